@@ -1,0 +1,97 @@
+// The DOS machine that the system believes it runs on, made of the host's directories.
+//
+// Drive letters are mounts of host directories (setting QUON_DRIVES, for instance
+// "C=/;D=/home/me/midi"); every directory shows its entries under 8.3 names, real ones where a
+// host name fits and stable aliases (MYSONG~1.MID) where it does not. Everything above the host
+// layer speaks DOS paths ("C:\SONGS\A.MID", "\SONGS\", "A.MID") and reaches the files through the
+// procedures here. Host paths (starting with "/") are accepted wherever a path is, so that a
+// setting may name a host directory directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DosMachine {
+  std::array<std::string, 27> mounts;        // host directory of drive 1..26 (A..Z); empty: none
+  int16_t drive_count = 0;                   // highest mounted letter
+  int16_t current_drive = 0;                 // 1 = A
+  std::array<std::string, 27> current_dirs;  // per drive: "\" or "\SONGS\OLD\" (8.3 names)
+};
+
+// DOS file attribute bits, as the directory search reports them.
+enum DosAttribute : uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kDirectory = 0x10,
+};
+
+// One entry of a directory in the 8.3 view.
+struct DosEntry {
+  std::string dos_name;   // 8.3 name in upper case, Shift-JIS ("MYSONG~1.MID", "..")
+  std::string host_name;  // the name on disk
+  uint8_t attributes = 0;
+  uint64_t size = 0;
+  std::tm modified{};  // local time
+};
+
+// Sets up the drives from a QUON_DRIVES value (null or empty: "C=/") and makes the drive that
+// holds `host_cwd` current, with that directory as its current directory (the deepest mount
+// wins; no mount holds it: the lowest mounted letter at its root). Returns 0, or 1 with a message
+// in `error` for a malformed setting.
+int start_dos_machine(DosMachine& machine, const char* drives_setting, const std::string& host_cwd,
+                      std::string& error);
+
+// The entries of a host directory in the 8.3 view, in the kernel's order, "." and ".." left out.
+// Returns 0, or an errno value when the directory cannot be read.
+int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entries);
+
+// True when the 8.3 name matches a DOS wildcard mask ("*.MID", "_TMP_*.*", "A?.*"), letter case
+// ignored, "*" and "?" over the 8-character name and the 3-character extension.
+bool dos_mask_matches(std::string_view mask, std::string_view dos_name);
+
+// The host path of a DOS path (drive, absolute or relative to the drive's current directory) or
+// of a host path. Each component is found case-insensitively, aliases included; components that
+// resolve to nothing are kept as written, so the result also names a file that is to be created.
+// Returns 0 when every component exists, 2 (file not found) when only the last one is missing,
+// 3 (path not found) when a directory is missing or the drive has no mount.
+int resolve_dos_path(const DosMachine& machine, std::string_view path, std::string& host_path);
+
+// The DOS form of a host path under the mounts ("C:\HOME\ME\MYMUSI~1\"), directories ending in a
+// backslash when `host_path` ends in "/". Returns 0, or 3 when no mount holds it.
+int dos_path_of_host(const DosMachine& machine, const std::string& host_path, std::string& dos_path);
+
+// Files. Each returns 0 or a DOS error number (2 file not found, 3 path not found, 5 access
+// denied).
+bool dos_file_exists(const DosMachine& machine, std::string_view path);  // files only
+int dos_delete_file(const DosMachine& machine, std::string_view path);
+// Deletes the files that a path with a wildcard mask in its last component names.
+int dos_delete_matching(const DosMachine& machine, std::string_view pattern);
+
+// Drives and directories, as the operating system's services would do them.
+int dos_select_drive(DosMachine& machine, int drive);         // 1 = A; 15 when it has no mount
+int dos_change_directory(DosMachine& machine, std::string_view path);
+// The current directory of a drive without drive and leading backslash ("SONGS\OLD"; "" for the
+// root). Returns 0, or 15 (invalid drive).
+int dos_current_directory(const DosMachine& machine, int drive, std::string& directory);
+// The host directory of the current drive's current directory (where commands and the merge run).
+std::string dos_current_host_directory(const DosMachine& machine);
+// Bytes available to the user on the drive's file system; -1 when the drive cannot be asked.
+int64_t dos_free_space(const DosMachine& machine, int drive);
+
+// Text files in the DOS convention: lines end in CR LF on writing; CR LF or LF on reading.
+struct DosTextFile {
+  std::FILE* file = nullptr;
+  std::string host_path;  // where it is on disk
+};
+int dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
+// Creates or replaces the file; a name that resolves to nothing is created as written.
+int dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
+bool dos_read_line(DosTextFile& file, std::string& line);  // false at the end of the file
+void dos_write_line(DosTextFile& file, std::string_view line);
+void dos_close(DosTextFile& file);

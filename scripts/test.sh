@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds quon and runs every test: the unit and whole-program tests in a normal build and in an
+# AddressSanitizer + UBSan build, then each fuzzer for a bounded time.
+#   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+configure() {  # build-dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+echo "== normal build"
+configure build
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UBSan build"
+configure build-asan -DQUON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzzers (${fuzz_seconds}s each)"
+configure build-fuzz -DQUON_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-fuzz -j "$jobs" --target fuzzers
+for fuzzer in build-fuzz/fuzz/*_fuzz; do
+  [ -x "$fuzzer" ] || continue
+  corpus="build-fuzz/corpus/$(basename "$fuzzer")"
+  mkdir -p "$corpus"
+  echo "-- $(basename "$fuzzer")"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" 2>&1 |
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|INFO: fuzz)' || true
+  test "${PIPESTATUS[0]}" -eq 0
+done
+echo "== all tests passed"
