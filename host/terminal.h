@@ -1,0 +1,16 @@
+// The terminal front end: shows the screen's grid through ncursesw and turns the terminal's keys
+// into the screen's host keys. Nothing above the host layer calls ncurses.
+#pragma once
+
+// Takes over the terminal (full screen, raw keys, the user's UTF-8 locale or C.UTF-8) and installs
+// the screen's host hooks; arranges that the terminal is given back on every way out (exit,
+// SIGTERM, SIGHUP, a crash). Returns 0, or 1 when there is no usable terminal.
+int start_terminal();
+
+// Gives the terminal back in its normal state. Safe to call more than once.
+void stop_terminal();
+
+// Around a child process: the terminal in its normal mode while the child runs, then the full
+// screen again, redrawn from the grid.
+void suspend_terminal();
+void resume_terminal();

@@ -1,0 +1,66 @@
+// Keys for tests: a script of host keys that the screen's keyboard reads as if typed.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <initializer_list>
+#include <string>
+
+#include "ui/screen.h"
+
+namespace scripted_keys {
+
+inline std::deque<HostKey>& script() {
+  static std::deque<HostKey> keys;
+  return keys;
+}
+
+inline HostKey text(std::string bytes) {
+  HostKey key;
+  key.bytes = std::move(bytes);
+  return key;
+}
+inline HostKey special(uint8_t code, bool shift = false) {
+  HostKey key;
+  key.kind = HostKey::kSpecial;
+  key.code = code;
+  key.shift = shift;
+  return key;
+}
+inline HostKey function(uint8_t n) {
+  HostKey key;
+  key.kind = HostKey::kFunction;
+  key.code = n;
+  return key;
+}
+
+// A moment in which nothing is typed: keys after it arrive only when the screen reads again, so a
+// trap key after a pause is not taken ahead of the keys before it.
+inline HostKey idle() { return HostKey{}; }
+
+// A screen waiting for a key that the script does not hold would wait for ever: stop instead.
+inline bool next_key(HostKey& key, int timeout_ms) {
+  if (script().empty()) {
+    if (timeout_ms == 0) return false;
+    std::fprintf(stderr, "scripted_keys: a screen waits for a key that the test did not give\n");
+    std::abort();
+  }
+  key = script().front();
+  script().pop_front();
+  return !(key.kind == HostKey::kBytes && key.bytes.empty());
+}
+
+// Resets the screen and installs the script as its keyboard.
+inline void install(std::initializer_list<HostKey> keys = {}) {
+  ResetScreen();
+  the_screen().host.next_key = next_key;
+  the_screen().host.present = nullptr;
+  script().assign(keys);
+}
+
+inline void add(std::initializer_list<HostKey> keys) {
+  script().insert(script().end(), keys);
+}
+
+}  // namespace scripted_keys
