@@ -118,6 +118,38 @@ std::string byte_class_map(std::string_view text) {
   return classes;
 }
 
+std::string_view trim_leading_blanks(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+    } else if (text.substr(i, 2) == "\x81\x40") {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return text.substr(i);
+}
+
+std::string_view trim_trailing_blanks(std::string_view text) {
+  // Walk forward, so that a 0x81 0x40 that is really a second byte and "@" is not taken for a
+  // blank, and remember where the last run of blanks began.
+  size_t end = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    bool ideographic = text.substr(i, 2) == "\x81\x40";
+    size_t length = is_text_lead_byte(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    i += length;
+    if (!(text[i - length] == ' ' && length == 1) && !ideographic) end = i;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  return trim_trailing_blanks(trim_leading_blanks(text));
+}
+
 std::string_view utf8_of_double_byte(uint16_t code) {
   const DoubleByteTable& table = double_byte_table();
   return {&table.bytes[code * 4], table.length[code]};

@@ -25,6 +25,12 @@ inline bool is_label_lead_byte(uint8_t b) { return (b >= 127 && b <= 160) || b >
 // text has no second byte and is classed '0'.
 std::string byte_class_map(std::string_view text);
 
+// Blanks of the system's texts: the ASCII space and the ideographic space (0x81 0x40). These cut
+// them from one or both ends, stepping over double-byte characters whole.
+std::string_view trim_leading_blanks(std::string_view text);
+std::string_view trim_trailing_blanks(std::string_view text);
+std::string_view trim_blanks(std::string_view text);
+
 // A Shift-JIS text of the system from its UTF-8 source form. A character that Shift-JIS cannot
 // hold becomes "?", so a typing slip in a source text shows instead of vanishing.
 std::string sjis(std::string_view utf8);

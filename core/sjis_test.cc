@@ -102,3 +102,24 @@ TEST(Converter, BytesWithoutACharacterAreMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Blanks, AsciiAndIdeographicSpacesAreTrimmedWholeCharactersOnly) {
+  struct Case {
+    std::string_view text, both, leading;
+  } cases[] = {
+      {"  a b  ", "a b", "a b  "},
+      {"\x81\x40 x\x81\x40", "x", "x\x81\x40"},
+      {"\x88\x81\x40", "\x88\x81\x40", "\x88\x81\x40"},  // 88 81 is a character, then "@"
+      {"   ", "", ""},
+      {"", "", ""},
+      {"\tx\t", "\tx\t", "\tx\t"},  // tabs are not blanks
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trim_blanks(c.text), c.both) << c.text;
+    EXPECT_EQ(trim_leading_blanks(c.text), c.leading) << c.text;
+  }
+}
+
+}  // namespace
