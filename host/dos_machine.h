@@ -6,6 +6,9 @@
 // layer speaks DOS paths ("C:\SONGS\A.MID", "\SONGS\", "A.MID") and reaches the files through the
 // procedures here. Host paths (starting with "/") are accepted wherever a path is, so that a
 // setting may name a host directory directly.
+//
+// Results are DOS error numbers: 0 done, 2 file not found, 3 path not found, 5 access denied,
+// 15 invalid drive. A drive letter without a mount behaves like a drive that is not ready.
 #pragma once
 
 #include <array>
@@ -36,20 +39,27 @@ struct DosEntry {
   std::string dos_name;   // 8.3 name in upper case, Shift-JIS ("MYSONG~1.MID", "..")
   std::string host_name;  // the name on disk
   uint8_t attributes = 0;
-  uint64_t size = 0;
+  uint64_t size = 0;   // bytes; 0 for a directory
   std::tm modified{};  // local time
 };
 
 // Sets up the drives from a QUON_DRIVES value (null or empty: "C=/") and makes the drive that
 // holds `host_cwd` current, with that directory as its current directory (the deepest mount
 // wins; no mount holds it: the lowest mounted letter at its root). Returns 0, or 1 with a message
-// in `error` for a malformed setting.
+// in `error` for a malformed setting. Does not change the process's working directory.
 int start_dos_machine(DosMachine& machine, const char* drives_setting, const std::string& host_cwd,
                       std::string& error);
 
 // The entries of a host directory in the 8.3 view, in the kernel's order, "." and ".." left out.
 // Returns 0, or an errno value when the directory cannot be read.
 int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entries);
+
+// The entries of the directory a DOS path (or host path) names, as the DOS directory search gives
+// them: ".." first in every directory but a drive's root, then the entries in the kernel's order;
+// "." never. Returns 0, 3 when the directory does not exist or the drive has no mount, or 5 when
+// it cannot be read.
+int list_dos_directory(const DosMachine& machine, std::string_view path,
+                       std::vector<DosEntry>& entries);
 
 // True when the 8.3 name matches a DOS wildcard mask ("*.MID", "_TMP_*.*", "A?.*"), letter case
 // ignored, "*" and "?" over the 8-character name and the 3-character extension.
@@ -63,8 +73,10 @@ bool dos_mask_matches(std::string_view mask, std::string_view dos_name);
 int resolve_dos_path(const DosMachine& machine, std::string_view path, std::string& host_path);
 
 // The DOS form of a host path under the mounts ("C:\HOME\ME\MYMUSI~1\"), directories ending in a
-// backslash when `host_path` ends in "/". Returns 0, or 3 when no mount holds it.
-int dos_path_of_host(const DosMachine& machine, const std::string& host_path, std::string& dos_path);
+// backslash when `host_path` ends in "/"; a drive's root is always "C:\". Returns 0, or 3 when no
+// mount holds it or a component of it does not exist.
+int dos_path_of_host(const DosMachine& machine, const std::string& host_path,
+                     std::string& dos_path);
 
 // Files. Each returns 0 or a DOS error number (2 file not found, 3 path not found, 5 access
 // denied).
@@ -74,14 +86,20 @@ int dos_delete_file(const DosMachine& machine, std::string_view path);
 int dos_delete_matching(const DosMachine& machine, std::string_view pattern);
 
 // Drives and directories, as the operating system's services would do them.
-int dos_select_drive(DosMachine& machine, int drive);         // 1 = A; 15 when it has no mount
+// 1 = A; 15 when it has no mount. Also makes the drive's current directory the process's working
+// directory; 3 when that cannot be entered (the drive is selected all the same).
+int dos_select_drive(DosMachine& machine, int drive);
+// Changes the current directory of the drive the path names (a DOS path or a host path under a
+// mount), and the process's working directory when that drive is the current one.
 int dos_change_directory(DosMachine& machine, std::string_view path);
-// The current directory of a drive without drive and leading backslash ("SONGS\OLD"; "" for the
-// root). Returns 0, or 15 (invalid drive).
+// The current directory of a drive (0 = the current drive) without drive and leading backslash
+// ("SONGS\OLD"; "" for the root). Returns 0, or 15 (invalid drive).
 int dos_current_directory(const DosMachine& machine, int drive, std::string& directory);
-// The host directory of the current drive's current directory (where commands and the merge run).
+// The host directory of the current drive's current directory (where commands and the merge run);
+// empty when the current drive has no mount.
 std::string dos_current_host_directory(const DosMachine& machine);
-// Bytes available to the user on the drive's file system; -1 when the drive cannot be asked.
+// Bytes available to the user on the drive's file system (0 = the current drive); -1 when the
+// drive cannot be asked.
 int64_t dos_free_space(const DosMachine& machine, int drive);
 
 // Text files in the DOS convention: lines end in CR LF on writing; CR LF or LF on reading.
@@ -95,3 +113,7 @@ int dos_create_text(const DosMachine& machine, std::string_view path, DosTextFil
 bool dos_read_line(DosTextFile& file, std::string& line);  // false at the end of the file
 void dos_write_line(DosTextFile& file, std::string_view line);
 void dos_close(DosTextFile& file);
+
+// A file size in the 9-character field of the directory listing: the digits right-aligned up to
+// 999,999,999 bytes, above that one decimal and a unit ("  1234.5M"; M, G, T, P of 1024).
+std::string format_size_field(uint64_t size);

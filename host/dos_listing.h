@@ -1,0 +1,9 @@
+// Reading host directories for the 8.3 view.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The names in a host directory in the kernel's order, "." and ".." left out. Returns 0 or an
+// errno value.
+int read_host_names(const std::string& host_dir, std::vector<std::string>& names);

@@ -1,0 +1,229 @@
+#include "host/dos_names.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <set>
+
+#include "core/sjis.h"
+
+namespace {
+
+// ASCII characters that DOS allowed in a file name besides letters and digits.
+bool is_dos_name_ascii(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_{}~").find(c) != std::string_view::npos;
+}
+
+// Length of the UTF-8 sequence at `text[i]`, or 1 for a byte that starts none, so that a walk
+// over bad input always advances and keeps the good bytes after a bad one.
+size_t utf8_length_at(std::string_view text, size_t i) {
+  uint8_t b = static_cast<uint8_t>(text[i]);
+  size_t length = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 1;
+  for (size_t k = 1; k < length; ++k) {
+    if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// The Shift-JIS form of one host character when DOS allowed it in a name, else empty. A
+// non-ASCII character must become a Japanese character: CP932 turns a few symbols (U+00A5,
+// U+203E) into ASCII bytes, which would then stand for another name.
+std::string dos_character(std::string_view utf8) {
+  if (utf8.size() == 1) {
+    return is_dos_name_ascii(utf8[0]) ? std::string(utf8) : std::string();
+  }
+  std::string sjis_text;
+  if (!sjis_from_utf8(utf8, sjis_text)) return {};
+  if (sjis_text.size() == 2 && is_text_lead_byte(static_cast<uint8_t>(sjis_text[0]))) {
+    return sjis_text;
+  }
+  if (sjis_text.size() == 1) {
+    uint8_t b = static_cast<uint8_t>(sjis_text[0]);
+    if (b >= 0xA1 && b <= 0xDF) return sjis_text;  // half-width katakana
+  }
+  return {};
+}
+
+// The Shift-JIS characters of a host text that DOS allowed, in order; `complete` tells whether
+// every character was one of them.
+std::vector<std::string> dos_characters(std::string_view host_text, bool& complete) {
+  std::vector<std::string> characters;
+  complete = true;
+  for (size_t i = 0; i < host_text.size();) {
+    size_t length = utf8_length_at(host_text, i);
+    std::string character = dos_character(host_text.substr(i, length));
+    if (character.empty()) {
+      complete = false;
+    } else {
+      characters.push_back(std::move(character));
+    }
+    i += length;
+  }
+  return characters;
+}
+
+// Joins whole characters while they fit in `limit` bytes; a double-byte character is never cut.
+std::string join_up_to(const std::vector<std::string>& characters, size_t limit) {
+  std::string out;
+  for (const std::string& c : characters) {
+    if (out.size() + c.size() > limit) break;
+    out += c;
+  }
+  return out;
+}
+
+size_t byte_count(const std::vector<std::string>& characters) {
+  size_t n = 0;
+  for (const std::string& c : characters) n += c.size();
+  return n;
+}
+
+// What an alias is made of. The base (the host name without its last extension) tells which
+// names share a number.
+struct AliasParts {
+  std::string stem;       // up to six bytes, upper case; "_" when no character is usable
+  std::string extension;  // up to three bytes, upper case
+  std::string base;       // the host name up to its last dot
+};
+
+AliasParts alias_parts(std::string_view host_name) {
+  // Leading dots belong to hidden names (".bashrc"), not to an extension.
+  size_t leading = host_name.find_first_not_of('.');
+  if (leading == std::string_view::npos) leading = host_name.size();
+  std::string_view rest = host_name.substr(leading);
+  size_t dot = rest.rfind('.');
+  std::string_view base = dot == std::string_view::npos ? rest : rest.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : rest.substr(dot + 1);
+
+  AliasParts parts;
+  bool complete = false;
+  parts.stem = dos_upper(join_up_to(dos_characters(base, complete), 6));
+  if (parts.stem.empty()) parts.stem = "_";
+  parts.extension = dos_upper(join_up_to(dos_characters(extension, complete), 3));
+  parts.base = std::string(host_name.substr(0, leading + base.size()));
+  return parts;
+}
+
+// "MYSONG~1.MID"; numbers of two or more digits take bytes from the stem, as VFAT does.
+std::string make_alias(const std::string& stem, int number, const std::string& extension) {
+  std::string digits = std::to_string(number);
+  size_t room = 8 - 1 - digits.size();
+  std::string cut;
+  for (size_t i = 0; i < stem.size();) {
+    size_t width = is_text_lead_byte(static_cast<uint8_t>(stem[i])) && i + 1 < stem.size() ? 2 : 1;
+    if (cut.size() + width > room) break;
+    cut.append(stem, i, width);
+    i += width;
+  }
+  std::string alias = cut + "~" + digits;
+  if (!extension.empty()) alias += "." + extension;
+  return alias;
+}
+
+}  // namespace
+
+std::string dos_upper(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (is_text_lead_byte(static_cast<uint8_t>(out[i]))) {
+      ++i;  // the second byte may look like a lower-case letter
+    } else if (out[i] >= 'a' && out[i] <= 'z') {
+      out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+bool dos_name_if_fits(std::string_view host_name, std::string& dos_name) {
+  dos_name.clear();
+  size_t dot = host_name.find('.');
+  if (dot != std::string_view::npos && host_name.find('.', dot + 1) != std::string_view::npos) {
+    return false;
+  }
+  std::string_view base = host_name.substr(0, dot);
+  bool base_complete = false;
+  bool extension_complete = true;
+  std::vector<std::string> base_chars = dos_characters(base, base_complete);
+  std::vector<std::string> extension_chars;
+  if (dot != std::string_view::npos) {
+    extension_chars = dos_characters(host_name.substr(dot + 1), extension_complete);
+    // "NAME." is not a name DOS could hold: it reads it as "NAME".
+    if (extension_chars.empty()) return false;
+  }
+  size_t base_bytes = byte_count(base_chars);
+  if (!base_complete || !extension_complete || base_bytes < 1 || base_bytes > 8 ||
+      byte_count(extension_chars) > 3) {
+    return false;
+  }
+  std::string name = join_up_to(base_chars, 8);
+  if (dot != std::string_view::npos) name += "." + join_up_to(extension_chars, 3);
+  dos_name = dos_upper(name);
+  return true;
+}
+
+std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& host_names) {
+  std::vector<std::string> dos_names(host_names.size());
+  std::vector<size_t> order(host_names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+
+  // Real 8.3 names first, so that no alias can take one; of names that differ only by letter
+  // case the first in sorted order keeps it.
+  std::set<std::string> taken;
+  std::vector<size_t> to_alias;
+  for (size_t i : order) {
+    const std::string& name = host_names[i];
+    if (name == "." || name == "..") {
+      dos_names[i] = name;
+      taken.insert(name);
+      continue;
+    }
+    std::string fitting;
+    if (dos_name_if_fits(name, fitting) && taken.insert(fitting).second) {
+      dos_names[i] = fitting;
+    } else {
+      to_alias.push_back(i);
+    }
+  }
+
+  // Aliases, one stem after the other. Within a stem each distinct base gets one number, in the
+  // order its first name comes in the sorted names, so "My Song.mid" and "My Song.slg" share it;
+  // when a base holds two names with the same alias extension ("a b.mid", "a b.midi"), the second
+  // one is numbered as a base of its own.
+  std::vector<AliasParts> parts(host_names.size());
+  using UnitKey = std::pair<std::string, int>;  // base, and which repeat of an extension
+  std::map<std::string, std::vector<std::vector<size_t>>> units_by_stem;
+  std::map<UnitKey, size_t> unit_of;
+  std::map<std::pair<std::string, std::string>, int> repeats;  // base, extension
+  for (size_t i : to_alias) {
+    parts[i] = alias_parts(host_names[i]);
+    UnitKey key{parts[i].base, repeats[{parts[i].base, parts[i].extension}]++};
+    std::vector<std::vector<size_t>>& units = units_by_stem[parts[i].stem];
+    auto [unit, is_new] = unit_of.emplace(key, units.size());
+    if (is_new) units.emplace_back();
+    units[unit->second].push_back(i);
+  }
+
+  for (const auto& [stem, units] : units_by_stem) {
+    int number = 1;
+    for (const std::vector<size_t>& unit : units) {
+      // Skip numbers that give any name of the unit an 8.3 name already in the directory.
+      auto is_free = [&](int n) {
+        return std::none_of(unit.begin(), unit.end(), [&](size_t i) {
+          return taken.count(make_alias(stem, n, parts[i].extension)) != 0;
+        });
+      };
+      while (!is_free(number)) ++number;
+      for (size_t i : unit) {
+        dos_names[i] = make_alias(stem, number, parts[i].extension);
+        taken.insert(dos_names[i]);
+      }
+      ++number;
+    }
+  }
+  return dos_names;
+}

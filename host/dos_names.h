@@ -1,0 +1,22 @@
+// The 8.3 names of a host directory: which host names fit as they are, and the VFAT-style
+// aliases of those that do not. Pure text work; nothing here touches the disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The 8.3 name of a host name (UTF-8) that fits one: a base of 1-8 and an extension of 0-3
+// Shift-JIS bytes, at most one dot, only characters DOS allowed. Upper case, Shift-JIS. False when
+// the name does not fit (also for names that are not UTF-8 or do not convert).
+bool dos_name_if_fits(std::string_view host_name, std::string& dos_name);
+
+// The 8.3 names of all entries of one directory, in the order of `host_names`. Names that fit keep
+// their own (the first in sorted order, when several differ only by letter case); the others get
+// aliases numbered in the sorted order of their host names, so the result does not depend on the
+// order of the input. "." and ".." stay as they are.
+std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& host_names);
+
+// A Shift-JIS text with its ASCII letters in upper case; the second byte of a double-byte
+// character is never touched.
+std::string dos_upper(std::string_view text);

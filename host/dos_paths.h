@@ -1,0 +1,40 @@
+// Taking DOS paths apart and finding them on disk: the part of the view that the file and
+// directory procedures share.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/dos_machine.h"
+
+// A path as the view found it.
+struct ResolvedPath {
+  int status = 3;  // as resolve_dos_path: 0 found, 2 last component missing, 3 not found
+  int drive = 0;   // 1 = A; 0 for a host path
+  std::vector<std::string> dos_components;  // 8.3 names from the drive's root (DOS paths only)
+  std::string host_path;                    // without a trailing slash, except the root "/"
+  bool names_directory = false;  // written with a trailing separator, or ending in "." or ".."
+};
+
+ResolvedPath resolve_path(const DosMachine& machine, std::string_view path);
+
+// True for a resolved DOS path at a drive's root, and for a host path that is a mount's root or
+// "/".
+bool is_drive_root(const DosMachine& machine, const ResolvedPath& place);
+
+// Splits a path before its last component: "C:\SONGS\*.MID" gives "C:\SONGS\" and "*.MID",
+// "A:X.MID" gives "A:" and "X.MID". Shift-JIS aware: a second byte 5Ch is no separator.
+void split_last_component(std::string_view path, std::string_view& directory,
+                          std::string_view& last);
+
+// A host path with "//", "/./" and "/x/.." taken out lexically and no trailing slash ("/" stays).
+std::string normal_host_path(std::string_view host_path);
+
+// The drive whose mount holds a normalized host path (the deepest one), or 0; `below` gets the
+// host names under the mount's root.
+int deepest_mount(const DosMachine& machine, const std::string& host_path,
+                  std::vector<std::string>& below);
+
+// "\" or "\SONGS\OLD\" from 8.3 names.
+std::string dos_directory_text(const std::vector<std::string>& dos_components);

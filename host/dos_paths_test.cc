@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "core/sjis.h"
+#include "host/dos_machine.h"
+#include "host/scratch_directory.h"
+#include "host/unprivileged_run.h"
+
+namespace {
+
+// C is the whole scratch tree, D its SONGS directory.
+class DosPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.file("My Music/Song One.mid");
+    t.file("My Music/a.mid");
+    t.file("SONGS/OLD/x.mid");
+    t.file("曲/歌.mid");
+    t.file("Mixed/FiLe.MiD");
+    t.file("Twins/ABC.MID");
+    t.file("Twins/abc.mid");
+    std::string setting = "C=" + t.path() + ";D=" + t.path() + "/SONGS";
+    std::string error;
+    ASSERT_EQ(start_dos_machine(machine, setting.c_str(), t.path(), error), 0) << error;
+  }
+  std::string host(const std::string& relative) const {
+    return relative.empty() ? t.path() : t / relative;
+  }
+
+  ScratchDirectory t;
+  DosMachine machine;
+};
+
+TEST_F(DosPaths, ResolveFindsComponentsThroughTheView) {
+  struct Case {
+    const char* current_dir;  // of drive C
+    std::string path;
+    int status;
+    std::string host;  // under the scratch tree
+  } cases[] = {
+      {"\\", "C:\\MYMUSI~1\\SONGON~1.MID", 0, "My Music/Song One.mid"},
+      {"\\", "c:\\mymusi~1\\A.MID", 0, "My Music/a.mid"},
+      {"\\", "C:/MYMUSI~1/a.mid", 0, "My Music/a.mid"},
+      {"\\", "C:\\MIXED\\file.mid", 0, "Mixed/FiLe.MiD"},
+      {"\\", "C:\\My Music\\a.mid", 0, "My Music/a.mid"},  // a host name given exactly
+      {"\\", "\\SONGS\\OLD\\X.MID", 0, "SONGS/OLD/x.mid"},
+      {"\\", "\\TWINS\\abc.mid", 0, "Twins/ABC.MID"},  // the twin that keeps the 8.3 name
+      {"\\", "\\TWINS\\ABC~1.MID", 0, "Twins/abc.mid"},
+      {"\\", sjis("\\曲\\歌.MID"), 0, "曲/歌.mid"},
+      {"\\SONGS\\OLD\\", "X.MID", 0, "SONGS/OLD/x.mid"},
+      {"\\SONGS\\OLD\\", "..\\OLD\\.\\X.MID", 0, "SONGS/OLD/x.mid"},
+      {"\\SONGS\\OLD\\", "C:X.MID", 0, "SONGS/OLD/x.mid"},
+      {"\\SONGS\\OLD\\", "", 0, "SONGS/OLD"},
+      {"\\SONGS\\OLD\\", "..", 0, "SONGS"},
+      {"\\SONGS\\", "OLD\\", 0, "SONGS/OLD"},
+      {"\\", "C:\\", 0, ""},
+      {"\\", "C:..\\..\\..\\SONGS", 0, "SONGS"},               // ".." at the root stays there
+      {"\\", "D:\\..\\..\\OLD\\X.MID", 0, "SONGS/OLD/x.mid"},  // D never leaves its mount
+      {"\\", "D:OLD\\X.MID", 0, "SONGS/OLD/x.mid"},
+      {"\\", "C:\\NEW.MID", 2, "NEW.MID"},  // missing last component: kept as written
+      {"\\", "C:\\mymusi~1\\New Name.mid", 2, "My Music/New Name.mid"},
+      {"\\", sjis("\\曲\\新しい.MID"), 2, "曲/新しい.MID"},
+      {"\\SONGS\\", "new.slg", 2, "SONGS/new.slg"},
+      {"\\", "C:\\NOPE\\NEW.MID", 3, "NOPE/NEW.MID"},
+      {"\\", "C:\\NOPE\\", 3, "NOPE"},
+      {"\\", "C:\\MYMUSI~1\\A.MID\\B", 3, "My Music/a.mid"},  // a file is no directory
+      {"\\", "C:\\MYMUSI~1\\A.MID\\", 3, "My Music/a.mid"},
+      {"\\", std::string("C:\\MYMUSI~1\\A\0.MID", 17), 3, ""},  // never a host call with it
+  };
+  for (const Case& c : cases) {
+    machine.current_dirs[3] = c.current_dir;
+    std::string host_path;
+    EXPECT_EQ(resolve_dos_path(machine, c.path, host_path), c.status) << c.path;
+    if (c.path.find('\0') == std::string::npos) {
+      EXPECT_EQ(host_path, host(c.host)) << c.path;
+    }
+  }
+}
+
+TEST_F(DosPaths, ResolveTakesHostPathsAsTheyAre) {
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {
+      {t / "My Music/a.mid", 0}, {t / "My Music/", 0},       {t / "My Music/zz.mid", 2},
+      {t / "nope/zz.mid", 3},    {t / "My Music/a.mid/", 3}, {"/", 0},
+  };
+  for (const Case& c : cases) {
+    std::string host_path;
+    EXPECT_EQ(resolve_dos_path(machine, c.path, host_path), c.status) << c.path;
+    std::string expected =
+        c.path.size() > 1 && c.path.back() == '/' ? c.path.substr(0, c.path.size() - 1) : c.path;
+    EXPECT_EQ(host_path, expected);
+  }
+}
+
+TEST_F(DosPaths, UnmountedDrivesAndBadLettersAreNotFound) {
+  std::string host_path;
+  for (const char* path : {"E:\\X.MID", "E:X.MID", "1:\\X.MID", "?:X"}) {
+    EXPECT_EQ(resolve_dos_path(machine, path, host_path), 3) << path;
+  }
+}
+
+TEST_F(DosPaths, DosPathOfHostUsesTheDeepestMountAndThe83Names) {
+  struct Case {
+    std::string host;
+    int status;
+    std::string dos;
+  } cases[] = {
+      {t / "My Music/Song One.mid", 0, "C:\\MYMUSI~1\\SONGON~1.MID"},
+      {t / "My Music/", 0, "C:\\MYMUSI~1\\"},
+      {t / "Twins/abc.mid", 0, "C:\\TWINS\\ABC~1.MID"},
+      {t / "曲/歌.mid", 0, sjis("C:\\曲\\歌.MID")},
+      {t / "SONGS/OLD", 0, "D:\\OLD"},
+      {t / "SONGS", 0, "D:\\"},
+      {t / "SONGS/", 0, "D:\\"},
+      {t.path(), 0, "C:\\"},
+      {t / "SONGS/../My Music//./", 0, "C:\\MYMUSI~1\\"},
+      {t / "nope/x", 3, ""},
+      {"/", 3, ""},  // above every mount
+      {"relative/x", 3, ""},
+  };
+  for (const Case& c : cases) {
+    std::string dos;
+    EXPECT_EQ(dos_path_of_host(machine, c.host, dos), c.status) << c.host;
+    EXPECT_EQ(dos, c.dos) << c.host;
+  }
+}
+
+TEST(DosPathsUnreadable, ADirectoryThatCannotBeReadIsPassedByTheNameAsWritten) {
+  UnprivilegedRun run = run_unprivileged([] {
+    ScratchDirectory t;
+    t.file("Closed/in.mid");
+    chmod((t / "Closed").c_str(), 0311);  // may be entered, not read
+    DosMachine machine;
+    std::string error;
+    std::string setting = "C=" + t.path();
+    std::string host_path;
+    std::string dos;
+    return start_dos_machine(machine, setting.c_str(), t.path(), error) == 0 &&
+           resolve_dos_path(machine, "C:\\CLOSED\\in.mid", host_path) == 0 &&
+           host_path == t / "Closed/in.mid" &&
+           dos_path_of_host(machine, t / "Closed/in.mid", dos) == 0 && dos == "C:\\CLOSED\\IN.MID";
+  });
+  if (run == UnprivilegedRun::kNotPossible) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(run, UnprivilegedRun::kPassed);
+}
+
+}  // namespace

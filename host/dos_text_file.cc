@@ -1,0 +1,90 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/dos_machine.h"
+#include "host/dos_paths.h"
+
+namespace {
+
+int dos_error_of(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    default:
+      return 5;
+  }
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace
+
+int dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
+  dos_close(file);
+  std::string host_path;
+  if (int status = resolve_dos_path(machine, path, host_path)) return status;
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
+  // A FIFO or a device would block or never end; DOS text is read from files.
+  if (!S_ISREG(st.st_mode)) return 5;
+  std::FILE* opened = std::fopen(host_path.c_str(), "rb");
+  if (opened == nullptr) return dos_error_of(errno);
+  file.file = opened;
+  file.host_path = host_path;
+  return 0;
+}
+
+int dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
+  dos_close(file);
+  std::string_view directory;
+  std::string_view name;
+  split_last_component(path, directory, name);
+  if (name.empty() || name == "." || name == ".." || has_wildcard(name)) return 3;
+  std::string host_path;
+  int status = resolve_dos_path(machine, path, host_path);
+  if (status == 3) return 3;
+  struct stat st;
+  if (status == 0) {
+    if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
+    if (!S_ISREG(st.st_mode)) return 5;
+    if (access(host_path.c_str(), W_OK) != 0) return 5;  // read-only: DOS would not replace it
+  }
+  std::FILE* opened = std::fopen(host_path.c_str(), "wb");
+  if (opened == nullptr) return dos_error_of(errno);
+  file.file = opened;
+  file.host_path = host_path;
+  return 0;
+}
+
+bool dos_read_line(DosTextFile& file, std::string& line) {
+  line.clear();
+  if (file.file == nullptr) return false;
+  int c = 0;
+  bool any = false;
+  while ((c = std::getc(file.file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!any) return false;
+  if (c == EOF && line == "\x1A") return false;  // the end-of-file mark of old DOS editors
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void dos_write_line(DosTextFile& file, std::string_view line) {
+  if (file.file == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), file.file);
+  std::fwrite("\r\n", 1, 2, file.file);
+}
+
+void dos_close(DosTextFile& file) {
+  if (file.file != nullptr) std::fclose(file.file);
+  file.file = nullptr;
+}
