@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
-#include <set>
+#include <unordered_set>
 
 #include "core/sjis.h"
 
@@ -28,57 +28,49 @@ size_t utf8_length_at(std::string_view text, size_t i) {
   return length;
 }
 
-// The Shift-JIS form of one host character when DOS allowed it in a name, else empty. A
-// non-ASCII character must become a Japanese character: CP932 turns a few symbols (U+00A5,
-// U+203E) into ASCII bytes, which would then stand for another name.
-std::string dos_character(std::string_view utf8) {
+// Appends the Shift-JIS form of one host character when DOS allowed it in a name; false when it
+// did not. A non-ASCII character must become a Japanese character: CP932 turns a few symbols
+// (U+00A5, U+203E) into ASCII bytes, which would then stand for another name.
+bool append_dos_character(std::string_view utf8, std::string& out) {
   if (utf8.size() == 1) {
-    return is_dos_name_ascii(utf8[0]) ? std::string(utf8) : std::string();
+    if (!is_dos_name_ascii(utf8[0])) return false;
+    out += utf8[0];
+    return true;
   }
   std::string sjis_text;
-  if (!sjis_from_utf8(utf8, sjis_text)) return {};
-  if (sjis_text.size() == 2 && is_text_lead_byte(static_cast<uint8_t>(sjis_text[0]))) {
-    return sjis_text;
-  }
-  if (sjis_text.size() == 1) {
-    uint8_t b = static_cast<uint8_t>(sjis_text[0]);
-    if (b >= 0xA1 && b <= 0xDF) return sjis_text;  // half-width katakana
-  }
-  return {};
+  if (!sjis_from_utf8(utf8, sjis_text)) return false;
+  uint8_t first = static_cast<uint8_t>(sjis_text.empty() ? 0 : sjis_text[0]);
+  bool double_byte = sjis_text.size() == 2 && is_text_lead_byte(first);
+  bool half_width_katakana = sjis_text.size() == 1 && first >= 0xA1 && first <= 0xDF;
+  if (!double_byte && !half_width_katakana) return false;
+  out += sjis_text;
+  return true;
 }
 
-// The Shift-JIS characters of a host text that DOS allowed, in order; `complete` tells whether
-// every character was one of them.
-std::vector<std::string> dos_characters(std::string_view host_text, bool& complete) {
-  std::vector<std::string> characters;
+// The Shift-JIS text of the characters of a host text that DOS allowed, in order; `complete`
+// tells whether every character was one of them.
+std::string dos_characters(std::string_view host_text, bool& complete) {
+  std::string out;
   complete = true;
   for (size_t i = 0; i < host_text.size();) {
     size_t length = utf8_length_at(host_text, i);
-    std::string character = dos_character(host_text.substr(i, length));
-    if (character.empty()) {
-      complete = false;
-    } else {
-      characters.push_back(std::move(character));
-    }
+    if (!append_dos_character(host_text.substr(i, length), out)) complete = false;
     i += length;
-  }
-  return characters;
-}
-
-// Joins whole characters while they fit in `limit` bytes; a double-byte character is never cut.
-std::string join_up_to(const std::vector<std::string>& characters, size_t limit) {
-  std::string out;
-  for (const std::string& c : characters) {
-    if (out.size() + c.size() > limit) break;
-    out += c;
   }
   return out;
 }
 
-size_t byte_count(const std::vector<std::string>& characters) {
-  size_t n = 0;
-  for (const std::string& c : characters) n += c.size();
-  return n;
+// The whole characters at the start of a Shift-JIS text that fit in `limit` bytes; a
+// double-byte character is never cut.
+std::string first_characters(std::string_view text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t width =
+        is_text_lead_byte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    if (end + width > limit) break;
+    end += width;
+  }
+  return std::string(text.substr(0, end));
 }
 
 // What an alias is made of. The base (the host name without its last extension) tells which
@@ -100,9 +92,9 @@ AliasParts alias_parts(std::string_view host_name) {
 
   AliasParts parts;
   bool complete = false;
-  parts.stem = dos_upper(join_up_to(dos_characters(base, complete), 6));
+  parts.stem = dos_upper(first_characters(dos_characters(base, complete), 6));
   if (parts.stem.empty()) parts.stem = "_";
-  parts.extension = dos_upper(join_up_to(dos_characters(extension, complete), 3));
+  parts.extension = dos_upper(first_characters(dos_characters(extension, complete), 3));
   parts.base = std::string(host_name.substr(0, leading + base.size()));
   return parts;
 }
@@ -110,14 +102,7 @@ AliasParts alias_parts(std::string_view host_name) {
 // "MYSONG~1.MID"; numbers of two or more digits take bytes from the stem, as VFAT does.
 std::string make_alias(const std::string& stem, int number, const std::string& extension) {
   std::string digits = std::to_string(number);
-  size_t room = 8 - 1 - digits.size();
-  std::string cut;
-  for (size_t i = 0; i < stem.size();) {
-    size_t width = is_text_lead_byte(static_cast<uint8_t>(stem[i])) && i + 1 < stem.size() ? 2 : 1;
-    if (cut.size() + width > room) break;
-    cut.append(stem, i, width);
-    i += width;
-  }
+  std::string cut = first_characters(stem, 8 - 1 - digits.size());
   std::string alias = cut + "~" + digits;
   if (!extension.empty()) alias += "." + extension;
   return alias;
@@ -139,6 +124,7 @@ std::string dos_upper(std::string_view text) {
 
 bool dos_name_if_fits(std::string_view host_name, std::string& dos_name) {
   dos_name.clear();
+  if (host_name.size() > 12 * 4) return false;  // more than any 8.3 name could take in UTF-8
   size_t dot = host_name.find('.');
   if (dot != std::string_view::npos && host_name.find('.', dot + 1) != std::string_view::npos) {
     return false;
@@ -146,20 +132,19 @@ bool dos_name_if_fits(std::string_view host_name, std::string& dos_name) {
   std::string_view base = host_name.substr(0, dot);
   bool base_complete = false;
   bool extension_complete = true;
-  std::vector<std::string> base_chars = dos_characters(base, base_complete);
-  std::vector<std::string> extension_chars;
+  std::string base_text = dos_characters(base, base_complete);
+  std::string extension_text;
   if (dot != std::string_view::npos) {
-    extension_chars = dos_characters(host_name.substr(dot + 1), extension_complete);
+    extension_text = dos_characters(host_name.substr(dot + 1), extension_complete);
     // "NAME." is not a name DOS could hold: it reads it as "NAME".
-    if (extension_chars.empty()) return false;
+    if (extension_text.empty()) return false;
   }
-  size_t base_bytes = byte_count(base_chars);
-  if (!base_complete || !extension_complete || base_bytes < 1 || base_bytes > 8 ||
-      byte_count(extension_chars) > 3) {
+  if (!base_complete || !extension_complete || base_text.empty() || base_text.size() > 8 ||
+      extension_text.size() > 3) {
     return false;
   }
-  std::string name = join_up_to(base_chars, 8);
-  if (dot != std::string_view::npos) name += "." + join_up_to(extension_chars, 3);
+  std::string name = base_text;
+  if (dot != std::string_view::npos) name += "." + extension_text;
   dos_name = dos_upper(name);
   return true;
 }
@@ -173,7 +158,7 @@ std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& 
 
   // Real 8.3 names first, so that no alias can take one; of names that differ only by letter
   // case the first in sorted order keeps it.
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::vector<size_t> to_alias;
   for (size_t i : order) {
     const std::string& name = host_names[i];
@@ -208,9 +193,10 @@ std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& 
     units[unit->second].push_back(i);
   }
 
-  for (const auto& [stem, units] : units_by_stem) {
+  for (const auto& stem_units : units_by_stem) {
+    const std::string& stem = stem_units.first;
     int number = 1;
-    for (const std::vector<size_t>& unit : units) {
+    for (const std::vector<size_t>& unit : stem_units.second) {
       // Skip numbers that give any name of the unit an 8.3 name already in the directory.
       auto is_free = [&](int n) {
         return std::none_of(unit.begin(), unit.end(), [&](size_t i) {
@@ -226,4 +212,26 @@ std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& 
     }
   }
   return dos_names;
+}
+
+long find_by_dos_name(const std::vector<std::string>& host_names, const std::string& dos_name) {
+  bool plain = dos_name.find('~') == std::string::npos;
+  for (char c : dos_name) plain = plain && static_cast<uint8_t>(c) < 0x80;
+  std::string fitting;
+  if (plain && dos_name_if_fits(dos_name, fitting) && fitting == dos_name) {
+    // Only host names that equal it but for the case of letters have this 8.3 name, and of
+    // those the first in sorted order keeps it.
+    long found = -1;
+    for (size_t i = 0; i < host_names.size(); ++i) {
+      const std::string& name = host_names[i];
+      if (name.size() != dos_name.size() || dos_upper(name) != dos_name) continue;
+      if (found < 0 || name < host_names[found]) found = static_cast<long>(i);
+    }
+    return found;
+  }
+  std::vector<std::string> dos_names = dos_names_of_directory(host_names);
+  for (size_t i = 0; i < dos_names.size(); ++i) {
+    if (dos_names[i] == dos_name) return static_cast<long>(i);
+  }
+  return -1;
 }

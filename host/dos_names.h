@@ -17,6 +17,11 @@ bool dos_name_if_fits(std::string_view host_name, std::string& dos_name);
 // order of the input. "." and ".." stay as they are.
 std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& host_names);
 
+// The index in `host_names` of the entry whose 8.3 name is `dos_name` (upper case), or -1: the
+// answer dos_names_of_directory gives, found without working out every alias when the name is
+// one that no alias can be (ASCII without "~"), as are most names the system asks for.
+long find_by_dos_name(const std::vector<std::string>& host_names, const std::string& dos_name);
+
 // A Shift-JIS text with its ASCII letters in upper case; the second byte of a double-byte
 // character is never touched.
 std::string dos_upper(std::string_view text);

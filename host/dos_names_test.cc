@@ -147,4 +147,17 @@ TEST(DosAlias, DoesNotDependOnTheOrderOfTheDirectory) {
   for (const auto& [dos, count] : uses) EXPECT_EQ(count, 1) << dos;
 }
 
+TEST(DosNameLookup, FindsWhatTheWholeViewShows) {
+  std::vector<std::string> names = {"readme",   "README",       "ReadMe",       "Song.mid",
+                                    "SONG.MID", "song one.mid", "SONGON~1.MID", "x.txt",
+                                    "曲.mid",   "My Song.mid",  "\xff.mid"};
+  std::vector<std::string> dos_names = dos_names_of_directory(names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(find_by_dos_name(names, dos_names[i]), static_cast<long>(i)) << names[i];
+  }
+  for (const char* absent : {"READM", "SONG.MI", "X.TXT.", "MYSONG~2.MID", "Y.TXT", ""}) {
+    EXPECT_EQ(find_by_dos_name(names, absent), -1) << absent;
+  }
+}
+
 }  // namespace

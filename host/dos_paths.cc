@@ -68,21 +68,19 @@ bool find_in_directory(const std::string& host_dir, std::string_view component,
   if (int error = read_host_names(host_dir, names)) {
     if (error != EACCES || !exists(joined(host_dir, written))) return false;
     host_name = written;
-    dos_name = wanted;
+    if (!dos_name_if_fits(written, dos_name)) dos_name = wanted;
     return true;
   }
-  std::vector<std::string> dos_names = dos_names_of_directory(names);
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (dos_names[i] == wanted) {
-      host_name = names[i];
-      dos_name = dos_names[i];
-      return true;
-    }
+  long found = find_by_dos_name(names, wanted);
+  if (found >= 0) {
+    host_name = names[found];
+    dos_name = wanted;
+    return true;
   }
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == component || names[i] == written) {
       host_name = names[i];
-      dos_name = dos_names[i];
+      dos_name = dos_names_of_directory(names)[i];
       return true;
     }
   }
