@@ -45,7 +45,8 @@ int dos_create_text(const DosMachine& machine, std::string_view path, DosTextFil
   std::string_view directory;
   std::string_view name;
   split_last_component(path, directory, name);
-  if (name.empty() || name == "." || name == ".." || has_wildcard(name)) return 3;
+  // DOS could not create a name of dots only, nor one with a wildcard in it.
+  if (name.find_first_not_of('.') == std::string_view::npos || has_wildcard(name)) return 3;
   std::string host_path;
   int status = resolve_dos_path(machine, path, host_path);
   if (status == 3) return 3;

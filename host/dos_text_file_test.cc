@@ -106,10 +106,10 @@ TEST_F(DosTextFiles, BadPathsGiveDosErrorsAndTouchNothing) {
     std::string path;
     int open, create;
   } cases[] = {
-      {"MISSING.TXT", 2, 0}, {"\\NOPE\\A.TXT", 3, 3},
-      {"DIR", 5, 5},         {"PIPE", 5, 5},  // would block; never opened
-      {"*.TXT", 2, 3},       {"A?.TXT", 2, 3},
-      {"DIR\\", 5, 3},       {"E:\\A.TXT", 3, 3},
+      {"MISSING.TXT", 2, 0}, {"\\NOPE\\A.TXT", 3, 3}, {"DIR", 5, 5},
+      {"PIPE", 5, 5},  // would block; never opened
+      {"*.TXT", 2, 3},       {"A?.TXT", 2, 3},        {"DIR\\", 5, 3},
+      {"...", 2, 3},         {"E:\\A.TXT", 3, 3},
   };
   for (const Case& c : cases) {
     DosTextFile file;
