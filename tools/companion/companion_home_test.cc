@@ -1,0 +1,55 @@
+#include "tools/companion/companion_home.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "host/scratch_directory.h"
+
+namespace {
+
+class CompanionHomeTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    unsetenv("QUON_HOME");
+    unsetenv("QUON_SYSTEM");
+  }
+  ScratchDirectory scratch_;
+};
+
+TEST_F(CompanionHomeTest, HomeIsTheProgramsDirectoryUnlessSet) {
+  unsetenv("QUON_HOME");
+  EXPECT_EQ(home_directory("/opt/quon/bin/quon"), "/opt/quon/bin");
+  EXPECT_EQ(home_directory("/quon"), "/");
+  setenv("QUON_HOME", "", 1);
+  EXPECT_EQ(home_directory("/opt/quon/bin/quon"), "/opt/quon/bin");
+  setenv("QUON_HOME", "/srv/quon//cfg/", 1);
+  EXPECT_EQ(home_directory("/opt/quon/bin/quon"), "/srv/quon/cfg");
+}
+
+TEST_F(CompanionHomeTest, OwnPathHasItsLinksResolved) {
+  std::string own = own_program_path();
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own[0], '/');
+  EXPECT_EQ(std::filesystem::canonical(own).string(), own);
+}
+
+TEST_F(CompanionHomeTest, SystemIsBesideTheCompanionUnlessSet) {
+  unsetenv("QUON_SYSTEM");
+  EXPECT_EQ(system_program("/opt/quon/bin/quon"), "/opt/quon/bin/quon-system");
+  setenv("QUON_SYSTEM", "/tmp/probe", 1);
+  EXPECT_EQ(system_program("/opt/quon/bin/quon"), "/tmp/probe");
+}
+
+TEST_F(CompanionHomeTest, HomeTextTakesAFileNameDirectly) {
+  scratch_.directory("My Home/cfg");
+  DosMachine machine;
+  std::string error;
+  ASSERT_EQ(start_dos_machine(machine, ("D=" + scratch_.path()).c_str(), "/", error), 0) << error;
+  std::string text = home_text_for_system(machine, scratch_ / "My Home/cfg");
+  EXPECT_EQ(text, "D:\\MYHOME~1\\CFG\\");
+  EXPECT_EQ(home_text_for_system(machine, scratch_.path()), "D:\\");
+  // Outside every mount: the host path, ready for a name as well.
+  EXPECT_EQ(home_text_for_system(machine, "/usr/share"), "/usr/share/");
+}
+
+}  // namespace
