@@ -6,6 +6,7 @@
 #include "core/sjis.h"
 #include "host/dos_machine.h"
 #include "host/scratch_directory.h"
+#include "host/working_directory_guard.h"
 
 namespace {
 
@@ -26,13 +27,12 @@ class DosCurrentDirectory : public ::testing::Test {
     std::string error;
     ASSERT_EQ(start_dos_machine(machine, setting.c_str(), t.path(), error), 0) << error;
   }
-  void TearDown() override { std::filesystem::current_path(saved); }
   std::string real(const std::string& relative) const {
     return std::filesystem::canonical(t / relative).string();
   }
 
-  std::string saved = process_directory();
   ScratchDirectory t;
+  WorkingDirectoryGuard working_directory;  // leaves the tree before it is removed
   DosMachine machine;
 };
 

@@ -7,6 +7,7 @@
 #include "host/dos_machine.h"
 #include "host/scratch_directory.h"
 #include "host/unprivileged_run.h"
+#include "host/working_directory_guard.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ class DosFiles : public ::testing::Test {
     std::string error;
     ASSERT_EQ(start_dos_machine(machine, setting.c_str(), t.path(), error), 0) << error;
   }
-  void TearDown() override { std::filesystem::current_path(saved); }
-
-  std::filesystem::path saved = std::filesystem::current_path();
   ScratchDirectory t;
+  WorkingDirectoryGuard working_directory;  // leaves the tree before it is removed
   DosMachine machine;
 };
 
