@@ -93,7 +93,7 @@ AliasParts alias_parts(std::string_view host_name) {
   AliasParts parts;
   bool complete = false;
   parts.stem = dos_upper(first_characters(dos_characters(base, complete), 6));
-  if (parts.stem.empty()) parts.stem = "_";
+  if (parts.stem.empty()) parts.stem.push_back('_');
   parts.extension = dos_upper(first_characters(dos_characters(extension, complete), 3));
   parts.base = std::string(host_name.substr(0, leading + base.size()));
   return parts;
