@@ -1,1 +1,37 @@
-int main() { return 0; }
+// quon-system: the full-screen system, started by the companion program `quon`.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/sjis.h"
+#include "filer/file_list.h"
+#include "host/terminal.h"
+
+int main(int argc, char** argv) {
+  AppState state;
+  // The command tail as DOS gave it: the words after the program name, separated by blanks.
+  std::string tail;
+  for (int i = 1; i < argc; ++i) tail += std::string(i > 1 ? " " : "") + argv[i];
+  sjis_from_utf8(tail, state.command_tail);
+
+  char* cwd = getcwd(nullptr, 0);
+  std::string error;
+  int drives = start_dos_machine(state.machine, std::getenv("QUON_DRIVES"), cwd ? cwd : "/", error);
+  std::free(cwd);
+  if (drives != 0) {
+    std::fprintf(stderr, "quon: QUON_DRIVES: %s\n", error.c_str());
+    return 1;
+  }
+  if (start_terminal() != 0) {
+    std::fprintf(stderr, "quon: needs a terminal to run in\n");
+    return 1;
+  }
+  MainSteps steps;
+  steps.run_file_list = run_file_list;
+  run_main_loop(state, steps);
+}

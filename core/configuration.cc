@@ -1,0 +1,131 @@
+#include "core/configuration.h"
+
+#include "convert/command_template.h"
+#include "core/companion_link.h"
+#include "core/program_end.h"
+#include "core/sjis.h"
+
+namespace {
+
+constexpr size_t kValueLimit = 255;
+
+// Letters A-Z lowered for matching keys and tags; second bytes of double-byte characters stay,
+// so that a character such as 0x83 0x41 is not taken for "a".
+std::string lowered(std::string_view line) {
+  std::string out(line);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (is_text_lead_byte(static_cast<uint8_t>(out[i]))) {
+      ++i;
+    } else if (out[i] >= 'A' && out[i] <= 'Z') {
+      out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+// The comment starts at the first ";" that is a character of its own.
+std::string without_comment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (is_text_lead_byte(static_cast<uint8_t>(line[i]))) {
+      ++i;
+    } else if (line[i] == ';') {
+      return std::string(trim_trailing_blanks(line.substr(0, i)));
+    }
+  }
+  return std::string(line);
+}
+
+// The value from 0-based `start`: at most 255 bytes, without half a character at the cut, and
+// without leading blanks.
+std::string value_from(std::string_view line, size_t start) {
+  if (start >= line.size()) return {};
+  std::string_view value = line.substr(start);
+  if (value.size() > kValueLimit) {
+    size_t cut = 0;
+    while (cut < kValueLimit) {
+      size_t step = is_text_lead_byte(static_cast<uint8_t>(value[cut])) ? 2 : 1;
+      if (cut + step > kValueLimit) break;
+      cut += step;
+    }
+    value = value.substr(0, cut);
+  }
+  return std::string(trim_leading_blanks(value));
+}
+
+// 1 when "on" occurs in the lowered line at or after 0-based `from`, else 2.
+int16_t on_or_off(const std::string& low, size_t from) {
+  return from < low.size() && low.find("on", from) != std::string::npos ? 1 : 2;
+}
+
+// A tool whose program part names no file is not available.
+bool program_exists(const AppState& state, std::string_view template_text) {
+  std::string program, command_line;
+  expand_template(state, 0, template_text, "", "", program, command_line);
+  return !program.empty() && dos_file_exists(state.machine, program);
+}
+
+}  // namespace
+
+void read_configuration_line(AppState& state, ConfigurationReader& reader, std::string line) {
+  int& section = reader.section;
+  line = std::string(trim_blanks(line));
+  line = without_comment(line);
+  expand_environment(line);
+  const std::string low = lowered(line);
+
+  static constexpr std::pair<const char*, int> kTags[] = {
+      {"@quon", 5}, {"@mid", 1}, {"@rcp", 2}, {"@sng", 3}, {"@mm2", 4}};
+  for (const auto& [tag, number] : kTags) {
+    if (low.find(tag) != std::string::npos) {
+      section = number;
+      break;
+    }
+  }
+  auto key = [&](const char* name) { return low.find(name); };
+  constexpr size_t npos = std::string::npos;
+
+  if (section == 5) {
+    if (key("[function]") != npos) state.switches.merger = on_or_off(low, 10);
+    if (key("[gsflag]") != npos) state.switches.gs = on_or_off(low, 0);
+    if (key("[gmflag]") != npos) state.switches.gm = on_or_off(low, 0);
+    if (key("[cmflag]") != npos) state.switches.cm = on_or_off(low, 0);
+    if (size_t p = key("[temp]"); p != npos) state.temp_dir = value_from(line, p + 6);
+    if (size_t p = key("[filer]"); p != npos) state.filer_command = value_from(line, p + 7);
+    if (size_t p = key("[editor]"); p != npos) state.editor_command = value_from(line, p + 8);
+    // The return value begins one character after its key: the key wants a separator.
+    if (size_t p = key("[return]"); p != npos) state.return_command = value_from(line, p + 9);
+  } else if (section >= 1 && section <= 4) {
+    if (key("[function]") != npos) reader.switches[section] = on_or_off(low, 10);
+    if (size_t p = key("[shell]"); p != npos) {
+      reader.templates[section] = value_from(line, p + 7);
+      if (!reader.templates[section].empty() && !program_exists(state, reader.templates[section])) {
+        reader.switches[section] = 0;
+      }
+    }
+  }
+}
+
+void read_configuration(AppState& state) {
+  query_home(state);
+  if (!dos_file_exists(state.machine, state.config_path)) {
+    end_with_message(state.config_path + " : not exist in the same directory with 'quon.com'.");
+  }
+  DosTextFile file;
+  if (dos_open_text(state.machine, state.config_path, file) != 0) {
+    end_with_message(state.config_path + " : cannot be read.");
+  }
+  ConfigurationReader reader;
+  std::string line;
+  while (dos_read_line(file, line)) read_configuration_line(state, reader, line);
+  dos_close(file);
+  finish_configuration(state, reader);
+}
+
+void finish_configuration(AppState& state, const ConfigurationReader& reader) {
+  state.tool_commands = {reader.templates[1], reader.templates[2], reader.templates[3],
+                         reader.templates[4]};
+  state.switches.compiler = reader.switches[1];
+  state.switches.rcp = reader.switches[2];
+  state.switches.sng = reader.switches[3];
+  state.switches.mm2 = reader.switches[4];
+}

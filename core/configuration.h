@@ -1,0 +1,24 @@
+// The configuration file quon.cfg: which tools exist and how to call them, the switches at start,
+// the merge's work directory and the commands handed to the companion.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+
+// Reads quon.cfg from the companion's home directory (config_path is made that directory followed
+// by "quon.cfg") into the switches, the tool commands and the [quon] settings of `state`. A
+// missing file ends the program with a message.
+void read_configuration(AppState& state);
+
+// The reading of the lines, exposed so that the rules can be tested line by line: the current
+// section (0 before the first tag, then 1 @mid, 2 @rcp, 3 @sng, 4 @mm2, 5 @quon) and the work
+// table of the tool sections, which reaches `state` only when the file is done.
+struct ConfigurationReader {
+  int section = 0;
+  int16_t switches[5] = {};  // 1..4 in section order
+  std::string templates[5];
+};
+void read_configuration_line(AppState& state, ConfigurationReader& reader, std::string line);
+void finish_configuration(AppState& state, const ConfigurationReader& reader);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/app_state.h"
+
+// The filer. Returns when the user has asked for the marked files to be processed; the program
+// ends inside it on quit or on a hand-over to the companion.
+void run_file_list(AppState& state);
