@@ -87,10 +87,13 @@ bool find_in_directory(const std::string& host_dir, std::string_view component,
   return false;
 }
 
+// A host path inside the system's texts is Shift-JIS like every text there; on disk it is UTF-8.
+// Bytes that are not Shift-JIS (a value that could not be converted on its way in) stay as they
+// are.
 ResolvedPath resolve_host_path(std::string_view path) {
   ResolvedPath place;
   place.names_directory = path.back() == '/';
-  place.host_path = std::string(path);
+  if (!utf8_from_sjis(path, place.host_path)) place.host_path = std::string(path);
   while (place.host_path.size() > 1 && place.host_path.back() == '/') place.host_path.pop_back();
   struct stat st;
   if (stat(place.host_path.c_str(), &st) == 0) {

@@ -93,6 +93,13 @@ TEST_F(DosPaths, ResolveTakesHostPathsAsTheyAre) {
   }
 }
 
+TEST_F(DosPaths, HostPathsInTheSystemsTextsAreShiftJis) {
+  // A host path reaches the view from a Shift-JIS text (a setting, an environment value).
+  std::string host_path;
+  EXPECT_EQ(resolve_dos_path(machine, sjis(t / "曲/歌.mid"), host_path), 0);
+  EXPECT_EQ(host_path, t / "曲/歌.mid");
+}
+
 TEST_F(DosPaths, UnmountedDrivesAndBadLettersAreNotFound) {
   std::string host_path;
   for (const char* path : {"E:\\X.MID", "E:X.MID", "1:\\X.MID", "?:X"}) {
