@@ -289,6 +289,29 @@ TEST_F(CompanionProcess, TheSystemsEndingIsTheCompanions) {
   EXPECT_NE(contents(scratch_ / "stderr").find("cannot start"), std::string::npos);
 }
 
+TEST_F(CompanionProcess, ItsVectorJoinsTheVectorsAlreadyPublished) {
+  FakeHandler::Script script;
+  script.home = "C:\\FAKE\\";
+  std::string fake = scratch_ / "100";
+  FakeHandler handler(fake, fake + ".log", script);
+  ASSERT_TRUE(handler.running());
+  Environment settings = session("cycle");
+  settings["QUON_VECTORS"] = "100=" + fake;
+  settings["QUON_VECTOR"] = "200";
+  settings["PROBE_TEMPLATE"] = "true";
+  EXPECT_EQ(exit_text(wait_for(start_companion(settings))), "exit 0");
+  EXPECT_EQ(value_in(probe("home.txt"), "config_path"), "C:\\HOME\\quon.cfg");  // 200 is higher
+  std::string vectors = value_in(probe("env.txt"), "QUON_VECTORS");
+  EXPECT_EQ(vectors.substr(0, vectors.find(';')), "100=" + fake);
+  EXPECT_EQ(vectors.substr(vectors.size() - 4), "/200");
+
+  for (const char* wrong : {"0", "256", "x"}) {
+    settings["QUON_VECTOR"] = wrong;
+    EXPECT_EQ(exit_text(wait_for(start_companion(settings))), "exit 2") << wrong;
+    EXPECT_NE(contents(scratch_ / "stderr").find("QUON_VECTOR"), std::string::npos);
+  }
+}
+
 TEST_F(CompanionProcess, SignalsToTheCompanionEndTheSessionCleanly) {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(signal_number);
