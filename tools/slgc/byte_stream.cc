@@ -1,0 +1,54 @@
+#include "byte_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace slg {
+
+size_t FileSource::read(void* destination, size_t n) {
+  return fread(destination, 1, n, file_);
+}
+
+bool FileSource::failed() const {
+  return ferror(file_) != 0;
+}
+
+size_t MemorySource::read(void* destination, size_t n) {
+  size_t count = std::min(n, data_.size() - position_);
+  if (count > 0) memcpy(destination, data_.data() + position_, count);
+  position_ += count;
+  return count;
+}
+
+size_t PrefixedSource::read(void* destination, size_t n) {
+  char* out = static_cast<char*>(destination);
+  size_t count = std::min(n, prefix_.size() - position_);
+  if (count > 0) memcpy(out, prefix_.data() + position_, count);
+  position_ += count;
+  if (count < n) count += rest_.read(out + count, n - count);
+  return count;
+}
+
+bool FileSink::write(const void* data, size_t n) {
+  return fwrite(data, 1, n, file_) == n;
+}
+
+bool FileSink::overwrite(uint64_t offset, const void* data, size_t n) {
+  off_t end = ftello(file_);
+  if (end < 0 || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  bool ok = fwrite(data, 1, n, file_) == n;
+  return fseeko(file_, end, SEEK_SET) == 0 && ok;
+}
+
+bool StringSink::write(const void* data, size_t n) {
+  data_.append(static_cast<const char*>(data), n);
+  return true;
+}
+
+bool StringSink::overwrite(uint64_t offset, const void* data, size_t n) {
+  if (offset + n > data_.size()) return false;
+  memcpy(data_.data() + offset, data, n);
+  return true;
+}
+
+}  // namespace slg

@@ -1,0 +1,83 @@
+// Where the conversions read and write bytes: a stdio file or a block of memory. The conversions
+// stream through these, so a file never has to be held whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace slg {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes and returns how many were read; fewer than n only at the end or on an
+  // error, which failed() then tells.
+  virtual size_t read(void* destination, size_t n) = 0;
+  virtual bool failed() const { return false; }
+};
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(FILE* file) : file_(file) {}
+  size_t read(void* destination, size_t n) override;
+  bool failed() const override;
+
+ private:
+  FILE* file_;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view data) : data_(data) {}
+  size_t read(void* destination, size_t n) override;
+
+ private:
+  std::string_view data_;
+  size_t position_ = 0;
+};
+
+// Gives back the bytes already taken from a source (to see what kind of file it is), then the
+// rest of the source.
+class PrefixedSource : public ByteSource {
+ public:
+  PrefixedSource(std::string prefix, ByteSource& rest) : prefix_(std::move(prefix)), rest_(rest) {}
+  size_t read(void* destination, size_t n) override;
+  bool failed() const override { return rest_.failed(); }
+
+ private:
+  std::string prefix_;
+  size_t position_ = 0;
+  ByteSource& rest_;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool write(const void* data, size_t n) = 0;
+  // Replaces bytes written earlier (the track count of an SMF header, known only at the end).
+  virtual bool overwrite(uint64_t offset, const void* data, size_t n) = 0;
+};
+
+class FileSink : public ByteSink {
+ public:
+  explicit FileSink(FILE* file) : file_(file) {}
+  bool write(const void* data, size_t n) override;
+  bool overwrite(uint64_t offset, const void* data, size_t n) override;
+
+ private:
+  FILE* file_;
+};
+
+class StringSink : public ByteSink {
+ public:
+  bool write(const void* data, size_t n) override;
+  bool overwrite(uint64_t offset, const void* data, size_t n) override;
+  const std::string& data() const { return data_; }
+
+ private:
+  std::string data_;
+};
+
+}  // namespace slg

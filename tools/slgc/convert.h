@@ -1,0 +1,24 @@
+// The two conversions of slgc: SMF to SLG text and SLG text to SMF. Both stream track by track,
+// so memory holds one track at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_stream.h"
+
+namespace slg {
+
+struct Report {
+  std::string error;                  // where and what went wrong; empty on success
+  std::vector<std::string> warnings;  // things passed over without losing what a player hears
+};
+
+// Whether a file beginning with these bytes is an SMF (it starts with "MThd").
+bool looks_like_smf(std::string_view first_bytes);
+
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report);
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report);
+
+}  // namespace slg

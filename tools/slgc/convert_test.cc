@@ -1,0 +1,244 @@
+#include "convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "random_smf.h"
+#include "smf_reader.h"
+
+namespace slg {
+namespace {
+
+std::string u32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string smf(int format, int timebase, const std::vector<std::string>& tracks) {
+  std::string out = std::string("MThd") + u32(6) +
+                    std::string{0,
+                                static_cast<char>(format),
+                                0,
+                                static_cast<char>(tracks.size()),
+                                static_cast<char>(timebase >> 8),
+                                static_cast<char>(timebase)};
+  for (const std::string& t : tracks) out += "MTrk" + u32(static_cast<uint32_t>(t.size())) + t;
+  return out;
+}
+
+std::string b(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int v : bytes) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+std::string to_slg(const std::string& file, Report* report = nullptr) {
+  MemorySource in(file);
+  StringSink out;
+  Report local;
+  Report* r = report != nullptr ? report : &local;
+  if (!smf_to_slg(in, out, r)) return "ERROR " + r->error;
+  return out.data();
+}
+
+std::string to_smf(const std::string& text, Report* report = nullptr) {
+  MemorySource in(text);
+  StringSink out;
+  Report local;
+  Report* r = report != nullptr ? report : &local;
+  if (!slg_to_smf(in, out, r)) return "ERROR " + r->error;
+  return out.data();
+}
+
+std::string lf(std::string text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out.push_back(c);
+  }
+  return out;
+}
+
+TEST(Convert, WritesTheDocumentedText) {
+  std::string conductor = b({0x00, 0xFF, 0x03, 0x04}) + "Demo" +
+                          b({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,  // 3/4
+                             0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 120
+                             0x00, 0xFF, 0x59, 0x02, 0xFE, 0x00,              // Bb major
+                             0x8B, 0x20, 0xFF, 0x06, 0x03}) +
+                          "A:B" +                                   // 1440: marker
+                          b({0x8B, 0x20, 0xFF, 0x2F, 0x00});        // end at 2880
+  std::string piano = b({0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64,  // C4 on
+                         0x00, 0x40, 0x50,                          // E4 on (running status)
+                         0x83, 0x60, 0x80, 0x3C, 0x40,              // 480: C4 off, velocity 64
+                         0x00, 0x90, 0x40, 0x00,                    // 480: E4 off
+                         0x00, 0xE0, 0x00, 0x50,                    // bend +2048
+                         0x00, 0xF0, 0x03, 0x41, 0x10, 0xF7,        // sysex
+                         0x00, 0x91, 0x30, 0x7F,                    // an on never ended
+                         0x96, 0x40, 0xFF, 0x2F, 0x00});            // end at 480 + 2880 = 3360
+  std::string text = lf(to_slg(smf(1, 480, {conductor, piano})));
+  EXPECT_EQ(text,
+            "%MIDIFILE\n@MThd\n@FORMAT 1\n@TIMEBASE 480\n@END\n"
+            "@MTrk 1\n"
+            "   1|1|000 @NAME \"Demo\"\n"
+            "   1|1|000 @BEAT 3/4\n"
+            "   1|1|000 @TEMPO 120\n"
+            "   1|1|000 @KEY Bb major\n"
+            "   2|1|000 @MARKER \"A\\x3AB\"\n"
+            "   2|4|000 @EOT\n"
+            "@END\n\n"
+            "@MTrk 2\n"
+            "   1|1|000 01:PROG 0\n"
+            "   1|1|000 01:NOTE C4   100   1|000 OFF 64\n"
+            "   1|1|000 01:NOTE E4    80   1|000\n"
+            "   1|2|000 01:BEND 2048\n"
+            "   1|2|000 @SYSEX F0 41 10 F7\n"
+            "   1|2|000 02:ON C3 127\n"
+            "   3|2|000 @EOT\n"
+            "@END\n\n");
+}
+
+TEST(Convert, FileWithoutMeterOrTempoGetsMarkedDefaultsThatCompileToNothing) {
+  std::string track = b({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+  std::string file = smf(0, 96, {track});
+  std::string text = to_slg(file);
+  EXPECT_NE(text.find("   1|1|000 @BEAT 4/4 default\r\n   1|1|000 @TEMPO 120 default\r\n"),
+            std::string::npos);
+  EXPECT_EQ(to_smf(text), file.substr(0, 22) + b({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00,
+                                                  0xFF, 0x2F, 0x00}));
+}
+
+TEST(Convert, TickFieldsWidenOnlyWhereABeatNeedsMoreThanThreeDigits) {
+  struct Case {
+    int timebase;
+    int power;  // of the denominator
+    const char* line;
+  } cases[] = {
+      {1920, 1, "   1|1|3839 01:CC 1 1"},  // a half note of 3840 ticks
+      {960, 1, "   1|1|1919 01:CC 1 1"},
+      {1000, 2, "   1|1|999 01:CC 1 1"},  // 1000 ticks a beat still fit three digits
+      {1001, 2, "   1|1|1000 01:CC 1 1"},
+      {480, 1, "   1|1|959 01:CC 1 1"},
+  };
+  for (const Case& c : cases) {
+    uint32_t tick = c.timebase * 4 / (1 << c.power) - 1;
+    std::string track = b({0x00, 0xFF, 0x58, 0x04, 0x02, c.power, 0x18, 0x08});
+    std::string delta = tick >= 128
+                            ? b({0x80 | static_cast<int>(tick >> 7), static_cast<int>(tick & 0x7F)})
+                            : b({static_cast<int>(tick)});
+    track += delta + b({0xB0, 0x01, 0x01, 0x00, 0xFF, 0x2F, 0x00});
+    std::string text = to_slg(smf(0, c.timebase, {track}));
+    EXPECT_NE(text.find(std::string(c.line) + "\r\n"), std::string::npos) << c.timebase << "\n"
+                                                                          << text;
+  }
+}
+
+TEST(Convert, LengthsCountQuarterNotesAndWidenPastThreeDigits) {
+  std::string track = b({0x00, 0x90, 0x3C, 0x64, 0x8F, 0x4B, 0x3C, 0x00,  // 1995 ticks
+                         0x00, 0xFF, 0x2F, 0x00});
+  EXPECT_NE(to_slg(smf(0, 1000, {track})).find("01:NOTE C4   100   1|995\r\n"), std::string::npos);
+  EXPECT_NE(to_slg(smf(0, 1001, {track})).find("01:NOTE C4   100   1|0994\r\n"), std::string::npos);
+}
+
+// The largest measure number of any position line, read the way the merge reads it.
+int64_t last_measure(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  int64_t last = 0;
+  while (std::getline(lines, line)) {
+    size_t bar = line.find('|');
+    if (bar == std::string::npos || line.find('|', bar + 1) == std::string::npos) continue;
+    last = std::max<int64_t>(last, atoll(line.c_str()));
+  }
+  return last;
+}
+
+TEST(Convert, LastMeasureIsTheOneTheFileEndsIn) {
+  // A 4/4 file at 480 whose last track ends at `end`: the next file of a merge starts at measure
+  // last + 1, which must be the first bar line at or after the end.
+  struct Case {
+    uint32_t end;
+    int64_t last;
+  } cases[] = {{1, 1}, {1919, 1}, {1920, 1}, {1921, 2}, {1920 * 8, 8}, {1920 * 8 + 1, 9}};
+  for (const Case& c : cases) {
+    std::string delta;
+    for (int shift = 21; shift > 0; shift -= 7)
+      delta.push_back(static_cast<char>(0x80 | ((c.end >> shift) & 0x7F)));
+    delta.push_back(static_cast<char>(c.end & 0x7F));
+    // An event at the end too, which must follow the end into the measure before.
+    std::string track = delta + b({0xB0, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    std::string text = to_slg(smf(1, 480, {b({0x00, 0xFF, 0x2F, 0x00}), track}));
+    EXPECT_EQ(last_measure(text), c.last) << c.end << "\n" << text;
+  }
+}
+
+TEST(Convert, RandomFilesSurviveARoundTripAsText) {
+  // Text -> SMF -> text gives the same text: every event, end of track and default comes back.
+  for (uint64_t seed = 1; seed <= 300; ++seed) {
+    std::string file = slg_testing::random_smf(seed);
+    Report report;
+    std::string text = to_slg(file, &report);
+    ASSERT_EQ(text.rfind("ERROR", 0), std::string::npos) << seed << ": " << text;
+    std::string compiled = to_smf(text);
+    ASSERT_EQ(compiled.rfind("ERROR", 0), std::string::npos) << seed << ": " << compiled;
+    ASSERT_EQ(to_slg(compiled), text) << seed;
+  }
+}
+
+// Ticks of the probes (meta events of type 5F, which random files do not hold) in track 1, and
+// the latest end of track of an SMF.
+void markers_and_end(const std::string& file, std::vector<uint32_t>* markers, uint32_t* end) {
+  MemorySource source(file);
+  SmfReader reader(source);
+  SmfHeader header;
+  ASSERT_TRUE(reader.read_header(&header));
+  *end = 0;
+  for (int i = 0; i < header.track_count; ++i) {
+    Track t;
+    ASSERT_TRUE(reader.read_track(&t));
+    *end = std::max(*end, t.end_tick);
+    for (const Event& e : t.events) {
+      if (i == 0 && e.status == kMeta && e.data1 == 0x5F) markers->push_back(e.tick);
+    }
+  }
+}
+
+TEST(Convert, RandomFilesEndInTheirLastMeasure) {
+  // A merge starts the next file at measure last + 1: that must be the first bar line at or after
+  // the file's end, so the bar line of measure `last` must lie before the end.
+  for (uint64_t seed = 1; seed <= 300; ++seed) {
+    std::string file = slg_testing::random_smf(seed);
+    std::string text = to_slg(file);
+    int64_t last = last_measure(text);
+    std::vector<uint32_t> ignored;
+    uint32_t end;
+    markers_and_end(file, &ignored, &end);
+    if (end == 0) continue;  // a file of no length still takes its first measure
+    size_t conductor_end = text.find("@END\r\n\r\n");
+    ASSERT_NE(conductor_end, std::string::npos);
+    text.insert(conductor_end, std::to_string(last) + "|1|000 @META 5F\r\n" +
+                                   std::to_string(last + 1) + "|1|000 @META 5F\r\n");
+    std::vector<uint32_t> probes;
+    uint32_t ignored_end;
+    markers_and_end(to_smf(text), &probes, &ignored_end);
+    ASSERT_EQ(probes.size(), 2u);
+    uint32_t last_bar = probes[0];
+    uint32_t next_bar = probes[1];
+    EXPECT_LT(last_bar, end) << seed;
+    EXPECT_GE(next_bar, end) << seed;
+  }
+}
+
+TEST(Convert, ReportsFaultsWithTheirPlace) {
+  EXPECT_EQ(to_smf("%x\n@MThd\n@FORMAT 1\n@TIMEBASE 96\n@END\n@MTrk 1\n1|1|000 01:CC 1 2\n"
+                   "2000000|1|000 01:CC 1 3\n@END\n"),
+            "ERROR line 8: more than 268435455 ticks after the event before it, which an SMF delta "
+            "time cannot span");
+  EXPECT_EQ(to_smf("@MThd\n@FORMAT 1\n@TIMEBASE 96\n@END\n@MTrk 1\n2000000|1|000 @EOT\n@END\n"),
+            "ERROR line 6: more than 268435455 ticks after the event before it, which an SMF delta "
+            "time cannot span");
+  EXPECT_EQ(to_slg("MThd"), "ERROR byte 4: file ends inside the header");
+}
+
+}  // namespace
+}  // namespace slg

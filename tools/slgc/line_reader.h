@@ -1,0 +1,40 @@
+// Reads a text line by line from a byte source: lines end in LF or CR LF, a last line may lack
+// its end, and a Ctrl-Z line (the DOS end-of-file mark) ends the text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_stream.h"
+
+namespace slg {
+
+class LineReader {
+ public:
+  // Lines longer than `max_length` bytes are refused.
+  explicit LineReader(ByteSource& in, size_t max_length = 4096);
+
+  // The next line without its end; valid until the next call. False at the end of the text, or on
+  // a fault, which error() then describes.
+  bool next(std::string_view* line);
+
+  // Number of the line last returned, from 1.
+  uint64_t line_number() const { return line_number_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fill();
+
+  ByteSource& in_;
+  size_t max_length_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool at_end_ = false;
+  uint64_t line_number_ = 0;
+  std::string error_;
+};
+
+}  // namespace slg

@@ -1,0 +1,47 @@
+#include "note_pairing.h"
+
+#include <gtest/gtest.h>
+
+namespace slg {
+namespace {
+
+Event message(uint32_t tick, uint8_t status, uint8_t key, uint8_t velocity) {
+  Event e;
+  e.tick = tick;
+  e.status = status;
+  e.data1 = key;
+  e.data2 = velocity;
+  return e;
+}
+
+constexpr uint32_t U = kUnpaired;
+constexpr uint32_t E = kEndsNote;
+
+TEST(NotePairing, EachOffEndsTheEarliestSoundingNoteOfItsKeyAndChannel) {
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    std::vector<uint32_t> partner;
+  } cases[] = {
+      {"on, off as 8n", {message(0, 0x90, 60, 100), message(10, 0x80, 60, 64)}, {1, E}},
+      {"on, off as 9n velocity 0", {message(0, 0x90, 60, 100), message(10, 0x90, 60, 0)}, {1, E}},
+      {"overlapping on one key: first in, first out",
+       {message(0, 0x90, 60, 100), message(5, 0x90, 60, 90), message(10, 0x80, 60, 0),
+        message(20, 0x90, 60, 0)},
+       {2, 3, E, E}},
+      {"other key and other channel do not end it",
+       {message(0, 0x91, 60, 100), message(1, 0x81, 61, 0), message(2, 0x80, 60, 0),
+        message(3, 0x81, 60, 0)},
+       {3, U, U, E}},
+      {"an off before any on and an on never ended",
+       {message(0, 0x80, 60, 0), message(1, 0x90, 62, 1), message(2, 0xB0, 60, 0)},
+       {U, U, U}},
+      {"zero-length note", {message(7, 0x90, 60, 100), message(7, 0x90, 60, 0)}, {1, E}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pair_notes(c.events), c.partner) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace slg

@@ -1,0 +1,510 @@
+#include "slg_line.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "text_escape.h"
+#include "value_names.h"
+
+namespace slg {
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool same_word(std::string_view word, const char* keyword) {
+  size_t n = strlen(keyword);
+  if (word.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (toupper(static_cast<unsigned char>(word[i])) != keyword[i]) return false;
+  }
+  return true;
+}
+
+// Walks through a line, reading fields; the first fault is kept in `error`.
+class Cursor {
+ public:
+  Cursor(std::string_view line, std::string* error) : line_(line), error_(error) {}
+
+  bool at_end() const { return i_ >= line_.size(); }
+  char peek() const { return at_end() ? '\0' : line_[i_]; }
+  size_t index() const { return i_; }
+  void advance(size_t n) { i_ += n; }
+  void skip_blanks() {
+    while (!at_end() && is_blank(line_[i_])) ++i_;
+  }
+  std::string_view rest() const { return line_.substr(i_); }
+  std::string_view line() const { return line_; }
+
+  bool fail(const std::string& message) {
+    *error_ = message;
+    return false;
+  }
+
+  // The next blank-separated word.
+  std::string_view word() {
+    skip_blanks();
+    size_t start = i_;
+    while (!at_end() && !is_blank(line_[i_])) ++i_;
+    return line_.substr(start, i_ - start);
+  }
+
+  // Decimal digits; false (without a message) when none stand here.
+  bool digits(int64_t* value, int max_digits = 12) {
+    size_t start = i_;
+    int64_t v = 0;
+    while (!at_end() && is_digit(line_[i_])) {
+      if (static_cast<int>(i_ - start) >= max_digits) return false;
+      v = v * 10 + (line_[i_++] - '0');
+    }
+    *value = v;
+    return i_ > start;
+  }
+
+  // A whole number from `low` to `high` after blanks, as one word.
+  bool number(const char* what, int64_t low, int64_t high, int64_t* value) {
+    std::string_view w = word();
+    if (w.empty()) return fail(std::string(what) + " missing");
+    bool negative = w[0] == '-';
+    size_t start = (negative || w[0] == '+') ? 1 : 0;
+    int64_t v = 0;
+    if (start >= w.size() || w.size() - start > 12) return bad_number(what, w);
+    for (size_t k = start; k < w.size(); ++k) {
+      if (!is_digit(w[k])) return bad_number(what, w);
+      v = v * 10 + (w[k] - '0');
+    }
+    if (negative) v = -v;
+    if (v < low || v > high) {
+      return fail(std::string(what) + " " + std::string(w) + " is outside " + std::to_string(low) +
+                  " to " + std::to_string(high));
+    }
+    *value = v;
+    return true;
+  }
+
+  // Ticks: digits with an optional fraction (a merge that rescales ticks may leave "7.5"),
+  // rounded to the nearest whole tick, halves to the even one.
+  bool ticks(int64_t* value) {
+    int64_t whole;
+    if (!digits(&whole)) return false;
+    if (peek() == '.') {
+      ++i_;
+      int first = -1;
+      bool more = false;
+      while (!at_end() && is_digit(line_[i_])) {
+        if (first < 0) {
+          first = line_[i_] - '0';
+        } else if (line_[i_] != '0') {
+          more = true;
+        }
+        ++i_;
+      }
+      if (first > 5 || (first == 5 && (more || whole % 2 == 1))) ++whole;
+    }
+    *value = whole;
+    return true;
+  }
+
+  bool end_of_line(const char* after) {
+    skip_blanks();
+    if (at_end()) return true;
+    return fail(std::string("unexpected \"") + std::string(rest().substr(0, 20)) + "\" after " +
+                after);
+  }
+
+ private:
+  bool bad_number(const char* what, std::string_view w) {
+    return fail(std::string(what) + " \"" + std::string(w.substr(0, 20)) + "\" is not a number");
+  }
+
+  std::string_view line_;
+  size_t i_ = 0;
+  std::string* error_;
+};
+
+bool read_position(Cursor& c, Position* position) {
+  int64_t measure, beat, tick;
+  if (!c.digits(&measure)) return c.fail("measure number too long");
+  c.skip_blanks();
+  if (c.peek() != '|') return c.fail("\"|\" expected after the measure");
+  c.advance(1);
+  c.skip_blanks();
+  if (!c.digits(&beat)) return c.fail("beat number expected after the first \"|\"");
+  c.skip_blanks();
+  if (c.peek() != '|') return c.fail("\"|\" expected after the beat");
+  c.advance(1);
+  c.skip_blanks();
+  if (!c.ticks(&tick)) return c.fail("tick number expected after the second \"|\"");
+  if (!c.at_end() && !is_blank(c.peek())) return c.fail("blank expected after the tick");
+  if (measure < 1) return c.fail("measure 0: measures count from 1");
+  if (beat < 1) return c.fail("beat 0: beats count from 1");
+  position->measure = measure;
+  position->beat = beat;
+  position->tick = tick;
+  return true;
+}
+
+bool read_key(Cursor& c, int* key) {
+  std::string_view w = c.word();
+  if (w.empty()) return c.fail("key missing");
+  if (!parse_key(w, key)) {
+    return c.fail("key \"" + std::string(w.substr(0, 20)) + "\" is not a key name or 0 to 127");
+  }
+  return true;
+}
+
+// A length: quarter notes, "|", ticks ("  1|240").
+bool read_length(Cursor& c, int timebase, uint32_t* length) {
+  c.skip_blanks();
+  int64_t beats, ticks;
+  if (!c.digits(&beats)) return c.fail("note length (quarters|ticks) expected");
+  c.skip_blanks();
+  if (c.peek() != '|') return c.fail("\"|\" expected in the note length");
+  c.advance(1);
+  c.skip_blanks();
+  if (!c.ticks(&ticks)) return c.fail("ticks expected after \"|\" in the note length");
+  int64_t total = beats * timebase + ticks;
+  if (beats > kMaxTick || total > kMaxTick) return c.fail("note length too long");
+  *length = static_cast<uint32_t>(total);
+  return true;
+}
+
+// Data: hex bytes ("F0 41") and quoted texts, in any mix, to the end of the line.
+bool read_data(Cursor& c, std::vector<uint8_t>* bytes, std::string* error) {
+  for (;;) {
+    c.skip_blanks();
+    if (c.at_end()) return true;
+    std::string_view rest = c.rest();
+    if (rest[0] == '"') {
+      size_t position = c.index();
+      if (!read_quoted(c.line(), &position, bytes, error)) return false;
+      c.advance(position - c.index());
+      continue;
+    }
+    if (rest.size() >= 2 && hex_value(rest[0]) >= 0 && hex_value(rest[1]) >= 0 &&
+        (rest.size() == 2 || is_blank(rest[2]) || rest[2] == '"')) {
+      bytes->push_back(static_cast<uint8_t>(hex_value(rest[0]) * 16 + hex_value(rest[1])));
+      c.advance(2);
+      continue;
+    }
+    return c.fail("\"" + std::string(rest.substr(0, 20)) +
+                  "\": data are bytes in hex (two digits each) or texts in quotes");
+  }
+}
+
+// The words "default" may follow a meter or tempo.
+bool read_default_mark(Cursor& c, TrackLine* out, const char* after) {
+  c.skip_blanks();
+  if (c.at_end()) return true;
+  std::string_view w = c.word();
+  if (!same_word(w, "DEFAULT")) {
+    return c.fail("unexpected \"" + std::string(w.substr(0, 20)) + "\" after " + after);
+  }
+  out->event.flags |= kFlagDefault;
+  return c.end_of_line(after);
+}
+
+bool read_channel_event(Cursor& c, std::string_view keyword, int channel, int timebase,
+                        TrackLine* out) {
+  Event& e = out->event;
+  uint8_t ch = static_cast<uint8_t>(channel - 1);
+  int key;
+  int64_t a, b;
+  if (same_word(keyword, "NOTE")) {
+    if (!read_key(c, &key) || !c.number("velocity", 1, 127, &a)) return false;
+    if (!read_length(c, timebase, &out->length)) return false;
+    out->kind = TrackLine::kNote;
+    e.status = 0x90 | ch;
+    e.data1 = static_cast<uint8_t>(key);
+    e.data2 = static_cast<uint8_t>(a);
+    out->off_status = 0x90 | ch;
+    out->off_velocity = 0;
+    c.skip_blanks();
+    if (!c.at_end()) {
+      std::string_view w = c.word();
+      if (!same_word(w, "OFF")) {
+        return c.fail("unexpected \"" + std::string(w.substr(0, 20)) + "\" after the note length");
+      }
+      if (!c.number("off velocity", 0, 127, &b)) return false;
+      out->off_status = 0x80 | ch;
+      out->off_velocity = static_cast<uint8_t>(b);
+    }
+    return c.end_of_line("the note");
+  }
+  struct Form {
+    const char* name;
+    uint8_t kind;
+    bool key;    // the first value is a key
+    int values;  // data bytes
+  };
+  static const Form kForms[] = {{"ON", 0x90, true, 2},       {"OFF", 0x80, true, 2},
+                                {"KEYPRESS", 0xA0, true, 2}, {"CC", 0xB0, false, 2},
+                                {"PROG", 0xC0, false, 1},    {"CHPRESS", 0xD0, false, 1}};
+  for (const Form& form : kForms) {
+    if (!same_word(keyword, form.name)) continue;
+    e.status = form.kind | ch;
+    if (form.key) {
+      if (!read_key(c, &key)) return false;
+      a = key;
+    } else if (!c.number(form.values == 2 ? "controller" : "value", 0, 127, &a)) {
+      return false;
+    }
+    e.data1 = static_cast<uint8_t>(a);
+    if (form.values == 2) {
+      if (!c.number("value", 0, 127, &b)) return false;
+      e.data2 = static_cast<uint8_t>(b);
+    }
+    return c.end_of_line(form.name);
+  }
+  if (same_word(keyword, "BEND")) {
+    if (!c.number("bend", -8192, 8191, &a)) return false;
+    e.status = 0xE0 | ch;
+    e.data1 = static_cast<uint8_t>((a + 8192) & 0x7F);
+    e.data2 = static_cast<uint8_t>((a + 8192) >> 7);
+    return c.end_of_line("BEND");
+  }
+  return c.fail("unknown channel event \"" + std::string(keyword.substr(0, 20)) + "\"");
+}
+
+bool is_channel_keyword(std::string_view keyword) {
+  static const char* const kNames[] = {"NOTE", "ON",   "OFF",     "KEYPRESS",
+                                       "CC",   "PROG", "CHPRESS", "BEND"};
+  for (const char* name : kNames) {
+    if (same_word(keyword, name)) return true;
+  }
+  return false;
+}
+
+// Meta events whose data are only bytes or texts.
+struct DataMeta {
+  const char* name;
+  uint8_t type;
+};
+const DataMeta kDataMetas[] = {
+    {"@TEXT", 0x01},   {"@COPYRIGHT", 0x02}, {"@NAME", 0x03}, {"@INSTRUMENT", 0x04},
+    {"@LYRIC", 0x05},  {"@MARKER", 0x06},    {"@CUE", 0x07},  {"@PROGNAME", 0x08},
+    {"@DEVICE", 0x09}, {"@SEQSPEC", 0x7F},
+};
+
+void set_meta(Event& e, uint8_t type, std::vector<uint8_t>* bytes, const uint8_t* data, size_t n) {
+  e.status = kMeta;
+  e.data1 = type;
+  e.offset = static_cast<uint32_t>(bytes->size());
+  e.size = static_cast<uint32_t>(n);
+  bytes->insert(bytes->end(), data, data + n);
+}
+
+bool read_beat(Cursor& c, int timebase, TrackLine* out, std::vector<uint8_t>* bytes) {
+  c.skip_blanks();
+  int64_t numerator, denominator;
+  if (!c.digits(&numerator, 4) || c.peek() != '/') return c.fail("meter n/d expected after @BEAT");
+  c.advance(1);
+  if (!c.digits(&denominator, 11)) return c.fail("meter n/d expected after @BEAT");
+  if (numerator > 255) return c.fail("meter numerator above 255");
+  int power = 0;
+  while (power <= 31 && (int64_t{1} << power) != denominator) ++power;
+  if (power > 31) return c.fail("meter denominator must be a power of two up to 2^31");
+  if (!c.at_end() && !is_blank(c.peek())) return c.fail("blank expected after the meter");
+  uint8_t data[4] = {static_cast<uint8_t>(numerator), static_cast<uint8_t>(power), 24, 8};
+  c.skip_blanks();
+  if (is_digit(c.peek())) {
+    int64_t clocks, notes;
+    if (!c.number("MIDI clocks per click", 0, 255, &clocks) ||
+        !c.number("32nd notes per quarter", 0, 255, &notes))
+      return false;
+    data[2] = static_cast<uint8_t>(clocks);
+    data[3] = static_cast<uint8_t>(notes);
+  }
+  set_meta(out->event, kMetaTimeSignature, bytes, data, 4);
+  out->numerator = static_cast<int>(numerator);
+  out->denominator_power = power;
+  out->moves_grid = MeterGrid::moves_grid(timebase, out->numerator, power);
+  return read_default_mark(c, out, "the meter");
+}
+
+bool read_meta_event(Cursor& c, std::string_view keyword, int timebase, TrackLine* out,
+                     std::vector<uint8_t>* bytes, std::string* error) {
+  Event& e = out->event;
+  int64_t a;
+  for (const DataMeta& meta : kDataMetas) {
+    if (!same_word(keyword, meta.name)) continue;
+    out->open_data = true;
+    set_meta(e, meta.type, bytes, nullptr, 0);
+    if (!read_data(c, bytes, error)) return false;
+    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
+    return true;
+  }
+  if (same_word(keyword, "@META")) {
+    std::string_view w = c.word();
+    if (w.size() != 2 || hex_value(w[0]) < 0 || hex_value(w[1]) < 0)
+      return c.fail("meta type (two hex digits) expected after @META");
+    uint8_t type = static_cast<uint8_t>(hex_value(w[0]) * 16 + hex_value(w[1]));
+    if (type == kMetaEndOfTrack) return c.fail("the end of track is written @EOT");
+    out->open_data = true;
+    set_meta(e, type, bytes, nullptr, 0);
+    if (!read_data(c, bytes, error)) return false;
+    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
+    return true;
+  }
+  if (same_word(keyword, "@SYSEX") || same_word(keyword, "@PACKET")) {
+    bool sysex = same_word(keyword, "@SYSEX");
+    out->open_data = true;
+    e.status = sysex ? kSysex : kPacket;
+    e.offset = static_cast<uint32_t>(bytes->size());
+    if (!read_data(c, bytes, error)) return false;
+    if (sysex) {
+      if (bytes->size() == e.offset || (*bytes)[e.offset] != 0xF0)
+        return c.fail("a sysex begins with F0 (F7 packets are written @PACKET)");
+      bytes->erase(bytes->begin() + e.offset);  // the F0 is the status, not data
+    }
+    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
+    return true;
+  }
+  if (same_word(keyword, "@EOT")) {
+    out->kind = TrackLine::kEndOfTrack;
+    out->open_data = true;
+    set_meta(e, kMetaEndOfTrack, bytes, nullptr, 0);
+    if (!read_data(c, bytes, error)) return false;
+    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
+    return true;
+  }
+  if (same_word(keyword, "@BEAT")) return read_beat(c, timebase, out, bytes);
+  if (same_word(keyword, "@TEMPO")) {
+    std::string_view w = c.word();
+    uint32_t microseconds;
+    if (!parse_bpm(w, &microseconds)) {
+      return c.fail("tempo \"" + std::string(w.substr(0, 20)) +
+                    "\" is not beats per minute from 3.58 to 60000000");
+    }
+    uint8_t data[3] = {static_cast<uint8_t>(microseconds >> 16),
+                       static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)};
+    set_meta(e, kMetaTempo, bytes, data, 3);
+    return read_default_mark(c, out, "the tempo");
+  }
+  if (same_word(keyword, "@KEY")) {
+    std::string_view tonic = c.word();
+    std::string_view mode = c.word();
+    bool minor = same_word(mode, "MINOR");
+    if (!minor && !same_word(mode, "MAJOR")) return c.fail("@KEY needs a tonic and major or minor");
+    int sharps;
+    if (!parse_key_signature_tonic(tonic, minor, &sharps)) {
+      Cursor number(tonic, error);
+      int64_t value;
+      if (!number.number("key signature", -7, 7, &value)) return false;
+      sharps = static_cast<int>(value);
+    }
+    uint8_t data[2] = {static_cast<uint8_t>(static_cast<int8_t>(sharps)),
+                       static_cast<uint8_t>(minor ? 1 : 0)};
+    set_meta(e, 0x59, bytes, data, 2);
+    return c.end_of_line("the key signature");
+  }
+  if (same_word(keyword, "@SMPTE")) {
+    uint8_t data[5];
+    for (uint8_t& b : data) {
+      if (!c.number("SMPTE field", 0, 255, &a)) return false;
+      b = static_cast<uint8_t>(a);
+    }
+    set_meta(e, 0x54, bytes, data, 5);
+    return c.end_of_line("the SMPTE offset");
+  }
+  if (same_word(keyword, "@SEQNO")) {
+    if (!c.number("sequence number", 0, 65535, &a)) return false;
+    uint8_t data[2] = {static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)};
+    set_meta(e, 0x00, bytes, data, 2);
+    return c.end_of_line("the sequence number");
+  }
+  if (same_word(keyword, "@CHPREFIX")) {
+    if (!c.number("channel", 1, 16, &a)) return false;
+    uint8_t data[1] = {static_cast<uint8_t>(a - 1)};
+    set_meta(e, 0x20, bytes, data, 1);
+    return c.end_of_line("the channel prefix");
+  }
+  if (same_word(keyword, "@PORT")) {
+    if (!c.number("port", 0, 255, &a)) return false;
+    uint8_t data[1] = {static_cast<uint8_t>(a)};
+    set_meta(e, 0x21, bytes, data, 1);
+    return c.end_of_line("the port");
+  }
+  if (same_word(keyword, "@CH")) {
+    if (!c.number("channel", 1, 16, &a)) return false;
+    out->kind = TrackLine::kChannelHint;
+    out->channel = static_cast<int>(a);
+    return c.end_of_line("@CH");
+  }
+  return c.fail("unknown event \"" + std::string(keyword.substr(0, 20)) + "\"");
+}
+
+}  // namespace
+
+bool starts_with_keyword(std::string_view line, std::string_view keyword) {
+  if (line.size() < keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (toupper(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
+  }
+  return true;
+}
+
+bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
+                      std::vector<uint8_t>* bytes, std::string* error) {
+  *out = TrackLine();
+  Cursor c(line, error);
+  c.skip_blanks();
+  if (c.peek() == '+') {
+    c.advance(1);
+    out->kind = TrackLine::kContinuation;
+    out->event.offset = static_cast<uint32_t>(bytes->size());
+    if (!read_data(c, bytes, error)) return false;
+    out->event.size = static_cast<uint32_t>(bytes->size() - out->event.offset);
+    return true;
+  }
+  if (!is_digit(c.peek())) {
+    return c.fail("\"" + std::string(c.rest().substr(0, 20)) +
+                  "\" is not an event line (measure|beat|tick event)");
+  }
+  if (!read_position(c, &out->position)) return false;
+  c.skip_blanks();
+  // A channel mark: one or two digits and ":".
+  int marked = 0;
+  std::string_view rest = c.rest();
+  size_t digits = 0;
+  while (digits < rest.size() && digits < 3 && is_digit(rest[digits])) ++digits;
+  if (digits > 0 && digits < rest.size() && rest[digits] == ':') {
+    if (digits > 2) return c.fail("channel mark of more than two digits");
+    marked = rest[0] - '0';
+    if (digits == 2) marked = marked * 10 + (rest[1] - '0');
+    if (marked < 1 || marked > 16) {
+      return c.fail("channel " + std::to_string(marked) + " is outside 1 to 16");
+    }
+    c.advance(digits + 1);
+  }
+  std::string_view keyword = c.word();
+  if (keyword.empty()) return c.fail("event missing after the position");
+  if (is_channel_keyword(keyword)) {
+    int use = marked != 0 ? marked : channel;
+    if (use == 0) {
+      return c.fail("channel event without a channel (write it as 01:" +
+                    std::string(keyword.substr(0, 20)) + ")");
+    }
+    return read_channel_event(c, keyword, use, timebase, out);
+  }
+  if (marked != 0) {
+    if (keyword[0] != '@') {
+      return c.fail("unknown channel event \"" + std::string(keyword.substr(0, 20)) + "\"");
+    }
+    return c.fail("\"" + std::string(keyword.substr(0, 20)) + "\" takes no channel mark");
+  }
+  return read_meta_event(c, keyword, timebase, out, bytes, error);
+}
+
+}  // namespace slg

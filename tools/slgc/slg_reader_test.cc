@@ -1,0 +1,162 @@
+#include "slg_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace slg {
+namespace {
+
+struct Compiled {
+  std::string error;
+  SmfHeader header;
+  std::vector<Track> tracks;
+};
+
+Compiled compile(const std::string& text) {
+  Compiled c;
+  MemorySource source(text);
+  SlgReader reader(source);
+  if (!reader.read_header(&c.header)) {
+    c.error = reader.error();
+    return c;
+  }
+  Track t;
+  while (reader.read_track(&t)) c.tracks.push_back(t);
+  c.error = reader.error();
+  return c;
+}
+
+// "tick:status data..." for each event, and "end:tick".
+std::string events(const Track& t) {
+  std::string out;
+  char b[32];
+  for (const Event& e : t.events) {
+    snprintf(b, sizeof b, "%u:%02X", e.tick, e.status);
+    out += b;
+    if (e.status < 0xF0) {
+      snprintf(b, sizeof b, " %d %d", e.data1, e.data2);
+      out += b;
+    } else {
+      if (e.status == kMeta) {
+        snprintf(b, sizeof b, " %02X", e.data1);
+        out += b;
+      }
+      for (uint32_t i = 0; i < e.size; ++i) {
+        snprintf(b, sizeof b, " %02X", t.bytes[e.offset + i]);
+        out += b;
+      }
+    }
+    out += ", ";
+  }
+  return out + "end:" + std::to_string(t.end_tick);
+}
+
+const char kHeader[] = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n";
+
+TEST(SlgReader, ReadsHeaderAndBlocksInAnyCaseAndIndentation) {
+  Compiled c = compile(
+      "%MIDIFILE ARRANGE FORM\n@mthd\n  @Format 2\n@TIMEBASE   96\n@end\n; a comment\n"
+      "@MTrk 1\n  1|1|000 @TEMPO 120\n\n 1|2|000 @eot\n@END\n\n"
+      "@mtrk 3\n1|1|000 01:NOTE C4 100 0|048\n@END\n\x1A");
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.header.format, 2);
+  EXPECT_EQ(c.header.timebase, 96);
+  ASSERT_EQ(c.tracks.size(), 2u);
+  EXPECT_EQ(events(c.tracks[0]), "0:FF 51 07 A1 20, end:96");
+  EXPECT_EQ(events(c.tracks[1]), "0:90 60 100, 48:90 60 0, end:0");
+}
+
+TEST(SlgReader, RefusesBrokenTextsNamingTheLine) {
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"", "no \"@MThd\" header"},
+      {"hello\n", "line 1: \"@MThd\" header expected"},
+      {"@MThd\n@FORMAT 3\n", "line 2: @FORMAT must be 0, 1 or 2"},
+      {"@MThd\n@FORMAT 1\n@TIMEBASE 0\n", "line 3: @TIMEBASE must be 1 to 32767"},
+      {"@MThd\n@FORMAT 1\n@TIMEBASE 40000\n", "@TIMEBASE must be 1 to 32767"},
+      {"@MThd\n@TIMEBASE 48\n@END\n", "line 3: the header has no @FORMAT line"},
+      {"@MThd\n@FORMAT 1\n@END\n", "no @TIMEBASE line"},
+      {"@MThd\n@FORMAT 1\n@TIMEBASE 48\n@TRACKS 2\n", "line 4: \"@TRACKS 2\" does not belong"},
+      {"@MThd\n@FORMAT 1\n@TIMEBASE 48\n", "line 3: the text ends inside the header"},
+      {std::string(kHeader) + "1|1|000 01:CC 1 2\n",
+       "line 6: \"1|1|000 01:CC 1 2\" stands outside"},
+      {std::string(kHeader) + "@MTrk\n", "line 6: @MTrk needs a track number"},
+      {std::string(kHeader) + "@MTrk 1\n1|1|000 01:CC 1 2\n",
+       "line 7: the text ends inside the track block of line 6"},
+      {std::string(kHeader) + "@MTrk 1\n@MTrk 2\n", "line 7: track block of line 6 has no @END"},
+      {std::string(kHeader) + "@MTrk 1\n@END\n@MTrk 1\n@END\n", "line 8: track 1 follows track 1"},
+      {std::string(kHeader) + "@MTrk 1\n@END now\n", "line 7: unexpected text after @END"},
+      {std::string(kHeader) + "@MTrk 1\n%x\n@END\n", "line 7: \"%x\" is not an event line"},
+      {std::string(kHeader) + "@MTrk 1\n1|1|000 01:CC 1 2\n+ 01\n@END\n",
+       "line 8: continuation line (\"+\") after a line without data"},
+      {std::string(kHeader) + "@MTrk 1\n2|1|000 @BEAT 3/4\n1|1|000 @BEAT 2/4\n@END\n",
+       "line 8: time signature before the one of the line above"},
+      {std::string(kHeader) + "@MTrk 1\n1118483|1|000 01:CC 1 2\n@END\n",
+       "line 7: position lies beyond tick 2147483647"},
+      {std::string(kHeader) + "@MTrk 1\n@END\n@MTrk 2\n1118482|1|000 01:NOTE C4 1 9|000\n@END\n",
+       "line 9: the note ends beyond tick 2147483647"},
+      {std::string(kHeader) + "@MTrk 1\n1|1|000 " + std::string(5000, 'x') + "\n",
+       "line 7: longer than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(compile(c.text).error.find(c.error), std::string::npos)
+        << c.text.substr(0, 80) << "\n-> " << compile(c.text).error;
+  }
+}
+
+TEST(SlgReader, FirstBlockMakesTheGridOfAllBlocks) {
+  Compiled c = compile(std::string(kHeader) +
+                       "@MTrk 1\n1|1|000 @BEAT 3/4\n3|1|000 @BEAT 6/8\n2|2|000 @TEXT \"x\"\n@END\n"
+                       "@MTrk 2\n3|2|000 01:CC 1 2\n4|1|000 01:CC 1 3\n@END\n");
+  ASSERT_EQ(c.error, "");
+  // 3/4 measures of 1440 ticks, then 6/8 measures of 1440 ticks with beats of 240.
+  EXPECT_EQ(events(c.tracks[0]),
+            "0:FF 58 03 02 18 08, 1920:FF 01 78, 2880:FF 58 06 03 18 08, end:0");
+  EXPECT_EQ(events(c.tracks[1]), "3120:B0 1 2, 4320:B0 1 3, end:0");
+}
+
+TEST(SlgReader, DefaultsBecomeEventsOnlyWhereTheyChangeWhatIsInForce) {
+  // File 1 of a merge in 3/4 at 100 per minute, file 2 with the defaults, file 3 too.
+  Compiled c = compile(std::string(kHeader) +
+                       "@MTrk 1\n"
+                       "1|1|000 @BEAT 4/4 default\n1|1|000 @TEMPO 120 default\n"
+                       "1|1|000 @BEAT 3/4\n1|1|000 @TEMPO 100\n2|4|000 @EOT\n"
+                       "3|1|000 @BEAT 4/4 default\n3|1|000 @TEMPO 120 default\n4|5|000 @EOT\n"
+                       "5|1|000 @BEAT 4/4 default\n5|1|000 @TEMPO 120 default\n5|2|000 @EOT\n"
+                       "@END\n");
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(events(c.tracks[0]),
+            "0:FF 58 03 02 18 08, 0:FF 51 09 27 C0, 2880:FF 58 04 02 18 08, "
+            "2880:FF 51 07 A1 20, end:7200");
+}
+
+TEST(SlgReader, ChannelHintOfAMergedFormat0Piece) {
+  Compiled c = compile(std::string(kHeader) +
+                       "@MTrk 1\n@END\n@MTrk 10\n1|1|000 @CH 10\n1|1|000 NOTE C2 100 0|240\n"
+                       "1|1|240 02:PROG 3\n@END\n");
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(events(c.tracks[1]), "0:99 36 100, 240:99 36 0, 240:C1 3 0, end:0");
+}
+
+TEST(SlgReader, ContinuationLinesExtendTheData) {
+  Compiled c = compile(std::string(kHeader) +
+                       "@MTrk 1\n1|1|000 @SYSEX F0 41\n+ 42 \"C\"\n+F7\n1|1|000 @LYRIC \"a\"\n"
+                       "+ \"b\"\n1|2|000 @EOT 01\n+ 02\n@END\n");
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(events(c.tracks[0]), "0:F0 41 42 43 F7, 0:FF 05 61 62, end:480");
+  EXPECT_EQ(c.tracks[0].end_size, 2u);
+}
+
+TEST(SlgReader, EventsComeOutInPlayingOrderWhateverTheLineOrder) {
+  Compiled c = compile(std::string(kHeader) +
+                       "@MTrk 1\n1|3|000 01:CC 1 3\n1|1|000 01:NOTE C4 100 1|000\n"
+                       "1|2|000 01:CC 1 2\n1|4|000 @EOT\n1|2|000 @EOT\n@END\n");
+  ASSERT_EQ(c.error, "");
+  // The note's off goes before the CC written on a later line at the same tick; the end of
+  // track is the latest @EOT.
+  EXPECT_EQ(events(c.tracks[0]), "0:90 60 100, 480:90 60 0, 480:B0 1 2, 960:B0 1 3, end:1440");
+}
+
+}  // namespace
+}  // namespace slg

@@ -1,0 +1,362 @@
+#include "slg_writer.h"
+
+#include "note_pairing.h"
+#include "text_escape.h"
+#include "value_names.h"
+
+namespace slg {
+namespace {
+
+// Lines stay well below the 255 characters the merge keeps of a rewritten line: at most 32 data
+// bytes, or about 100 characters of text, per line; the rest goes on continuation lines.
+constexpr size_t kHexPerLine = 32;
+constexpr size_t kTextPerLine = 100;
+
+constexpr size_t kFlushSize = 1 << 20;
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+const char* const kTextKeywords[10] = {nullptr,       "@TEXT",  "@COPYRIGHT", "@NAME",
+                                       "@INSTRUMENT", "@LYRIC", "@MARKER",    "@CUE",
+                                       "@PROGNAME",   "@DEVICE"};
+
+void append_unsigned(uint64_t value, std::string* out) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n > 0) out->push_back(digits[--n]);
+}
+
+void append_signed(int64_t value, std::string* out) {
+  if (value < 0) {
+    out->push_back('-');
+    append_unsigned(static_cast<uint64_t>(-value), out);
+  } else {
+    append_unsigned(static_cast<uint64_t>(value), out);
+  }
+}
+
+int digit_count(uint64_t value) {
+  int n = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// The value right-aligned in `width` characters (wider when it needs more).
+void append_padded(uint64_t value, int width, char pad, std::string* out) {
+  for (int n = digit_count(value); n < width; ++n) out->push_back(pad);
+  append_unsigned(value, out);
+}
+
+// Tick fields are three digits wide unless the unit they count in needs more.
+int tick_width(uint32_t unit) {
+  return unit > 1000 ? digit_count(unit - 1) : 3;
+}
+
+void append_hex_byte(uint8_t b, std::string* out) {
+  out->push_back(kHexDigits[b >> 4]);
+  out->push_back(kHexDigits[b & 15]);
+}
+
+bool is_beat_line(const Track& track, const Event& e) {
+  return e.status == kMeta && e.data1 == kMetaTimeSignature && e.size == 4 &&
+         track.bytes[e.offset + 1] <= 31;
+}
+
+bool is_tempo_line(const Track& track, const Event& e) {
+  if (e.status != kMeta || e.data1 != kMetaTempo || e.size != 3) return false;
+  const uint8_t* p = &track.bytes[e.offset];
+  return (p[0] | p[1] | p[2]) != 0;
+}
+
+}  // namespace
+
+SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header)
+    : out_(out), header_(header), grid_(header.timebase) {}
+
+bool SlgWriter::write_header() {
+  buffer_.append("%MIDIFILE\r\n@MThd\r\n@FORMAT ");
+  append_unsigned(static_cast<uint64_t>(header_.format), &buffer_);
+  buffer_.append("\r\n@TIMEBASE ");
+  append_unsigned(static_cast<uint64_t>(header_.timebase), &buffer_);
+  buffer_.append("\r\n@END\r\n");
+  return flush_if_full();
+}
+
+void SlgWriter::append_position(const Position& p) {
+  append_padded(static_cast<uint64_t>(p.measure), 4, ' ', &buffer_);
+  buffer_.push_back('|');
+  append_unsigned(static_cast<uint64_t>(p.beat), &buffer_);
+  buffer_.push_back('|');
+  append_padded(static_cast<uint64_t>(p.tick), tick_width(p.beat_ticks), '0', &buffer_);
+  buffer_.push_back(' ');
+}
+
+// A length in quarter notes and ticks: "  1|240".
+void SlgWriter::append_length(uint32_t ticks) {
+  uint32_t quarter = static_cast<uint32_t>(header_.timebase);
+  append_padded(ticks / quarter, 3, ' ', &buffer_);
+  buffer_.push_back('|');
+  append_padded(ticks % quarter, tick_width(quarter), '0', &buffer_);
+}
+
+void SlgWriter::append_line_end() {
+  buffer_.append("\r\n");
+}
+
+void SlgWriter::append_hex(const uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && i % kHexPerLine == 0) {
+      append_line_end();
+      buffer_.push_back('+');
+    }
+    buffer_.push_back(' ');
+    append_hex_byte(data[i], &buffer_);
+  }
+}
+
+void SlgWriter::append_text(const uint8_t* data, size_t n) {
+  std::string_view text(reinterpret_cast<const char*>(data), n);
+  size_t start = 0;
+  do {
+    size_t end = text_piece_end(text, start, kTextPerLine);
+    if (start > 0) {
+      append_line_end();
+      buffer_.push_back('+');
+    }
+    buffer_.append(" \"");
+    append_escaped(text, start, end, &buffer_);
+    buffer_.push_back('"');
+    start = end;
+  } while (start < n);
+}
+
+void SlgWriter::append_channel_event(const Track& track, size_t index, uint32_t partner) {
+  const Event& e = track.events[index];
+  uint8_t kind = e.status & 0xF0;
+  int channel = (e.status & 0x0F) + 1;
+  buffer_.push_back(static_cast<char>('0' + channel / 10));
+  buffer_.push_back(static_cast<char>('0' + channel % 10));
+  buffer_.push_back(':');
+  switch (kind) {
+    case 0x80:
+      buffer_.append("OFF ");
+      append_key_name(e.data1, &buffer_);
+      buffer_.push_back(' ');
+      append_unsigned(e.data2, &buffer_);
+      break;
+    case 0x90:
+      if (partner == kUnpaired) {
+        buffer_.append("ON ");
+        append_key_name(e.data1, &buffer_);
+        buffer_.push_back(' ');
+        append_unsigned(e.data2, &buffer_);
+        break;
+      } else {
+        const Event& off = track.events[partner];
+        buffer_.append("NOTE ");
+        size_t name_start = buffer_.size();
+        append_key_name(e.data1, &buffer_);
+        while (buffer_.size() < name_start + 4) buffer_.push_back(' ');
+        append_padded(e.data2, 4, ' ', &buffer_);
+        buffer_.push_back(' ');
+        append_length(off.tick - e.tick);
+        if ((off.status & 0xF0) == 0x80) {
+          buffer_.append(" OFF ");
+          append_unsigned(off.data2, &buffer_);
+        }
+      }
+      break;
+    case 0xA0:
+      buffer_.append("KEYPRESS ");
+      append_key_name(e.data1, &buffer_);
+      buffer_.push_back(' ');
+      append_unsigned(e.data2, &buffer_);
+      break;
+    case 0xB0:
+      buffer_.append("CC ");
+      append_unsigned(e.data1, &buffer_);
+      buffer_.push_back(' ');
+      append_unsigned(e.data2, &buffer_);
+      break;
+    case 0xC0:
+      buffer_.append("PROG ");
+      append_unsigned(e.data1, &buffer_);
+      break;
+    case 0xD0:
+      buffer_.append("CHPRESS ");
+      append_unsigned(e.data1, &buffer_);
+      break;
+    default:  // 0xE0
+      buffer_.append("BEND ");
+      append_signed(static_cast<int>(e.data2) * 128 + e.data1 - 8192, &buffer_);
+      break;
+  }
+}
+
+void SlgWriter::append_meta_event(const Track& track, const Event& e) {
+  const uint8_t* p = track.bytes.data() + e.offset;
+  uint8_t type = e.data1;
+  switch (type) {
+    case 0x00:
+      if (e.size != 2) break;
+      buffer_.append("@SEQNO ");
+      append_unsigned(p[0] * 256u + p[1], &buffer_);
+      return;
+    case 0x20:
+      if (e.size != 1 || p[0] > 15) break;
+      buffer_.append("@CHPREFIX ");
+      append_unsigned(p[0] + 1u, &buffer_);
+      return;
+    case 0x21:
+      if (e.size != 1) break;
+      buffer_.append("@PORT ");
+      append_unsigned(p[0], &buffer_);
+      return;
+    case kMetaTempo:
+      if (!is_tempo_line(track, e)) break;
+      buffer_.append("@TEMPO ");
+      append_bpm((p[0] << 16) | (p[1] << 8) | p[2], &buffer_);
+      return;
+    case 0x54:
+      if (e.size != 5) break;
+      buffer_.append("@SMPTE");
+      for (int i = 0; i < 5; ++i) {
+        buffer_.push_back(' ');
+        append_unsigned(p[i], &buffer_);
+      }
+      return;
+    case kMetaTimeSignature:
+      if (!is_beat_line(track, e)) break;
+      buffer_.append("@BEAT ");
+      append_unsigned(p[0], &buffer_);
+      buffer_.push_back('/');
+      append_unsigned(1ULL << p[1], &buffer_);
+      if (p[2] != 24 || p[3] != 8) {
+        buffer_.push_back(' ');
+        append_unsigned(p[2], &buffer_);
+        buffer_.push_back(' ');
+        append_unsigned(p[3], &buffer_);
+      }
+      return;
+    case 0x59: {
+      if (e.size != 2 || p[1] > 1) break;
+      int sharps = static_cast<int8_t>(p[0]);
+      const char* tonic = key_signature_tonic(sharps, p[1] == 1);
+      if (tonic == nullptr) break;
+      buffer_.append("@KEY ");
+      buffer_.append(tonic);
+      buffer_.append(p[1] == 1 ? " minor" : " major");
+      return;
+    }
+    case 0x7F:
+      buffer_.append("@SEQSPEC");
+      append_hex(p, e.size);
+      return;
+    default:
+      if (type >= 1 && type <= 9) {
+        buffer_.append(kTextKeywords[type]);
+        append_text(p, e.size);
+        return;
+      }
+      break;
+  }
+  // Anything else keeps its type and bytes: texts of the other text types as a text.
+  buffer_.append("@META ");
+  append_hex_byte(type, &buffer_);
+  if (type >= 1 && type <= 0x0F) {
+    append_text(p, e.size);
+  } else {
+    append_hex(p, e.size);
+  }
+}
+
+bool SlgWriter::write_track(const Track& track) {
+  bool conductor = tracks_written_ == 0;
+  ++tracks_written_;
+  buffer_.append("@MTrk ");
+  append_unsigned(static_cast<uint64_t>(tracks_written_), &buffer_);
+  append_line_end();
+
+  if (conductor) {
+    // Every file opens in a meter and a tempo of its own, so that after a merge it does not play
+    // on in those of the file before it. Lines marked "default" stand for the SMF defaults.
+    bool own_beat = false;
+    bool own_tempo = false;
+    for (const Event& e : track.events) {
+      if (e.tick > 0) break;
+      own_beat = own_beat || is_beat_line(track, e);
+      own_tempo = own_tempo || is_tempo_line(track, e);
+    }
+    Position start = grid_.position_of(0);
+    if (!own_beat) {
+      append_position(start);
+      buffer_.append("@BEAT 4/4 default");
+      append_line_end();
+    }
+    if (!own_tempo) {
+      append_position(start);
+      buffer_.append("@TEMPO 120 default");
+      append_line_end();
+    }
+  }
+
+  std::vector<uint32_t> partner = pair_notes(track.events);
+  // An end of track on a bar line, and what shares its tick, is written at the end of the measure
+  // before, so that the largest measure number of the file is that of its last measure.
+  uint32_t end = track.end_tick;
+  for (const Event& e : track.events) end = e.tick > end ? e.tick : end;
+  auto position = [&](uint32_t tick) {
+    return tick == end && grid_.starts_measure(tick) ? grid_.position_before_bar(tick)
+                                                     : grid_.position_of(tick);
+  };
+  for (size_t i = 0; i < track.events.size(); ++i) {
+    const Event& e = track.events[i];
+    if (partner[i] == kEndsNote) continue;
+    append_position(position(e.tick));
+    if (e.status < 0xF0) {
+      append_channel_event(track, i, partner[i]);
+    } else if (e.status == kMeta) {
+      append_meta_event(track, e);
+      if (conductor && is_beat_line(track, e)) {
+        const uint8_t* p = &track.bytes[e.offset];
+        if (MeterGrid::moves_grid(header_.timebase, p[0], p[1])) grid_.apply(e.tick, p[0], p[1]);
+      }
+    } else {
+      const uint8_t* p = track.bytes.data() + e.offset;
+      if (e.status == kSysex) {
+        buffer_.append("@SYSEX F0");
+        append_hex(p, e.size);
+      } else {
+        buffer_.append("@PACKET");
+        append_hex(p, e.size);
+      }
+    }
+    append_line_end();
+    if (!flush_if_full()) return false;
+  }
+  append_position(position(end));
+  buffer_.append("@EOT");
+  append_hex(track.bytes.data() + track.end_offset, track.end_size);
+  buffer_.append("\r\n@END\r\n\r\n");
+  return flush_if_full();
+}
+
+bool SlgWriter::flush_if_full() {
+  if (buffer_.size() < kFlushSize) return !write_failed_;
+  return finish();
+}
+
+bool SlgWriter::finish() {
+  if (!buffer_.empty() && !out_.write(buffer_.data(), buffer_.size())) write_failed_ = true;
+  buffer_.clear();
+  return !write_failed_;
+}
+
+}  // namespace slg

@@ -1,0 +1,92 @@
+#include "smf_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace slg {
+namespace {
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char b[4];
+  for (uint8_t v : bytes) {
+    snprintf(b, sizeof b, "%02X ", v);
+    out += b;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+Event channel(uint32_t tick, uint8_t status, uint8_t a, uint8_t b) {
+  Event e;
+  e.tick = tick;
+  e.status = status;
+  e.data1 = a;
+  e.data2 = b;
+  return e;
+}
+
+Event data_event(Track& t, uint32_t tick, uint8_t status, uint8_t type, std::vector<uint8_t> data) {
+  Event e;
+  e.tick = tick;
+  e.status = status;
+  e.data1 = type;
+  e.offset = static_cast<uint32_t>(t.bytes.size());
+  e.size = static_cast<uint32_t>(data.size());
+  t.bytes.insert(t.bytes.end(), data.begin(), data.end());
+  return e;
+}
+
+TEST(SmfWriter, HeaderChunk) {
+  std::vector<uint8_t> out;
+  append_header_chunk(1, 3, 480, &out);
+  EXPECT_EQ(hex(out), "4D 54 68 64 00 00 00 06 00 01 00 03 01 E0");
+  EXPECT_EQ(out[kTrackCountOffset + 1], 3);
+}
+
+TEST(SmfWriter, TrackChunkUsesRunningStatusAndEndsAtTheLatest) {
+  Track t;
+  t.events.push_back(channel(0, 0x90, 60, 100));
+  t.events.push_back(channel(0, 0x90, 64, 90));                     // running status
+  t.events.push_back(data_event(t, 200, kSysex, 0, {0x41, 0xF7}));  // F0 written as status
+  t.events.push_back(channel(200, 0x90, 60, 0));                    // status again after a sysex
+  t.events.push_back(data_event(t, 300, kMeta, 0x01, {'a'}));
+  t.events.push_back(data_event(t, 300, kPacket, 0, {0xF8}));
+  t.events.push_back(channel(300, 0xC1, 5, 0));  // one data byte
+  t.end_tick = 100;                              // before the last event: ends there
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  ASSERT_TRUE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(hex(out),
+            "4D 54 72 6B 00 00 00 21 "
+            "00 90 3C 64 00 40 5A 81 48 F0 02 41 F7 00 90 3C 00 64 FF 01 01 61 00 F7 01 F8 "
+            "00 C1 05 00 FF 2F 00");
+}
+
+TEST(SmfWriter, EndOfTrackKeepsItsDataAndTick) {
+  Track t;
+  t.bytes = {0x7E, 0x01};
+  t.end_offset = 0;
+  t.end_size = 2;
+  t.end_tick = 0x0FFFFFFF;
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  ASSERT_TRUE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(hex(out), "4D 54 72 6B 00 00 00 09 FF FF FF 7F FF 2F 02 7E 01");
+}
+
+TEST(SmfWriter, GapsAnSmfDeltaCannotSpanAreRefused) {
+  Track t;
+  t.events.push_back(channel(5, 0xB0, 7, 100));
+  t.events.push_back(channel(5 + kMaxDelta + 1, 0xB0, 7, 90));
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  EXPECT_FALSE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(bad, 1u);
+  t.events.pop_back();
+  t.end_tick = 6 + kMaxDelta;
+  EXPECT_FALSE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(bad, 1u);  // the end of track
+}
+
+}  // namespace
+}  // namespace slg

@@ -1,0 +1,156 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace slg_testing {
+namespace {
+
+void remove_tree(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (dir != nullptr) {
+    while (const dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string child = path + "/" + name;
+      struct stat info;
+      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        remove_tree(child);
+      } else {
+        unlink(child.c_str());
+      }
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/slgc-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) abort();
+  path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  remove_tree(path_);
+}
+
+std::vector<std::string> ScratchDirectory::names() const {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path_.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void write_file(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string find_program(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+ProgramResult run_program(const std::vector<std::string>& argv, const std::string& directory,
+                          const std::string& input) {
+  ScratchDirectory io;
+  write_file(io.file("in"), input);
+  std::string program = argv[0].find('/') == std::string::npos ? find_program(argv[0]) : argv[0];
+  ProgramResult result;
+  if (program.empty()) return result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(io.file("in").c_str(), O_RDONLY);
+    int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(program.c_str(), args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_file(io.file("out"));
+  result.err = read_file(io.file("err"));
+  return result;
+}
+
+bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::string* error) {
+  ProgramResult r = run_program({"midicsv", smf_path});
+  if (r.status != 0) {
+    *error = "midicsv failed on " + smf_path + ": " + r.err;
+    return false;
+  }
+  view->header.clear();
+  view->tracks.clear();
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t comma = line.find(", ");
+    if (comma == std::string::npos) continue;
+    int track = atoi(line.substr(0, comma).c_str());
+    std::string rest = line.substr(comma + 2);
+    if (track == 0) {
+      if (rest.find("Header") != std::string::npos) view->header = rest;
+      continue;
+    }
+    view->tracks[track].insert(rest);
+  }
+  return true;
+}
+
+std::string slgc_path() {
+  return SLGC_BINARY;
+}
+
+}  // namespace slg_testing

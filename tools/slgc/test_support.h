@@ -1,0 +1,57 @@
+// Helpers of the tests: scratch directories, files, running programs, and midicsv as the
+// independent reader of SMFs.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace slg_testing {
+
+// A fresh directory, removed with everything in it when this goes.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Names in the directory, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& data);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+struct ProgramResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program (found in PATH when the name holds no "/") in `directory` with `input` on its
+// standard input.
+ProgramResult run_program(const std::vector<std::string>& argv, const std::string& directory = ".",
+                          const std::string& input = "");
+
+// The full path of a program in PATH, empty when it is not installed.
+std::string find_program(const std::string& name);
+
+// What midicsv reads from an SMF: its header record and, per track, the multiset of "tick,
+// event" records (the order of events at one tick does not count). False when midicsv fails.
+struct MidicsvView {
+  std::string header;
+  std::map<int, std::multiset<std::string>> tracks;
+};
+bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::string* error);
+
+// The path of the slgc program under test.
+std::string slgc_path();
+
+}  // namespace slg_testing

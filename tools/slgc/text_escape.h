@@ -1,0 +1,41 @@
+// Texts inside SLG lines: Shift-JIS bytes between double quotes, with the bytes that would mislead
+// a reader of the line written as escapes.
+//
+// The merge looks for ":" (channel marks), "|" (position fields) and "@beat" (time signature
+// marks) anywhere in a line, so a text never holds them as they are: ":" "|" "@" and the quote,
+// the backslash, control bytes and bytes that are no part of a Shift-JIS character are written as
+// \xHH; \\ and \" also read as themselves. A double-byte character is kept whole, even when its
+// second byte is "|" or "\", since every reader steps over it as one character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace slg {
+
+// Shift-JIS lead and second bytes of a double-byte character.
+inline bool is_sjis_lead(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+inline bool is_sjis_trail(uint8_t b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// The end of the next piece of `text` starting at `start` whose escaped form takes at most
+// `budget` characters (at least one character is always taken); a piece never ends inside a
+// double-byte character.
+size_t text_piece_end(std::string_view text, size_t start, size_t budget);
+
+// Appends the escaped form of text[start, end) (without quotes). `text` is the whole text, so that
+// a character at the end of the piece is judged by what follows it.
+void append_escaped(std::string_view text, size_t start, size_t end, std::string* out);
+
+// Reads a quoted text starting at line[*position] (which must be the opening quote) and appends its
+// bytes; *position ends after the closing quote. False with a message on a bad escape or a
+// missing closing quote.
+bool read_quoted(std::string_view line, size_t* position, std::vector<uint8_t>* bytes,
+                 std::string* error);
+
+}  // namespace slg

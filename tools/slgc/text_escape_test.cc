@@ -1,0 +1,125 @@
+#include "text_escape.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "random_smf.h"
+
+namespace slg {
+namespace {
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  append_escaped(text, 0, text.size(), &out);
+  return out;
+}
+
+std::string unquoted(const std::string& inside) {
+  std::string line = "\"" + inside + "\"";
+  size_t position = 0;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(read_quoted(line, &position, &bytes, &error)) << error;
+  EXPECT_EQ(position, line.size());
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Whether the merge would see more in a line of a text event than its two position separators:
+// a third "|" outside double-byte characters (its lead bytes are 80-9F and E0-FF), a ":" anywhere
+// (a channel mark), or "@beat" anywhere after lowering the ASCII letters (a meter).
+bool misleads_the_merge(const std::string& line) {
+  if (line.find(':') != std::string::npos) return true;
+  int separators = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(line[i]);
+    if ((b >= 0x80 && b <= 0x9F) || b >= 0xE0) {
+      ++i;
+    } else if (b == '|') {
+      ++separators;
+    }
+  }
+  if (separators != 2) return true;
+  std::string lowered = line;
+  for (char& c : lowered) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return lowered.find("@beat") != std::string::npos;
+}
+
+TEST(TextEscape, WritesOnlyWhatWouldMisleadAReaderAsEscapes) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  } cases[] = {
+      {"Hello, world", "Hello, world"},
+      {"a:b|c@d", "a\\x3Ab\\x7Cc\\x40d"},
+      {"\"q\" \\", "\\x22q\\x22 \\x5C"},
+      {"\t\r\n\x7F", "\\x09\\x0D\\x0A\\x7F"},
+      {"\x83\x7C", "\x83\x7C"},  // a double-byte character whose second byte is "|"
+      {"\x95\x5C", "\x95\x5C"},  // ... whose second byte is a backslash
+      {"\x81\x40", "\x81\x40"},  // the ideographic space
+      {"\x81\x40"
+       "beat",
+       "\\x81\\x40beat"},        // which would make "@beat"
+      {"\xB1\xB2", "\xB1\xB2"},  // half-width katakana
+      {"\x81", "\\x81"},         // a lead byte with nothing after it
+      {"\x81:", "\\x81\\x3A"},   // ... or no second byte after it
+      {std::string("\x80\xA0\xFD\xFE\xFF", 5), "\\x80\\xA0\\xFD\\xFE\\xFF"},
+      {std::string("\0", 1), "\\x00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escaped(c.text), c.escaped);
+    EXPECT_EQ(unquoted(c.escaped), c.text);
+  }
+}
+
+TEST(TextEscape, AnyBytesReadBackAndNeverMisleadTheMerge) {
+  slg_testing::Random random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(static_cast<size_t>(random.below(40)), '\0');
+    for (char& c : text) {
+      // Mostly the bytes that matter: separators, "@beat", lead and second bytes.
+      static const char kLikely[] = ":|@beatBEAT\\\"\x81\x40\x7C\x5C\x83\x95\xE0\xFC\xFD";
+      c = random.percent(70) ? kLikely[random.below(sizeof kLikely - 1)]
+                             : static_cast<char>(random.below(256));
+    }
+    std::string e = escaped(text);
+    ASSERT_EQ(unquoted(e), text);
+    // A line as written: position, keyword, then the text; and as the merge lowers it.
+    ASSERT_FALSE(misleads_the_merge("   1|1|000 @TEXT \"" + e + "\"")) << e;
+  }
+}
+
+TEST(TextEscape, PiecesKeepCharactersWholeAndStayWithinTheBudget) {
+  std::string text;
+  for (int i = 0; i < 50; ++i)
+    text +=
+        "\x83\x7C"
+        "ab:\x81";
+  std::string joined;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text_piece_end(text, start, 20);
+    ASSERT_GT(end, start);
+    std::string piece;
+    append_escaped(text, start, end, &piece);
+    EXPECT_LE(piece.size(), 20u);
+    joined += unquoted(piece);
+    start = end;
+  }
+  EXPECT_EQ(joined, text);
+  // A budget smaller than one escaped character still makes progress.
+  EXPECT_EQ(text_piece_end(":", 0, 1), 1u);
+}
+
+TEST(TextEscape, BadEscapesAndOpenTextsAreRefused) {
+  for (const char* line : {"\"abc", "\"a\\q\"", "\"a\\x4\"", "\"a\\", "\"\\xZZ\""}) {
+    size_t position = 0;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(read_quoted(line, &position, &bytes, &error)) << line;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace slg
