@@ -1,0 +1,302 @@
+#include "host/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "host/terminal_keys.h"
+#include "host/terminal_render.h"
+#include "ui/screen.h"
+
+namespace {
+
+// Long work presents between its steps; more often than this would only feed the terminal
+// frames that nobody sees.
+constexpr long kGatheredPresentMs = 40;
+// Esc is a key of its own here; wait this long for the rest of a key sequence after it.
+constexpr int kEscapeDelayMs = 25;
+
+enum SessionState : int { kOff, kFullScreen, kSuspended };
+
+// What a signal handler may read: set before the handlers are installed, then left alone.
+volatile sig_atomic_t g_state = kOff;
+char g_restore[512];  // bytes that give the terminal back its normal mode
+size_t g_restore_length = 0;
+termios g_saved_modes;
+bool g_saved_modes_valid = false;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[NSIG];
+
+// The rest of the terminal's state, used from ordinary code only.
+struct Terminal {
+  SCREEN* screen = nullptr;
+  TerminalRenderer renderer;
+  KeyMap keys;
+  bool too_small = false;
+  timespec last_present{};
+  bool handlers_installed = false;
+  bool exit_registered = false;
+} g_terminal;
+
+bool is_utf8_locale() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The user's locale, as long as it speaks UTF-8; otherwise (none named, or another character
+// set) the characters alone come from C.UTF-8, since the screen's glyphs need UTF-8.
+void choose_locale() {
+  std::setlocale(LC_ALL, "");
+  if (is_utf8_locale()) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && is_utf8_locale()) return;
+  }
+}
+
+void append_restore(const char* bytes) {
+  if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
+  size_t length = std::strlen(bytes);
+  if (g_restore_length + length > sizeof g_restore) return;
+  std::memcpy(g_restore + g_restore_length, bytes, length);
+  g_restore_length += length;
+}
+
+// The sequences that endwin would send, prepared now so that a signal handler can send them
+// with write() alone.
+void prepare_restore() {
+  g_restore_length = 0;
+  append_restore("\030");  // CAN: ends any escape sequence that the signal cut short
+  append_restore(tigetstr("sgr0"));
+  append_restore(cursor_style_reset());
+  append_restore(tigetstr("cnorm"));
+  append_restore(tigetstr("rmkx"));
+  char* leave_screen = tigetstr("rmcup");
+  if (leave_screen != nullptr && leave_screen != reinterpret_cast<char*>(-1)) {
+    append_restore(leave_screen);
+  } else {
+    // No second screen to leave: the shell goes on below the last row, as after endwin.
+    char* move = tigetstr("cup");
+    if (move != nullptr && move != reinterpret_cast<char*>(-1)) {
+      append_restore(tiparm(move, LINES - 1, 0));
+    }
+    append_restore("\r\n");
+  }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restore_from_handler() {
+  size_t done = 0;
+  while (done < g_restore_length) {
+    ssize_t n = write(STDOUT_FILENO, g_restore + done, g_restore_length - done);
+    if (n <= 0) break;  // a hung-up terminal takes nothing; the modes still go back
+    done += static_cast<size_t>(n);
+  }
+  if (g_saved_modes_valid) tcsetattr(STDOUT_FILENO, TCSANOW, &g_saved_modes);
+}
+
+bool is_crash_signal(int sig) {
+  for (int s : kCrashSignals) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
+void on_signal(int sig, siginfo_t* info, void*) {
+  int saved_errno = errno;
+  int state = g_state;
+  if (state == kSuspended && (sig == SIGINT || sig == SIGQUIT)) {
+    errno = saved_errno;  // the child's Ctrl+C or Ctrl+\ while it runs: it is the child's
+    return;
+  }
+  if (state == kFullScreen) restore_from_handler();
+  g_state = kOff;
+  if (is_crash_signal(sig)) {
+    // Hand the crash on to whoever handled it before (a sanitizer's report) or the default
+    // action (a core). A fault re-raises itself when the handler returns; a sent signal does not.
+    struct sigaction previous = g_previous[sig];
+    if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+    sigaction(sig, &previous, nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+  } else {
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered when the handler returns: the program ends by the signal
+  }
+  errno = saved_errno;
+}
+
+void install_handlers() {
+  if (g_terminal.handlers_installed) return;
+  struct sigaction action {};
+  action.sa_sigaction = on_signal;
+  action.sa_flags = SA_SIGINFO;
+  sigfillset(&action.sa_mask);
+  for (int sig : kEndingSignals) sigaction(sig, &action, &g_previous[sig]);
+  for (int sig : kCrashSignals) sigaction(sig, &action, &g_previous[sig]);
+  g_terminal.handlers_installed = true;
+}
+
+void remove_handlers() {
+  if (!g_terminal.handlers_installed) return;
+  for (int sig : kEndingSignals) sigaction(sig, &g_previous[sig], nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &g_previous[sig], nullptr);
+  g_terminal.handlers_installed = false;
+}
+
+long milliseconds_since(const timespec& then) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
+// A terminal too small for the grid shows why, on its first row, until it grows.
+void show_size_message() {
+  char message[128];
+  std::snprintf(message, sizeof message,
+                "quon needs a terminal of at least %d x %d; this one is %d x %d", kScreenColumns,
+                kScreenRows, COLS, LINES);
+  if (static_cast<int>(std::strlen(message)) > COLS) {
+    std::snprintf(message, sizeof message, "quon needs %d x %d; this is %d x %d", kScreenColumns,
+                  kScreenRows, COLS, LINES);
+  }
+  erase();
+  mvaddnstr(0, 0, message, COLS);
+  curs_set(0);
+  g_terminal.renderer.cursor_mode = 0;
+  g_terminal.renderer.shadow.valid = false;
+  refresh();
+}
+
+void draw() {
+  if (LINES < kScreenRows || COLS < kScreenColumns) {
+    g_terminal.too_small = true;
+    show_size_message();
+  } else {
+    if (g_terminal.too_small) {
+      g_terminal.too_small = false;
+      forget_shown(g_terminal.renderer);
+    }
+    render_screen(g_terminal.renderer, the_screen());
+  }
+  clock_gettime(CLOCK_MONOTONIC, &g_terminal.last_present);
+}
+
+void present_screen(bool now) {
+  if (g_state != kFullScreen) return;
+  if (!now && milliseconds_since(g_terminal.last_present) < kGatheredPresentMs) return;
+  draw();
+}
+
+bool next_terminal_key(HostKey& key, int timeout_ms) {
+  if (g_state != kFullScreen) return false;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    int wait = timeout_ms;
+    if (timeout_ms > 0) {
+      long left = timeout_ms - milliseconds_since(start);
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    timeout(wait < 0 ? -1 : wait);
+    wint_t input = 0;
+    int status = get_wch(&input);
+    if (status == ERR) return false;
+    switch (translate_key(g_terminal.keys, status, input, key)) {
+      case kKeyTaken:
+        return true;
+      case kTerminalResized:
+        // ncurses has taken the new size; everything is drawn again.
+        forget_shown(g_terminal.renderer);
+        draw();
+        break;
+      case kNoKey:
+        break;
+    }
+  }
+}
+
+void stop_at_exit() {
+  stop_terminal();
+}
+
+}  // namespace
+
+int start_terminal() {
+  if (g_state != kOff) return 0;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "quon: the screen needs a terminal on standard input and output\n");
+    return 1;
+  }
+  choose_locale();
+  g_saved_modes_valid = tcgetattr(STDOUT_FILENO, &g_saved_modes) == 0;
+  g_terminal.screen = newterm(nullptr, stdout, stdin);
+  if (g_terminal.screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "quon: cannot drive the terminal type \"%s\"\n", term ? term : "");
+    return 1;
+  }
+  set_term(g_terminal.screen);
+  raw();  // Ctrl+C is a key (Stop), not a signal
+  noecho();
+  nonl();  // Enter arrives as 13
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // a refresh is always completed, even with keys waiting
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
+  start_renderer(g_terminal.renderer);
+  load_key_map(g_terminal.keys);
+  prepare_restore();
+  g_state = kFullScreen;
+  install_handlers();
+  if (!g_terminal.exit_registered) {
+    std::atexit(stop_at_exit);
+    g_terminal.exit_registered = true;
+  }
+  ScreenHost& host = the_screen().host;
+  host.present = present_screen;
+  host.next_key = next_terminal_key;
+  g_terminal.too_small = false;
+  draw();
+  return 0;
+}
+
+void stop_terminal() {
+  if (g_state == kOff) return;
+  if (g_state == kFullScreen) {
+    const char* reset = cursor_style_reset();
+    if (reset != nullptr) putp(reset);
+    endwin();
+  }
+  g_state = kOff;
+  remove_handlers();
+  delscreen(g_terminal.screen);
+  g_terminal.screen = nullptr;
+  ScreenHost& host = the_screen().host;
+  if (host.present == present_screen) host.present = nullptr;
+  if (host.next_key == next_terminal_key) host.next_key = nullptr;
+}
+
+void suspend_terminal() {
+  if (g_state != kFullScreen) return;
+  const char* reset = cursor_style_reset();
+  if (reset != nullptr) putp(reset);
+  g_state = kSuspended;
+  endwin();
+}
+
+void resume_terminal() {
+  if (g_state != kSuspended) return;
+  g_state = kFullScreen;
+  forget_shown(g_terminal.renderer);
+  draw();
+}

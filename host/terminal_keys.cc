@@ -1,0 +1,209 @@
+#include "host/terminal_keys.h"
+
+#include <string>
+
+#include "core/sjis.h"
+
+namespace {
+
+HostKey special(uint8_t code, bool shift = false) {
+  HostKey key;
+  key.kind = HostKey::kSpecial;
+  key.code = code;
+  key.shift = shift;
+  return key;
+}
+
+HostKey bytes(std::string text, bool shift = false) {
+  HostKey key;
+  key.bytes = std::move(text);
+  key.shift = shift;
+  return key;
+}
+
+// The keys that ncurses names with a code of its own.
+struct NamedKey {
+  int code;
+  uint8_t special;
+  bool shift;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {KEY_UP, kKeyUp, false},          {KEY_DOWN, kKeyDown, false},
+    {KEY_LEFT, kKeyLeft, false},      {KEY_RIGHT, kKeyRight, false},
+    {KEY_SR, kKeyUp, true},           {KEY_SF, kKeyDown, true},
+    {KEY_SLEFT, kKeyLeft, true},      {KEY_SRIGHT, kKeyRight, true},
+    {KEY_IC, kKeyInsert, false},      {KEY_SIC, kKeyInsert, true},
+    {KEY_DC, kKeyDelete, false},      {KEY_SDC, kKeyDelete, true},
+    {KEY_HOME, kKeyHome, false},      {KEY_SHOME, kKeyHome, true},
+    {KEY_FIND, kKeyHome, false},      {KEY_A1, kKeyHome, false},
+    {KEY_CLEAR, kKeyHome, false},     {KEY_END, kKeyHelp, false},
+    {KEY_SEND, kKeyHelp, true},       {KEY_SELECT, kKeyHelp, false},
+    {KEY_C1, kKeyHelp, false},        {KEY_HELP, kKeyHelp, false},
+    {KEY_PPAGE, kKeyRollDown, false}, {KEY_SPREVIOUS, kKeyRollDown, true},
+    {KEY_A3, kKeyRollDown, false},    {KEY_NPAGE, kKeyRollUp, false},
+    {KEY_SNEXT, kKeyRollUp, true},    {KEY_C3, kKeyRollUp, false},
+    {KEY_BREAK, kKeyStop, false},
+};
+
+// Extended key names of terminfo: the base name, then a digit for the modifiers (2 Shift, 3 Alt,
+// 4 Shift+Alt, 5 Ctrl, 6 Shift+Ctrl, 7 Alt+Ctrl, 8 all three).
+constexpr struct {
+  const char* name;
+  uint8_t special;
+} kModifiableKeys[] = {
+    {"kUP", kKeyUp},        {"kDN", kKeyDown},    {"kLFT", kKeyLeft}, {"kRIT", kKeyRight},
+    {"kIC", kKeyInsert},    {"kDC", kKeyDelete},  {"kHOM", kKeyHome}, {"kEND", kKeyHelp},
+    {"kPRV", kKeyRollDown}, {"kNXT", kKeyRollUp},
+};
+
+// The sequences of Shift+Enter where a terminal sends one: the "CSI u" form and xterm's
+// modifyOtherKeys form.
+constexpr const char* kShiftEnterSequences[] = {"\033[13;2u", "\033[27;2;13~"};
+
+// A key code that ncurses has not given to anything.
+int free_key_code(int after) {
+  for (int code = after + 1; code < 0x7FFF; ++code) {
+    if (keyname(code) == nullptr) return code;
+  }
+  return 0;
+}
+
+// One typed character as Shift-JIS: one byte (ASCII, half-width katakana) or a double-byte pair.
+bool character_key(wint_t input, HostKey& key) {
+  char32_t c = static_cast<char32_t>(input);
+  if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  char utf8[4];
+  size_t length;
+  if (c < 0x80) {
+    utf8[0] = static_cast<char>(c), length = 1;
+  } else if (c < 0x800) {
+    utf8[0] = static_cast<char>(0xC0 | c >> 6), utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+    length = 2;
+  } else if (c < 0x10000) {
+    utf8[0] = static_cast<char>(0xE0 | c >> 12);
+    utf8[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+    length = 3;
+  } else {
+    utf8[0] = static_cast<char>(0xF0 | c >> 18);
+    utf8[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    utf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+    length = 4;
+  }
+  std::string sjis_bytes;
+  if (!sjis_from_utf8(std::string_view(utf8, length), sjis_bytes)) return false;
+  // Only what the screen can hold as one character: a printable single byte or a lead byte and
+  // its second byte.
+  bool single =
+      sjis_bytes.size() == 1 && !utf8_of_single_byte(static_cast<uint8_t>(sjis_bytes[0])).empty();
+  bool pair = sjis_bytes.size() == 2 && is_text_lead_byte(static_cast<uint8_t>(sjis_bytes[0]));
+  if (!single && !pair) return false;
+  key = bytes(std::move(sjis_bytes));
+  return true;
+}
+
+// A control byte: only those with a meaning on the machine's keyboard type anything.
+bool control_key(wint_t input, HostKey& key) {
+  switch (input) {
+    case 3:  // Ctrl+C: the terminal is raw, so it arrives as a byte and plays Stop
+      key = special(kKeyStop);
+      return true;
+    case 8:
+    case 0x7F:  // most terminals send DEL for Backspace
+      key = bytes("\x08");
+      return true;
+    case 9:
+      key = bytes("\x09");
+      return true;
+    case 10:
+    case 13:
+      key = bytes("\x0D");
+      return true;
+    case 27:
+      key = bytes("\x1B");
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool code_key(const KeyMap& map, int code, HostKey& key) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.code == code) {
+      key = special(named.special, named.shift);
+      return true;
+    }
+  }
+  if (code >= KEY_F(1) && code <= KEY_F(60)) {
+    // Terminals number the modified function keys on from F12: F13-F24 with Shift, F25-F36 with
+    // Ctrl, F37-F48 with both, then Alt. The machine has F1-F10.
+    int n = (code - KEY_F(1)) % 12 + 1;
+    int modifiers = (code - KEY_F(1)) / 12;
+    if (n > 10) return false;
+    key = HostKey{};
+    key.kind = HostKey::kFunction;
+    key.code = static_cast<uint8_t>(n);
+    key.shift = modifiers % 2 == 1;
+    return true;
+  }
+  switch (code) {
+    case KEY_BACKSPACE:
+      key = bytes("\x08");
+      return true;
+    case KEY_ENTER:
+      key = bytes("\x0D");
+      return true;
+    case KEY_BTAB:
+      key = bytes("\x09", true);
+      return true;
+    default:
+      break;
+  }
+  for (int shift_enter : map.shift_enter) {
+    if (shift_enter == code) {
+      key = bytes("\x0D", true);
+      return true;
+    }
+  }
+  for (const ModifiedKey& modified : map.modified) {
+    if (modified.code == code) {
+      key = special(modified.special, modified.shift);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void load_key_map(KeyMap& map) {
+  map.modified.clear();
+  for (const auto& base : kModifiableKeys) {
+    for (int modifiers = 2; modifiers <= 8; ++modifiers) {
+      std::string name = std::string(base.name) + static_cast<char>('0' + modifiers);
+      char* sequence = tigetstr(name.c_str());
+      if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+      int code = key_defined(sequence);
+      if (code > 0) map.modified.push_back({code, base.special, (modifiers - 1) % 2 == 1});
+    }
+  }
+  map.shift_enter.clear();
+  int code = KEY_MAX;
+  for (const char* sequence : kShiftEnterSequences) {
+    if (key_defined(sequence) != 0) continue;  // the terminal means something else by it
+    code = free_key_code(code);
+    if (code == 0 || define_key(sequence, code) != OK) break;
+    map.shift_enter.push_back(code);
+  }
+}
+
+KeyResult translate_key(const KeyMap& map, int status, wint_t input, HostKey& key) {
+  if (status == KEY_CODE_YES) {
+    if (input == KEY_RESIZE) return kTerminalResized;
+    return code_key(map, static_cast<int>(input), key) ? kKeyTaken : kNoKey;
+  }
+  if (status != OK) return kNoKey;
+  if (input < 0x20 || input == 0x7F) return control_key(input, key) ? kKeyTaken : kNoKey;
+  return character_key(input, key) ? kKeyTaken : kNoKey;
+}

@@ -1,0 +1,84 @@
+// Showing the grid on a terminal: what each terminal column shows, the difference to what it shows
+// already, and the ncurses calls that send that difference.
+//
+// The grid knows nothing of terminals; this is where a cell becomes a glyph in one or two columns
+// with a colour and effects. The renderer keeps a shadow of what the terminal shows, so that a
+// refresh sends only the cells that changed (ncurses' own optimisation comes on top).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ui/screen.h"
+
+// How one terminal column of the grid's area looks.
+enum ShownKind : uint8_t {
+  kNarrowGlyph,   // a glyph one column wide
+  kWideGlyph,     // a glyph two columns wide, covering the next column too
+  kCoveredColumn  // the second column of the wide glyph before it
+};
+
+// The effects that a shown column keeps from its attribute: colour, underline, reverse, blink.
+constexpr uint8_t kShownStyleMask = 0xE0 | kUnderlineBit | kReverseBit | kBlinkBit;
+constexpr uint8_t kPlainStyle = kWhite << 5;  // what a hidden cell or a dark screen shows
+
+struct ShownCell {
+  char32_t glyph = U' ';
+  uint8_t style = kPlainStyle;
+  uint8_t kind = kNarrowGlyph;
+  bool operator==(const ShownCell&) const = default;
+};
+
+using ShownScreen = std::array<ShownCell, kScreenRows * kScreenColumns>;
+
+// The number of columns the terminal gives a character (wcwidth in a terminal).
+using GlyphWidth = int (*)(char32_t);
+
+// What the 80 columns of one grid row (1-25) show. A double-byte character takes its two columns:
+// one wide glyph, or a narrow glyph and a blank; a half without its other half shows as a blank,
+// as does a cell without its visible bit, and every cell while the display is off.
+void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownCell* out);
+
+// Receives the runs of columns to send: `count` cells from (row, column), both 1-based.
+struct CellSink {
+  void (*write)(void* context, int row, int column, const ShownCell* cells, int count) = nullptr;
+  void* context = nullptr;
+};
+
+struct RenderStats {
+  int cells_sent = 0;    // columns written to the terminal on the last refresh
+  int rows_touched = 0;  // rows that had any of them
+};
+
+// The shadow of what the terminal shows. Not valid: the terminal shows something else (at
+// start, after a resize, after a child process); the next refresh sends every cell.
+struct ShownShadow {
+  ShownScreen cells;
+  bool valid = false;
+};
+
+// Lays the screen out and gives the sink every run of columns that differs from the shadow, then
+// remembers them as shown. A covered column carries its wide glyph and style, so it changes
+// together with the glyph and a run never begins on it.
+RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth width,
+                         CellSink sink);
+
+// The terminal side: colours, the cursor's last state and the shadow.
+struct TerminalRenderer {
+  ShownShadow shadow;
+  bool colour = false;    // the terminal has the eight colours
+  int cursor_mode = -1;   // last curs_set: 0 hidden, 1 underline, 2 block
+  int cursor_style = -1;  // last cursor-style code sent (DECSCUSR), where the terminal has one
+  RenderStats last;
+};
+
+// Sets the terminal's colours up for the renderer; call once after the ncurses screen is made.
+void start_renderer(TerminalRenderer& renderer);
+// The terminal shows something else now: the next refresh repaints all and sets the cursor.
+void forget_shown(TerminalRenderer& renderer);
+// Brings the terminal up to date with the screen: changed cells, the cursor, and an update.
+void render_screen(TerminalRenderer& renderer, const Screen& screen);
+// The terminal's width of a character, from the locale (wcwidth).
+int terminal_width(char32_t c);
+// The cursor-style sequence that gives the terminal its own cursor back, or null.
+const char* cursor_style_reset();
