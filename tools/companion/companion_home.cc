@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/sjis.h"
+
 namespace {
 
 std::string directory_of(const std::string& path) {
@@ -51,5 +53,7 @@ std::string home_text_for_system(const DosMachine& machine, const std::string& h
     if (dos_form.back() != '\\') dos_form += '\\';
     return dos_form;
   }
-  return with_slash;
+  // Like every host path inside the system's texts, in Shift-JIS where it converts.
+  std::string sjis_form;
+  return sjis_from_utf8(with_slash, sjis_form) ? sjis_form : with_slash;
 }

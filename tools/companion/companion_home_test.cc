@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "core/sjis.h"
 #include "host/scratch_directory.h"
 
 namespace {
@@ -50,6 +51,9 @@ TEST_F(CompanionHomeTest, HomeTextTakesAFileNameDirectly) {
   EXPECT_EQ(home_text_for_system(machine, scratch_.path()), "D:\\");
   // Outside every mount: the host path, ready for a name as well.
   EXPECT_EQ(home_text_for_system(machine, "/usr/share"), "/usr/share/");
+  ScratchDirectory unmounted;
+  std::string japanese = unmounted.directory("曲");
+  EXPECT_EQ(home_text_for_system(machine, japanese), sjis(japanese + "/"));
 }
 
 }  // namespace
