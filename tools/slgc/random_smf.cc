@@ -185,7 +185,9 @@ uint32_t add_conductor(Random& random, int timebase, uint32_t length, TrackBuild
       track.meta(tick, 0x51, tempo_data(static_cast<uint32_t>(random.between(250000, 1500000))));
     }
     first = false;
-    uint32_t step = measure_ticks(meter, timebase) * static_cast<uint32_t>(random.between(1, 6));
+    // (At timebases below 4 some meters have no whole beat; they still move on.)
+    uint32_t step = std::max<uint32_t>(1, measure_ticks(meter, timebase)) *
+                    static_cast<uint32_t>(random.between(1, 6));
     if (random.percent(25))
       step += static_cast<uint32_t>(random.between(1, timebase));  // off a bar
     tick += step;
@@ -306,10 +308,16 @@ uint64_t Random::next() {
 }
 
 std::string random_smf(uint64_t seed) {
+  return random_smf(seed, -1, 0);
+}
+
+std::string random_smf(uint64_t seed, int chosen_format, int chosen_timebase) {
   Random random(seed);
   static const int kTimebases[] = {48, 96, 120, 192, 240, 360, 384, 480, 960, 1000, 1920};
   int format = random.percent(25) ? 0 : random.percent(75) ? 1 : 2;
   int timebase = random.percent(70) ? kTimebases[random.below(11)] : random.between(48, 1920);
+  if (chosen_format >= 0) format = chosen_format;
+  if (chosen_timebase > 0) timebase = chosen_timebase;
   int tracks = format == 0 ? 1 : random.between(1, 5);
   uint32_t length = static_cast<uint32_t>(timebase * random.between(4, 60));
   std::string out;

@@ -28,6 +28,9 @@ class Random {
 // and off bar lines.
 std::string random_smf(uint64_t seed);
 
+// The same with a chosen format (-1: any) and timebase (0: any, else 1 to 32767).
+std::string random_smf(uint64_t seed, int format, int timebase);
+
 // A format 1 file for benchmarks: a conductor track and `tracks` tracks of about
 // `events_per_track` channel events each.
 std::string large_smf(int tracks, int events_per_track, uint64_t seed);

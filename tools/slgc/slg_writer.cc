@@ -289,9 +289,14 @@ bool SlgWriter::write_track(const Track& track) {
     // on in those of the file before it. Lines marked "default" stand for the SMF defaults.
     bool own_beat = false;
     bool own_tempo = false;
+    // A meter of the file's own at its start counts only when it moves the grid: otherwise the
+    // file's positions are counted in 4/4, and a merge must know that too.
     for (const Event& e : track.events) {
       if (e.tick > 0) break;
-      own_beat = own_beat || is_beat_line(track, e);
+      if (is_beat_line(track, e)) {
+        const uint8_t* p = &track.bytes[e.offset];
+        own_beat = own_beat || MeterGrid::moves_grid(header_.timebase, p[0], p[1]);
+      }
       own_tempo = own_tempo || is_tempo_line(track, e);
     }
     Position start = grid_.position_of(0);

@@ -133,6 +133,7 @@ bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::stri
   }
   view->header.clear();
   view->tracks.clear();
+  view->in_order.clear();
   std::istringstream lines(r.out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -141,10 +142,12 @@ bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::stri
     int track = atoi(line.substr(0, comma).c_str());
     std::string rest = line.substr(comma + 2);
     if (track == 0) {
-      if (rest.find("Header") != std::string::npos) view->header = rest;
+      size_t header = rest.find("Header, ");
+      if (header != std::string::npos) view->header = rest.substr(header + 8);
       continue;
     }
     view->tracks[track].insert(rest);
+    view->in_order[track].push_back(rest);
   }
   return true;
 }

@@ -46,8 +46,9 @@ std::string find_program(const std::string& name);
 // What midicsv reads from an SMF: its header record and, per track, the multiset of "tick,
 // event" records (the order of events at one tick does not count). False when midicsv fails.
 struct MidicsvView {
-  std::string header;
-  std::map<int, std::multiset<std::string>> tracks;
+  std::string header;                                // "format, tracks, division"
+  std::map<int, std::multiset<std::string>> tracks;  // track from 1 -> "tick, event"
+  std::map<int, std::vector<std::string>> in_order;  // the same records in file order
 };
 bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::string* error);
 

@@ -1,0 +1,39 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace slg {
+namespace {
+
+TEST(CommandLine, OptionsMayStandOnEitherSideOfTheName) {
+  struct Case {
+    std::vector<const char*> argv;
+    const char* input;
+    const char* output;
+    bool force;
+  } cases[] = {
+      {{"slgc", "SMFMERGE.SLG", "-f"}, "SMFMERGE.SLG", "", true},
+      {{"slgc", "-f", "-o", "out.mid", "in.slg"}, "in.slg", "out.mid", true},
+      {{"slgc", "in.mid", "-oout.slg"}, "in.mid", "out.slg", false},
+      {{"slgc", "-", "-o", "-"}, "-", "-", false},
+      {{"slgc", "--", "-odd.mid"}, "-odd.mid", "", false},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(
+        parse_command_line(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error))
+        << error;
+    EXPECT_EQ(options.input, c.input);
+    EXPECT_EQ(options.output, c.output);
+    EXPECT_EQ(options.force, c.force);
+  }
+  Options options;
+  std::string error;
+  const char* help[] = {"slgc", "--help"};
+  ASSERT_TRUE(parse_command_line(2, help, &options, &error));
+  EXPECT_TRUE(options.help);
+}
+
+}  // namespace
+}  // namespace slg

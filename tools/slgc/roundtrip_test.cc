@@ -1,0 +1,65 @@
+// SMF -> SLG -> SMF through the slgc program, judged by an independent reader: Debian's midicsv.
+#include <gtest/gtest.h>
+
+#include "random_smf.h"
+#include "test_support.h"
+
+namespace slg_testing {
+namespace {
+
+// Runs one file both ways and compares what midicsv reads in the original and the result: the
+// header, and per track the events at their ticks (order within a tick aside).
+void expect_round_trip(const std::string& file, const std::string& what) {
+  ScratchDirectory dir;
+  write_file(dir.file("song.mid"), file);
+  ProgramResult to_text = run_program({slgc_path(), "song.mid"}, dir.path());
+  ASSERT_EQ(to_text.status, 0) << what << ": " << to_text.err;
+  ProgramResult to_smf = run_program({slgc_path(), "song.slg", "-o", "back.mid"}, dir.path());
+  ASSERT_EQ(to_smf.status, 0) << what << ": " << to_smf.err;
+  MidicsvView original, result;
+  std::string error;
+  ASSERT_TRUE(read_with_midicsv(dir.file("song.mid"), &original, &error)) << error;
+  ASSERT_TRUE(read_with_midicsv(dir.file("back.mid"), &result, &error)) << error;
+  EXPECT_EQ(result.header, original.header) << what;
+  ASSERT_EQ(result.tracks.size(), original.tracks.size()) << what;
+  for (const auto& [track, events] : original.tracks) {
+    const std::multiset<std::string>& back = result.tracks[track];
+    if (back == events) continue;
+    // Name a few of the differences rather than printing two whole tracks.
+    std::vector<std::string> lost, added;
+    std::set_difference(events.begin(), events.end(), back.begin(), back.end(),
+                        std::back_inserter(lost));
+    std::set_difference(back.begin(), back.end(), events.begin(), events.end(),
+                        std::back_inserter(added));
+    ADD_FAILURE() << what << ", track " << track << ": lost " << lost.size()
+                  << " (first: " << (lost.empty() ? "" : lost[0]) << "), added " << added.size()
+                  << " (first: " << (added.empty() ? "" : added[0]) << ")";
+  }
+}
+
+bool have_midicsv() {
+  return !find_program("midicsv").empty();
+}
+
+TEST(RoundTrip, RandomCorpusComesBackEventForEvent) {
+  if (!have_midicsv()) GTEST_SKIP() << "midicsv is not installed (Debian package midicsv)";
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    expect_round_trip(random_smf(seed), "seed " + std::to_string(seed));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RoundTrip, ExtremeTimebasesComeBackToo) {
+  if (!have_midicsv()) GTEST_SKIP() << "midicsv is not installed (Debian package midicsv)";
+  // From one tick a quarter note (where most meters have no whole beat) to the largest timebase.
+  for (int timebase : {1, 2, 3, 7, 999, 1001, 4096, 32767}) {
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+      expect_round_trip(random_smf(seed * 1000 + timebase, -1, timebase),
+                        "timebase " + std::to_string(timebase) + " seed " + std::to_string(seed));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace slg_testing
