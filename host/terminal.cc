@@ -18,6 +18,17 @@
 #include "host/terminal_render.h"
 #include "ui/screen.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUON_SANITIZER_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUON_SANITIZER_HOOKS 1
+#endif
+#endif
+#ifdef QUON_SANITIZER_HOOKS
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 // Long work presents between its steps; more often than this would only feed the terminal
@@ -105,6 +116,12 @@ void restore_from_handler() {
   if (g_saved_modes_valid) tcsetattr(STDOUT_FILENO, TCSANOW, &g_saved_modes);
 }
 
+// Once, from wherever the program is being given up.
+void restore_once() {
+  if (g_state == kFullScreen) restore_from_handler();
+  g_state = kOff;
+}
+
 bool is_crash_signal(int sig) {
   for (int s : kCrashSignals) {
     if (s == sig) return true;
@@ -119,8 +136,7 @@ void on_signal(int sig, siginfo_t* info, void*) {
     errno = saved_errno;  // the child's Ctrl+C or Ctrl+\ while it runs: it is the child's
     return;
   }
-  if (state == kFullScreen) restore_from_handler();
-  g_state = kOff;
+  restore_once();
   if (is_crash_signal(sig)) {
     // Hand the crash on to whoever handled it before (a sanitizer's report) or the default
     // action (a core). A fault re-raises itself when the handler returns; a sent signal does not.
@@ -225,11 +241,27 @@ bool next_terminal_key(HostKey& key, int timeout_ms) {
   }
 }
 
+// The terminal's own cursor back, ahead of what endwin sends.
+void reset_cursor_style() {
+  const char* reset = cursor_style_reset();
+  if (reset == nullptr) return;
+  std::fputs(reset, stdout);
+  std::fflush(stdout);
+}
+
 void stop_at_exit() {
   stop_terminal();
 }
 
 }  // namespace
+
+#ifdef QUON_SANITIZER_HOOKS
+// A sanitizer's report ends the program with _exit, past atexit and the signal handlers: give the
+// terminal back before the report (so that it is seen on the normal screen) and at the death.
+extern "C" void __asan_on_error() {
+  restore_once();
+}
+#endif
 
 int start_terminal() {
   if (g_state != kOff) return 0;
@@ -253,11 +285,14 @@ int start_terminal() {
   intrflush(stdscr, FALSE);
   typeahead(-1);  // a refresh is always completed, even with keys waiting
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
-  start_renderer(g_terminal.renderer);
+  start_renderer(g_terminal.renderer, stdout);
   load_key_map(g_terminal.keys);
   prepare_restore();
   g_state = kFullScreen;
   install_handlers();
+#ifdef QUON_SANITIZER_HOOKS
+  __sanitizer_set_death_callback(restore_once);
+#endif
   if (!g_terminal.exit_registered) {
     std::atexit(stop_at_exit);
     g_terminal.exit_registered = true;
@@ -273,8 +308,7 @@ int start_terminal() {
 void stop_terminal() {
   if (g_state == kOff) return;
   if (g_state == kFullScreen) {
-    const char* reset = cursor_style_reset();
-    if (reset != nullptr) putp(reset);
+    reset_cursor_style();
     endwin();
   }
   g_state = kOff;
@@ -288,8 +322,7 @@ void stop_terminal() {
 
 void suspend_terminal() {
   if (g_state != kFullScreen) return;
-  const char* reset = cursor_style_reset();
-  if (reset != nullptr) putp(reset);
+  reset_cursor_style();
   g_state = kSuspended;
   endwin();
 }

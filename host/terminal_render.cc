@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "host/glyphs.h"
@@ -162,8 +163,10 @@ void show_cursor(TerminalRenderer& renderer, const Screen& screen) {
     // machine's own cursor; curs_set alone only makes it more or less visible on most terminals.
     const char* set_style = terminal_string("Ss");
     int style = mode == 2 ? 1 : 3;
-    if (set_style != nullptr && style != renderer.cursor_style) {
-      putp(tiparm(set_style, style));
+    if (set_style != nullptr && style != renderer.cursor_style && renderer.output != nullptr) {
+      // Straight to the terminal: ncurses has nothing pending between two updates.
+      std::fputs(tiparm(set_style, style), renderer.output);
+      std::fflush(renderer.output);
       renderer.cursor_style = style;
     }
   }
@@ -180,7 +183,8 @@ void show_cursor(TerminalRenderer& renderer, const Screen& screen) {
 
 }  // namespace
 
-void start_renderer(TerminalRenderer& renderer) {
+void start_renderer(TerminalRenderer& renderer, FILE* output) {
+  renderer.output = output;
   renderer.colour = false;
   if (has_colors() && start_color() == OK && COLOR_PAIRS > 8) {
     for (short i = 0; i < 8; ++i)

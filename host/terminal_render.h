@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "ui/screen.h"
 
@@ -66,14 +67,16 @@ RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth w
 // The terminal side: colours, the cursor's last state and the shadow.
 struct TerminalRenderer {
   ShownShadow shadow;
-  bool colour = false;    // the terminal has the eight colours
-  int cursor_mode = -1;   // last curs_set: 0 hidden, 1 underline, 2 block
-  int cursor_style = -1;  // last cursor-style code sent (DECSCUSR), where the terminal has one
+  FILE* output = nullptr;  // the stream that the ncurses screen writes to
+  bool colour = false;     // the terminal has the eight colours
+  int cursor_mode = -1;    // last curs_set: 0 hidden, 1 underline, 2 block
+  int cursor_style = -1;   // last cursor-style code sent (DECSCUSR), where the terminal has one
   RenderStats last;
 };
 
-// Sets the terminal's colours up for the renderer; call once after the ncurses screen is made.
-void start_renderer(TerminalRenderer& renderer);
+// Sets the terminal's colours up for the renderer; call once after the ncurses screen that
+// writes to `output` is made.
+void start_renderer(TerminalRenderer& renderer, FILE* output);
 // The terminal shows something else now: the next refresh repaints all and sets the cursor.
 void forget_shown(TerminalRenderer& renderer);
 // Brings the terminal up to date with the screen: changed cells, the cursor, and an update.

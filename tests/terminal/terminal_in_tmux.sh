@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# The screen front end in a real terminal. tmux runs terminal_probe in a pane of 80 x 25; the pane
+# is captured and checked cell by cell, keys are sent and their key strings read back from the
+# probe's log, the pane is made too small and large again, a child process runs in between, and
+# every way the program can end must leave the terminal in its normal state.
+#
+#   terminal_in_tmux.sh PROBE SCREEN_CHECK
+#
+# Exits 77 (skipped) when tmux is missing.
+set -u
+
+probe=$(realpath "$1")
+screen_check=$(realpath "$2")
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed (scripts/install-deps.sh installs it)"
+  exit 77
+fi
+
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+work=$(mktemp -d /tmp/quon-terminal.XXXXXX)
+socket=$work/tmux.socket
+failures=0
+
+term=
+for candidate in tmux-256color screen-256color screen; do
+  if infocmp "$candidate" >/dev/null 2>&1; then
+    term=$candidate
+    break
+  fi
+done
+if [ -z "$term" ]; then
+  echo "SKIP: no terminfo entry for tmux or screen"
+  exit 77
+fi
+
+cat >"$work/tmux.conf" <<EOF
+set -g status off
+set -g default-terminal $term
+set -g history-limit 0
+EOF
+
+tm() { tmux -u -S "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  tmux -S "$socket" kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Polls until the command succeeds, for up to 20 seconds (sanitizer builds on two cores are slow).
+wait_for() {
+  local what=$1
+  shift
+  local tries=400
+  while [ $tries -gt 0 ]; do
+    if "$@"; then return 0; fi
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  fail "timed out waiting for $what"
+  return 1
+}
+
+capture() { tm capture-pane -p -N -t "$1"; }
+pane_shows() { capture "$1" | grep -qF -- "$2"; }
+pane_lacks() { ! capture "$1" | grep -qF -- "$2"; }
+flag() { tm display -p -t "$1" "#{$2}"; }
+flag_is() { [ "$(flag "$1" "$2")" = "$3" ]; }
+file_exists() { [ -s "$1" ]; }
+
+# Starts the probe in a new session of its own; the pane's shell records how it ended and the
+# terminal modes it left, then waits so that the pane can still be looked at.
+start_probe() {
+  local name=$1
+  mkdir -p "$work/$name"
+  cat >"$work/$name/run.sh" <<EOF
+cd "$work/$name"
+"$probe" keys.log pid
+echo \$? > status
+stty -a > stty 2>&1
+exec sleep 600
+EOF
+  tm new-session -d -s "$name" -x 80 -y 25 "sh $work/$name/run.sh"
+  wait_for "the probe's grid in $name" pane_shows "$name" "quon terminal probe"
+}
+
+# The log's last line, after the number of lines has reached n.
+log_lines() { [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ]; }
+
+# The grid as the probe draws it: every character in its column (after ● and Σ, drawn one column
+# wide, a blank keeps the columns), the frame's codes, colours and effects of a few cells, a
+# hidden cell and a hidden double-byte character, codes without a character.
+cat >"$work/grid.expect" <<'EOF'
+1 3 |quon terminal probe|
+1 3 |quon| fg=yellow bg=black -reverse -underline -blink
+1 17 |probe| fg=yellow
+2 1 |╭──────| fg=cyan bg=black
+2 75 |─────╮| fg=cyan
+3 1 |│ ● Σ 漢字ｱｲEND |
+3 3 |●| fg=white bg=black
+3 80 |│| fg=cyan
+4 3 |red| fg=red bg=black -reverse
+4 8 |green| fg=green
+4 15 |REV| fg=yellow reverse
+4 19 |UL| fg=white underline -reverse
+4 22 |BL| fg=magenta blink -reverse
+4 28 |   | fg=cyan reverse
+4 31 | | -reverse
+5 1 |│ a b   c |
+6 1 |│ │ └ ├ x |
+7 1 |│ � 〓y |
+8 1 |├───| fg=cyan
+8 78 |──┤| fg=cyan
+9 1 |│ Keys go to the log. q quits. |
+11 1 |╰───| fg=cyan
+11 78 |──╯| fg=cyan
+24 1 |last key:|
+25 79 | Z| 
+25 80 |Z| fg=green
+EOF
+
+check_grid() {
+  local name=$1 what=$2
+  tm capture-pane -p -e -N -t "$name" >"$work/$name/capture"
+  if ! "$screen_check" "$work/$name/capture" "$work/grid.expect"; then
+    fail "$what: the grid is not shown as drawn"
+  fi
+}
+
+# --- the grid, keys, display switch, resizing and a child process ------------------------------
+start_probe main || { echo "the probe did not start"; exit 1; }
+check_grid main "at 80 x 25"
+if ! flag_is main alternate_on 1; then fail "the probe does not use the alternate screen"; fi
+
+# Each key and the log line it must give; "-" for a key that types nothing (the next key's line
+# then follows directly). F1 gives its definition "F1!".
+keys=(
+  "Up|00 48" "Down|00 50" "Left|00 4b" "Right|00 4d"
+  "F1|46 31 21" "F2|-" "C-c|00 46"
+  "PPage|00 49" "NPage|00 51" "Home|00 47" "End|00 4f" "IC|00 52" "DC|00 53"
+  "BSpace|08" "Tab|09" "Enter|0d" "Escape|1b" "x|78"
+  "-l あ|82 a0" "-l 漢|8a bf" "-l ｱ|b1" "-l €|-" "-l ①|87 40"
+  "S-Left|00 4b shift" "S-Right|00 4d shift" "Left|00 4b"
+)
+log=$work/main/keys.log
+expected=()
+for entry in "${keys[@]}"; do
+  key=${entry%%|*}
+  line=${entry#*|}
+  # shellcheck disable=SC2086
+  tm send-keys -t main $key
+  if [ "$line" != "-" ]; then
+    expected+=("$line")
+    wait_for "the key string of $key" log_lines "$log" "${#expected[@]}" || break
+  fi
+done
+tm send-keys -t main '!'
+expected+=("21")
+wait_for "the last key" log_lines "$log" "${#expected[@]}"
+printf '%s\n' "${expected[@]}" >"$work/main/keys.expect"
+if ! diff -u "$work/main/keys.expect" "$log"; then fail "keys do not arrive as their key strings"; fi
+wait_for "the last key on the screen" pane_shows main "last key: 21"
+# The cursor stands where the grid's cursor is: after the text just written on row 24.
+if ! [ "$(flag main cursor_x),$(flag main cursor_y)" = "12,23" ]; then
+  fail "the cursor is at $(flag main cursor_x),$(flag main cursor_y), not 12,23 (0-based)"
+fi
+
+# The cursor hides and shows; its shape goes to the terminal as a cursor style (tmux keeps no
+# record of the shape, so the bytes that the probe writes are looked at).
+tm pipe-pane -t main -O "cat > $work/main/output"
+tm send-keys -t main h
+wait_for "the cursor hidden" flag_is main cursor_flag 0
+tm send-keys -t main h
+wait_for "the cursor shown" flag_is main cursor_flag 1
+tm send-keys -t main b
+wait_for "a block cursor" grep -q $'\e\[1 q' "$work/main/output"
+tm send-keys -t main b
+wait_for "an underline cursor" grep -q $'\e\[3 q' "$work/main/output"
+tm pipe-pane -t main
+
+# The text display off blanks everything without losing the grid.
+tm send-keys -t main d
+wait_for "a blank screen" pane_lacks main "quon terminal probe"
+if [ -n "$(capture main | tr -d ' \n')" ]; then fail "the display off still shows something"; fi
+tm send-keys -t main d
+wait_for "the grid after the display on" pane_shows main "quon terminal probe"
+check_grid main "after the display came back"
+
+# Too small a terminal shows why; large enough again, the grid comes back whole.
+tm resize-window -t main -x 70 -y 20
+wait_for "the size message" pane_shows main \
+  "quon needs a terminal of at least 80 x 25; this one is 70 x 20"
+tm resize-window -t main -x 40 -y 10
+wait_for "the short size message" pane_shows main "quon needs 80 x 25; this is 40 x 10"
+tm resize-window -t main -x 80 -y 25
+wait_for "the grid after the resize" pane_shows main "quon terminal probe"
+check_grid main "after the resize"
+
+# A child process gets the terminal in its normal mode (main screen, echo), then the grid is back
+# and keys (the cursor keys too) still come.
+tm send-keys -t main z
+wait_for "the child's prompt" pane_shows main "child: type a line"
+if ! flag_is main alternate_on 0; then fail "the child runs on the alternate screen"; fi
+tm send-keys -t main -l hello
+wait_for "the child's typing echoed" pane_shows main "hello"
+tm send-keys -t main Enter
+wait_for "the grid after the child" pane_shows main "quon terminal probe"
+check_grid main "after the child process"
+tm send-keys -t main Up
+wait_for "a key after the child" pane_shows main "last key: 00 48"
+
+# --- every ending gives the terminal back --------------------------------------------------------
+# name, how it ends (a key to send or a signal), the exit status wanted ("crash": any failure, as
+# a sanitizer build reports a fault and ends in its own way).
+endings=(
+  "quit|key q|0"
+  "term|signal TERM|143"
+  "hangup|signal HUP|129"
+  "sent_segv|signal SEGV|crash"
+  "fault|key c|crash"
+  "abort|key a|crash"
+)
+for entry in "${endings[@]}"; do
+  IFS='|' read -r name how want <<<"$entry"
+  start_probe "$name" || continue
+  tm send-keys -t "$name" h
+  wait_for "the cursor hidden ($name)" flag_is "$name" cursor_flag 0
+  case $how in
+    key*) tm send-keys -t "$name" "${how#key }" ;;
+    signal*) kill -s "${how#signal }" "$(cat "$work/$name/pid")" ;;
+  esac
+  wait_for "the end of the probe ($name)" file_exists "$work/$name/stty" || continue
+  status=$(cat "$work/$name/status")
+  if [ "$want" = crash ]; then
+    if [ "$status" = 0 ]; then fail "$name: ended with status 0"; fi
+  elif [ "$status" != "$want" ]; then
+    fail "$name: exit status $status, not $want"
+  fi
+  modes=$(cat "$work/$name/stty")
+  for mode in icanon echo icrnl isig; do
+    if ! grep -qw -- "$mode" <<<"$modes" || grep -qw -- "-$mode" <<<"$modes"; then
+      fail "$name: the terminal mode $mode was not given back"
+    fi
+  done
+  if ! flag_is "$name" alternate_on 0; then fail "$name: still on the alternate screen"; fi
+  if ! flag_is "$name" cursor_flag 1; then fail "$name: the cursor stays hidden"; fi
+  if ! flag_is "$name" keypad_cursor_flag 0; then fail "$name: the cursor keys stay in keypad mode"; fi
+done
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "terminal checks passed ($term)"
