@@ -62,11 +62,13 @@ std::string read_file(const std::string& path) {
 
 TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
   ScratchDirectory scratch;
-  std::string tool = scratch.file("show-args", "#!/bin/sh\nprintf '[%s]' \"$#\" \"$@\" > args.out\n");
+  std::string tool =
+      scratch.file("show-args", "#!/bin/sh\nprintf '[%s]' \"$#\" \"$@\" > args.out\n");
   chmod(tool.c_str(), 0755);
   AppState state;
   std::string error;
-  ASSERT_EQ(start_dos_machine(state.machine, "C=/", scratch.path(), error), 0);
+  ASSERT_EQ(
+      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch.path() + "/", dos_directory), 0);
 
@@ -82,10 +84,12 @@ TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
     }
     ASSERT_FALSE(dos_name.empty()) << name;
 
-    std::string line = build_host_command(state, 0, tool + " $c --base $x", dos_directory, dos_name);
+    std::string line =
+        build_host_command(state, 0, tool + " $c --base $x", dos_directory, dos_name);
     run_shell(scratch.path(), line);
     std::string base = std::string(name).substr(0, std::string(name).rfind('.'));
-    EXPECT_EQ(read_file(scratch / "args.out"), "[3][" + std::string(name) + "][--base][" + base + "]")
+    EXPECT_EQ(read_file(scratch / "args.out"),
+              "[3][" + std::string(name) + "][--base][" + base + "]")
         << line;
   }
   EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED.mid"));
@@ -97,12 +101,14 @@ TEST(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
   scratch.file("Songs Dir/Real Name.mid");
   AppState state;
   std::string error;
-  ASSERT_EQ(start_dos_machine(state.machine, "C=/", scratch.path(), error), 0);
+  ASSERT_EQ(
+      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch / "Songs Dir/", dos_directory), 0);
   state.command_words[1] = "A;B";
   state.switches.gm = 1;
-  std::string line = build_host_command(state, 0, "tool $p $d $f $1 $c", dos_directory, "REALNA~1.MID");
+  std::string line =
+      build_host_command(state, 0, "tool $p $d $f $1 $c", dos_directory, "REALNA~1.MID");
   EXPECT_EQ(line, "tool '" + scratch.path() + "/Songs Dir' C: 010 'A;B' 'Real Name.mid'");
   // A file that is not there yet is named as the system wrote it.
   line = build_host_command(state, 0, "tool $c", dos_directory, "NEW.SLG");

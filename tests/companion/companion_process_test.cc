@@ -282,7 +282,18 @@ TEST_F(CompanionProcess, TheSystemsEndingIsTheCompanions) {
     std::string directory = socket_directory_of(value_in(probe("env.txt"), "QUON_VECTORS"));
     EXPECT_FALSE(directory.empty());
     EXPECT_FALSE(std::filesystem::exists(directory));
+    // The session's private work directory, which the shipped quon.cfg names for the merge.
+    EXPECT_EQ(value_in(probe("env.txt"), "QUON_WORK"), directory + "/work");
+    EXPECT_EQ(value_in(probe("env.txt"), "work_is_directory"), "yes");
   }
+  // EDITOR and SHELL, which the shipped quon.cfg names, are given defaults where they are unset.
+  Environment bare = session("exit");
+  bare["EDITOR"] = "";
+  bare["SHELL"] = "";
+  EXPECT_EQ(exit_text(wait_for(start_companion(bare))), "exit 0");
+  EXPECT_NE(value_in(probe("env.txt"), "EDITOR"), "");
+  EXPECT_NE(value_in(probe("env.txt"), "SHELL"), "");
+
   Environment missing = session("exit");
   missing["QUON_SYSTEM"] = scratch_ / "no-such-system";
   EXPECT_EQ(exit_text(wait_for(start_companion(missing))), "exit 127");

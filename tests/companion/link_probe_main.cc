@@ -97,14 +97,21 @@ std::string listing_line(const std::string& dos_name) {
   return line;
 }
 
+// What the companion exported to its system, and the command tail it passed.
+std::string exported_environment(const std::string& tail) {
+  return "QUON_HOME=" + setting("QUON_HOME") + "\n" +
+         "QUON_COMPANION=" + setting("QUON_COMPANION") + "\n" +
+         "QUON_VECTORS=" + setting("QUON_VECTORS") + "\n" + "tail=" + tail + "\n" +
+         "QUON_WORK=" + setting("QUON_WORK") + "\n" +
+         "work_is_directory=" + (access(setting("QUON_WORK").c_str(), W_OK) == 0 ? "yes" : "no") +
+         "\n" + "EDITOR=" + setting("EDITOR") + "\n" + "SHELL=" + setting("SHELL") + "\n";
+}
+
 [[noreturn]] void fresh_start(AppState& state) {
   query_home(state);
   write_file("home.txt",
              "config_path=" + state.config_path + "\nword0=" + state.command_words[0] + "\n");
-  std::string env =
-      "QUON_HOME=" + setting("QUON_HOME") + "\n" + "QUON_COMPANION=" + setting("QUON_COMPANION") +
-      "\n" + "QUON_VECTORS=" + setting("QUON_VECTORS") + "\n" + "tail=" + state.command_tail + "\n";
-  write_file("env.txt", env);
+  write_file("env.txt", exported_environment(state.command_tail));
 
   char cwd[4096];
   std::string error;
@@ -161,7 +168,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) state.command_tail += std::string(i > 1 ? " " : "") + argv[i];
   std::string mode = setting("PROBE_MODE", "cycle");
   int status = std::atoi(setting("PROBE_EXIT", "0").c_str());
-  if (mode != "cycle") write_file("env.txt", "QUON_VECTORS=" + setting("QUON_VECTORS") + "\n");
+  if (mode != "cycle") write_file("env.txt", exported_environment(state.command_tail));
   if (mode == "home") {
     query_home(state);
     write_file("home.txt",

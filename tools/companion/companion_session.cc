@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/app_state.h"
 #include "host/companion_transport.h"
@@ -114,6 +117,26 @@ int exit_status_of(int wait_status) {
   return 1;
 }
 
+// What the shipped quon.cfg names through environment references, so that a machine without an
+// EDITOR or a SHELL setting still starts: Debian's editor alternative and the user's login shell.
+void set_default_environment() {
+  const char* editor = std::getenv("EDITOR");
+  if (editor == nullptr || *editor == '\0') {
+    const char* visual = std::getenv("VISUAL");
+    bool has_visual = visual != nullptr && *visual != '\0';
+    setenv("EDITOR",
+           has_visual                             ? visual
+           : access("/usr/bin/editor", X_OK) == 0 ? "editor"
+                                                  : "vi",
+           1);
+  }
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') {
+    const passwd* user = getpwuid(getuid());
+    setenv("SHELL", user != nullptr && user->pw_shell[0] != '\0' ? user->pw_shell : "/bin/sh", 1);
+  }
+}
+
 bool handed_over(int wait_status, const CompanionStore& store) {
   return store.command_given && wait_status >= 0 && WIFEXITED(wait_status) &&
          WEXITSTATUS(wait_status) == 0;
@@ -135,10 +158,15 @@ int run_session(const SessionSettings& settings, const DosMachine& machine) {
   setenv(kVectorsVariable, format_vector_table(table).c_str(), 1);
   setenv("QUON_HOME", settings.home.c_str(), 1);
   setenv(kCompanionPathVariable, settings.program_path.c_str(), 1);
+  // The merge's work files go to a directory of this session that nobody else can reach.
+  std::string work_directory = directory + "/work";
+  if (mkdir(work_directory.c_str(), 0700) == 0) setenv("QUON_WORK", work_directory.c_str(), 1);
+  set_default_environment();
 
   int signal_pipe[2];
   if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     std::fprintf(stderr, "quon: cannot set up: %s\n", std::strerror(errno));
+    rmdir(work_directory.c_str());
     rmdir(directory.c_str());
     return 1;
   }
@@ -174,6 +202,8 @@ int run_session(const SessionSettings& settings, const DosMachine& machine) {
     if (termination_signal != 0) break;
   }
 
+  std::error_code ignored;
+  std::filesystem::remove_all(work_directory, ignored);
   rmdir(directory.c_str());
   catch_signals(false);
   close(signal_pipe[0]);
