@@ -76,13 +76,27 @@ void expand_macros(int marked_count, std::string_view template_text, const Macro
       continue;
     }
     switch (macro) {
-      case '$': expanded += '$'; break;
-      case 'd': expanded += values.drive; break;
-      case 'p': expanded += values.path; break;
-      case 'c': expanded += values.full_name; break;
-      case 'x': expanded += values.name; break;
-      case 'e': expanded += values.extension; break;
-      case 'f': expanded += values.flags; break;
+      case '$':
+        expanded += '$';
+        break;
+      case 'd':
+        expanded += values.drive;
+        break;
+      case 'p':
+        expanded += values.path;
+        break;
+      case 'c':
+        expanded += values.full_name;
+        break;
+      case 'x':
+        expanded += values.name;
+        break;
+      case 'e':
+        expanded += values.extension;
+        break;
+      case 'f':
+        expanded += values.flags;
+        break;
       default:
         if (macro >= '0' && macro <= '9') {
           expanded += values.words[static_cast<size_t>(macro - '0')];
@@ -141,7 +155,9 @@ std::string shorten_path(std::string_view path, int width) {
     if (tail.size() + (backslashes[g - 1] + 1) + 3 > static_cast<size_t>(width)) break;
     keep = g;
   }
-  if (keep > 0) return std::string(path.substr(0, backslashes[keep - 1])) + "\\..\\" + std::string(tail);
-  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2)) + "\\..\\" + std::string(tail);
+  if (keep > 0)
+    return std::string(path.substr(0, backslashes[keep - 1])) + "\\..\\" + std::string(tail);
+  if (path.size() >= 2 && path[1] == ':')
+    return std::string(path.substr(0, 2)) + "\\..\\" + std::string(tail);
   return "\\..\\" + std::string(tail);
 }

@@ -12,12 +12,12 @@
 
 // The texts that the macros stand for.
 struct MacroValues {
-  std::string drive;      // $d
-  std::string path;       // $p
-  std::string full_name;  // $c
-  std::string name;       // $x
-  std::string extension;  // $e
-  std::string flags;      // $f
+  std::string drive;                  // $d
+  std::string path;                   // $p
+  std::string full_name;              // $c
+  std::string name;                   // $x
+  std::string extension;              // $e
+  std::string flags;                  // $f
   std::array<std::string, 10> words;  // $0..$9
 };
 

@@ -31,7 +31,7 @@ TEST(ExpandTemplate, MacrosTakeTheirValues) {
     const char* command_line;
   } cases[] = {
       {0, "tool $d $p $c $x $e", "A:\\SONGS\\", "SONG.MID", "tool A: A:\\SONGS SONG.MID SONG MID"},
-      {0, "tool $p|$d", "A:\\", "X", "tool A:|A:"},                  // a root keeps no backslash
+      {0, "tool $p|$d", "A:\\", "X", "tool A:|A:"},  // a root keeps no backslash
       {0, "tool $c=$x.$e", "A:\\", "ABC     .MID", "tool ABC.MID=ABC.MID"},  // listing layout
       {0, "tool [$c][$e]", "A:\\", "  README  ", "tool [README][]"},
       {2, "tool $c $x $e $d", "B:\\X\\", "ABC.MID", "tool $c $x $e B:"},  // left for the companion

@@ -5,18 +5,30 @@ namespace {
 template <typename Switches>
 auto& switch_of(Switches& s, int index) {
   switch (index) {
-    case 0: return s.merger;
-    case 1: return s.compiler;
-    case 2: return s.rcp;
-    case 3: return s.sng;
-    case 4: return s.mm2;
-    case 5: return s.gs;
-    case 6: return s.gm;
-    default: return s.cm;
+    case 0:
+      return s.merger;
+    case 1:
+      return s.compiler;
+    case 2:
+      return s.rcp;
+    case 3:
+      return s.sng;
+    case 4:
+      return s.mm2;
+    case 5:
+      return s.gs;
+    case 6:
+      return s.gm;
+    default:
+      return s.cm;
   }
 }
 
 }  // namespace
 
-int16_t& switch_at(SwitchSet& switches, int index) { return switch_of(switches, index); }
-int16_t switch_at(const SwitchSet& switches, int index) { return switch_of(switches, index); }
+int16_t& switch_at(SwitchSet& switches, int index) {
+  return switch_of(switches, index);
+}
+int16_t switch_at(const SwitchSet& switches, int index) {
+  return switch_of(switches, index);
+}

@@ -58,8 +58,8 @@ struct AppState {
   std::array<std::string, 27> drive_paths;    // 1..26: "A:\" ... with a trailing backslash
   int16_t current_drive = 0;                  // 1 = A
   int16_t drive_count = 0;
-  std::string file_mask;                    // empty: no working state exists yet
-  std::array<std::string, 11> mask_slots;   // 1..10: labels of F1..F10
+  std::string file_mask;                      // empty: no working state exists yet
+  std::array<std::string, 11> mask_slots;     // 1..10: labels of F1..F10
   std::array<std::string, 11> trimmed_masks;  // 6..10: the remembered masks
   int16_t mask_index = 10;
   std::string list_text;  // one 37-character listing line per entry

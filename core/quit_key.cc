@@ -2,4 +2,6 @@
 
 #include "core/program_end.h"
 
-void quit_popup(void* /*context*/) { end_program(0); }
+void quit_popup(void* /*context*/) {
+  end_program(0);
+}

@@ -171,7 +171,8 @@ bool utf8_from_sjis(std::string_view text, std::string& out) {
     }
     std::string_view character;
     if (is_text_lead_byte(b) && i + 1 < text.size()) {
-      character = utf8_of_double_byte(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(text[i + 1])));
+      character =
+          utf8_of_double_byte(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(text[i + 1])));
       if (!character.empty()) ++i;
     } else {
       character = utf8_of_single_byte(b);

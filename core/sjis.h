@@ -12,13 +12,19 @@
 // own, because stored texts and screens depend on exactly where a character starts.
 
 // Text output and line input: 0x81-0x9F and 0xE0-0xFC.
-inline bool is_text_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool is_text_lead_byte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Character search, path shortening and SLG text: 0x80-0x9F and 0xE0-0xFF.
-inline bool is_wide_lead_byte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+inline bool is_wide_lead_byte(uint8_t b) {
+  return (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
+}
 
 // Function-key labels: 127-160 and 224-255.
-inline bool is_label_lead_byte(uint8_t b) { return (b >= 127 && b <= 160) || b >= 224; }
+inline bool is_label_lead_byte(uint8_t b) {
+  return (b >= 127 && b <= 160) || b >= 224;
+}
 
 // The byte-class map of a text: '0' for a single-byte character, '1' and '2' for the first and
 // second byte of a double-byte character (text lead bytes). A lead byte at the very end of the

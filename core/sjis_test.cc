@@ -24,9 +24,9 @@ TEST(LeadBytes, EachRoutineKeepsItsOwnRange) {
 
 TEST(ByteClassMap, MarksBothBytesOfADoubleByteCharacter) {
   EXPECT_EQ(byte_class_map(sjis("aあb")), "0120");
-  EXPECT_EQ(byte_class_map(sjis("ｱ")), "0");       // half-width katakana is one byte
+  EXPECT_EQ(byte_class_map(sjis("ｱ")), "0");         // half-width katakana is one byte
   EXPECT_EQ(byte_class_map("\x81\x5C\x5C"), "120");  // a second byte 0x5C is not a backslash
-  EXPECT_EQ(byte_class_map("a\x81"), "00");         // a lead byte with nothing after it
+  EXPECT_EQ(byte_class_map("a\x81"), "00");          // a lead byte with nothing after it
 }
 
 TEST(Sjis, SystemTextsHaveTheirShiftJisByteLengths) {
@@ -65,8 +65,8 @@ TEST(Converter, EveryCp932CharacterRoundTrips) {
       ASSERT_EQ(back.size(), 2u) << std::hex << code;
       // CP932 has duplicates (NEC and IBM extensions): the way back may pick the other code of
       // the same character, never another character.
-      uint16_t back_code = static_cast<uint16_t>(static_cast<uint8_t>(back[0]) << 8 |
-                                                 static_cast<uint8_t>(back[1]));
+      uint16_t back_code =
+          static_cast<uint16_t>(static_cast<uint8_t>(back[0]) << 8 | static_cast<uint8_t>(back[1]));
       EXPECT_EQ(utf8_of_double_byte(back_code), utf8) << std::hex << code;
     }
   }
@@ -95,7 +95,10 @@ TEST(Converter, MachineBranchCodesShowAsBoxDrawing) {
 
 TEST(Converter, BytesWithoutACharacterAreMarked) {
   std::string utf8;
-  EXPECT_FALSE(utf8_from_sjis("a\x85\x40" "b\x80", utf8));  // 8540 is unassigned, 80 alone
+  EXPECT_FALSE(
+      utf8_from_sjis("a\x85\x40"
+                     "b\x80",
+                     utf8));  // 8540 is unassigned, 80 alone
   EXPECT_EQ(utf8, "a\xEF\xBF\xBD@b\xEF\xBF\xBD");
   EXPECT_TRUE(utf8_from_sjis("\x88\x9F", utf8));  // 亜
   EXPECT_EQ(utf8, "亜");

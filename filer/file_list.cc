@@ -11,7 +11,9 @@
 
 namespace {
 
-const char* switch_text(int16_t value) { return value == 1 ? "on " : value == 2 ? "off" : "-- "; }
+const char* switch_text(int16_t value) {
+  return value == 1 ? "on " : value == 2 ? "off" : "-- ";
+}
 
 void write_at(int row, int column, const std::string& text) {
   MoveCursor(row, column);
@@ -28,11 +30,13 @@ void draw_status(const AppState& state) {
   write_at(6, 13, "quon " + state.version_text);
   write_at(8, 13, "configuration : " + state.config_path);
   const SwitchSet& s = state.switches;
-  write_at(9, 13, std::string("merger ") + switch_text(s.merger) + "  compiler " +
-                      switch_text(s.compiler) + "  rcp " + switch_text(s.rcp) + "  sng " +
-                      switch_text(s.sng) + "  mm2 " + switch_text(s.mm2));
-  write_at(10, 13, std::string("gs ") + switch_text(s.gs) + "  gm " + switch_text(s.gm) +
-                       "  cm " + switch_text(s.cm) + "  mask " + state.file_mask);
+  write_at(9, 13,
+           std::string("merger ") + switch_text(s.merger) + "  compiler " +
+               switch_text(s.compiler) + "  rcp " + switch_text(s.rcp) + "  sng " +
+               switch_text(s.sng) + "  mm2 " + switch_text(s.mm2));
+  write_at(10, 13,
+           std::string("gs ") + switch_text(s.gs) + "  gm " + switch_text(s.gm) + "  cm " +
+               switch_text(s.cm) + "  mask " + state.file_mask);
   write_at(11, 13, "compiler : " + state.tool_commands.compile_command.substr(0, 45));
   write_at(12, 13, "work dir : " + state.temp_dir.substr(0, 45));
   write_at(14, 13, sjis("ファイル一覧はまだありません。"));

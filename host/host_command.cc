@@ -67,7 +67,8 @@ std::string build_host_command(const AppState& state, int marked_count,
   }
   values.flags = sound_module_flags(state.switches);
   const char* companion = std::getenv(kCompanionPathVariable);
-  values.words[0] = shell_quote(companion != nullptr ? companion : host_text(state.command_words[0]));
+  values.words[0] =
+      shell_quote(companion != nullptr ? companion : host_text(state.command_words[0]));
   for (size_t i = 1; i < values.words.size(); ++i) {
     values.words[i] = shell_quote(host_text(state.command_words[i]));
   }

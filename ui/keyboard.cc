@@ -2,7 +2,9 @@
 
 namespace {
 
-KeyboardState& keyboard() { return the_screen().keyboard; }
+KeyboardState& keyboard() {
+  return the_screen().keyboard;
+}
 
 // A trap key is handled the moment it is taken from the host, ahead of keys typed before it, as
 // the machine's keyboard interrupt would. Returns true when the key was a trap key.
@@ -70,7 +72,9 @@ std::string WaitKey() {
   }
 }
 
-bool ShiftHeld() { return keyboard().shift_held; }
+bool ShiftHeld() {
+  return keyboard().shift_held;
+}
 
 void DefineFunctionKey(int n, std::string_view text) {
   if (n >= 1 && n <= 10) keyboard().function_keys[n] = std::string(text);

@@ -45,7 +45,7 @@ TEST(Keyboard, TrapKeyRunsItsHandlerInPlaceOfTheKey) {
   EnableKeyTrap(15);
   EXPECT_EQ(WaitKey(), "x");
   EXPECT_EQ(WaitKey(), "z");
-  EXPECT_EQ(log.calls, 1);          // the second Stop came while the trap was off: dropped
+  EXPECT_EQ(log.calls, 1);  // the second Stop came while the trap was off: dropped
   EXPECT_EQ(log.key_inside, "n");
 }
 

@@ -32,7 +32,9 @@ enum AttributeBit : uint8_t {
   kReverseBit = 0x04,
   kUnderlineBit = 0x08,
 };
-inline int attribute_colour(uint8_t attribute) { return attribute >> 5; }
+inline int attribute_colour(uint8_t attribute) {
+  return attribute >> 5;
+}
 
 // Native colour numbers (the numbering of FillAttributes and the attribute byte).
 enum NativeColour { kBlack, kBlue, kRed, kMagenta, kGreen, kCyan, kYellow, kWhite };
@@ -108,8 +110,8 @@ struct ScreenHost {
 
 struct KeyboardState {
   std::array<std::string, 11> function_keys;  // definitions of F1..F10
-  std::deque<HostKey> typed;                   // keys read from the host, not yet taken
-  bool shift_held = false;                     // Shift came with the last key taken
+  std::deque<HostKey> typed;                  // keys read from the host, not yet taken
+  bool shift_held = false;                    // Shift came with the last key taken
   std::array<KeyTrap, kKeyTrapCount> traps;
   bool in_trap_handler = false;
 };

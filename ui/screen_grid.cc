@@ -4,7 +4,9 @@
 
 namespace {
 
-ScreenGrid& grid() { return the_screen().grid; }
+ScreenGrid& grid() {
+  return the_screen().grid;
+}
 
 bool on_grid(int row, int column) {
   return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns;

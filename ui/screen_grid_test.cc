@@ -21,7 +21,7 @@ TEST_F(ScreenGridTest, FillAttributesComputesTheByteFromColourAndFlags) {
   struct Case {
     int flags, colour, attribute;
   } cases[] = {
-      {0, 7, 225},  {0, 6, 193}, {0, 5, 161}, {0, 1, 33},   {4, 5, 165},  {1, 7, 224},
+      {0, 7, 225},  {0, 6, 193}, {0, 5, 161}, {0, 1, 33},   {4, 5, 165},       {1, 7, 224},
       {0, 13, 161}, {6, 5, 167}, {8, 5, 169}, {12, 5, 173}, {256 + 4, 7, 229},
   };
   for (const Case& c : cases) {
@@ -42,9 +42,9 @@ TEST_F(ScreenGridTest, FillCharactersRepairsCutDoubleByteCharactersOnBothSides) 
   } cases[] = {
       // "あいう" stands in columns 2-7; the fill cuts characters or does not.
       {3, 2, " \x20\x20\x20\x20\x82\xA4   "},  // starts on a right half, ends on a left half
-      {4, 2, " \x82\xA0\x20\x20\x82\xA4   "},      // fills the whole of い: nothing cut
-      {2, 1, " -\x20\x82\xA2\x82\xA4   "},       // ends on a left half: its right half goes
-      {7, 2, " \x82\xA0\x82\xA2\x20--  "},       // starts on a right half: its left half goes
+      {4, 2, " \x82\xA0\x20\x20\x82\xA4   "},  // fills the whole of い: nothing cut
+      {2, 1, " -\x20\x82\xA2\x82\xA4   "},     // ends on a left half: its right half goes
+      {7, 2, " \x82\xA0\x82\xA2\x20--  "},     // starts on a right half: its left half goes
   };
   for (const Case& c : cases) {
     ResetScreen();
@@ -67,13 +67,18 @@ TEST_F(ScreenGridTest, OpaqueFrameBlanksItsInteriorAndTransparentOneKeepsIt) {
   DrawFrame(1, 1, 2, 2, 1, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
             kFrameHorizontal, kFrameVertical);
   EXPECT_EQ(grid_text(1, 2, 5), "\x9C\x95\x95\x9D");
-  EXPECT_EQ(grid_text(2, 1, 6), "a\x96" "cd\x96" "f");
+  EXPECT_EQ(grid_text(2, 1, 6),
+            "a\x96"
+            "cd\x96"
+            "f");
   EXPECT_EQ(grid_text(3, 2, 5), "\x9E\x95\x95\x9F");
   EXPECT_EQ(attribute_at(3, 3), 197);  // attributes are not the frame's business
 
   DrawFrame(0, 1, 2, 2, 1, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
             kFrameHorizontal, kFrameVertical);
-  EXPECT_EQ(grid_text(2, 1, 6), "a\x96  \x96" "f");
+  EXPECT_EQ(grid_text(2, 1, 6),
+            "a\x96  \x96"
+            "f");
 }
 
 TEST_F(ScreenGridTest, TransparentFrameStillRepairsItsOuterSides) {

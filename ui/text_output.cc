@@ -9,7 +9,9 @@
 
 namespace {
 
-TextState& text() { return the_screen().text; }
+TextState& text() {
+  return the_screen().text;
+}
 
 // To column 1 of the next row, scrolling the region when the cursor stands on its last row.
 void new_line() {
@@ -96,7 +98,9 @@ void WriteLine(std::string_view bytes) {
   new_line();
 }
 
-void WriteSpaces(int n) { WriteText(std::string(static_cast<size_t>(std::max(n, 0)), ' ')); }
+void WriteSpaces(int n) {
+  WriteText(std::string(static_cast<size_t>(std::max(n, 0)), ' '));
+}
 
 void WriteNumber(long value) {
   unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : value;
@@ -104,7 +108,13 @@ void WriteNumber(long value) {
   WriteText((value < 0 ? "-" : " ") + digits + " ");
 }
 
-int CursorRow() { return text().cursor_row; }
-int CursorColumn() { return text().cursor_column; }
+int CursorRow() {
+  return text().cursor_row;
+}
+int CursorColumn() {
+  return text().cursor_column;
+}
 
-void SetTextDisplay(bool on) { text().display_on = on; }
+void SetTextDisplay(bool on) {
+  text().display_on = on;
+}

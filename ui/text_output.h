@@ -5,8 +5,16 @@
 #include <string_view>
 
 // Colour numbers of SetTextColour, which come in their own order.
-enum TextColour { kTextBlack, kTextBlue, kTextGreen, kTextCyan, kTextRed, kTextMagenta, kTextYellow,
-                  kTextWhite };
+enum TextColour {
+  kTextBlack,
+  kTextBlue,
+  kTextGreen,
+  kTextCyan,
+  kTextRed,
+  kTextMagenta,
+  kTextYellow,
+  kTextWhite
+};
 
 // Blanks the rows of the scroll region in the current attribute; cursor to the region's top.
 void ClearText();

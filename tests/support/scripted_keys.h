@@ -37,7 +37,9 @@ inline HostKey function(uint8_t n) {
 
 // A moment in which nothing is typed: keys after it arrive only when the screen reads again, so a
 // trap key after a pause is not taken ahead of the keys before it.
-inline HostKey idle() { return HostKey{}; }
+inline HostKey idle() {
+  return HostKey{};
+}
 
 // A screen waiting for a key that the script does not hold would wait for ever: stop instead.
 inline bool next_key(HostKey& key, int timeout_ms) {

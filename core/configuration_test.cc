@@ -1,0 +1,117 @@
+#include "core/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/scratch_directory.h"
+
+namespace {
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = scratch_.file("bin/slgc", "#!/bin/sh\n");
+    std::string error;
+    ASSERT_EQ(start_dos_machine(state_.machine, "C=/", scratch_.path(), error), 0) << error;
+    setenv("QUON_TEST_BIN", (scratch_ / "bin").c_str(), 1);
+  }
+
+  // Reads the lines as the file would give them; the switches that the file does not name keep
+  // what they were.
+  void read(const std::vector<std::string>& lines) {
+    ConfigurationReader reader;
+    for (const std::string& line : lines) read_configuration_line(state_, reader, line);
+    finish_configuration(state_, reader);
+  }
+
+  ScratchDirectory scratch_;
+  std::string program_;
+  AppState state_;
+};
+
+TEST_F(ConfigurationTest, OnlyCommentsLeaveToolsOffAndOtherSwitchesAsTheyWere) {
+  state_.switches.merger = 1;
+  state_.switches.gm = 2;
+  state_.switches.compiler = 1;
+  read({"; quon.cfg", "", "   ", "  ; @mid [function] on"});
+  EXPECT_EQ(state_.switches.compiler, 0);
+  EXPECT_EQ(state_.switches.rcp, 0);
+  EXPECT_EQ(state_.tool_commands.compile_command, "");
+  EXPECT_EQ(state_.switches.merger, 1);
+  EXPECT_EQ(state_.switches.gm, 2);
+}
+
+TEST_F(ConfigurationTest, FunctionAndFlagKeysReadTheWordOn) {
+  struct Case {
+    std::vector<std::string> lines;
+    int16_t SwitchSet::*which;
+    int16_t expected;
+  } cases[] = {
+      {{"@MID", "[FUNCTION] ON"}, &SwitchSet::compiler, 1},
+      {{"@mid", "[function] off"}, &SwitchSet::compiler, 2},  // "off" holds no "on"
+      {{"@rcp [function] on"}, &SwitchSet::rcp, 1},           // tag and key share the line
+      {{"@quon", "[gsflag] on ; the GS family"}, &SwitchSet::gs, 1},
+      {{"@quon", "[gsflag] ; on"}, &SwitchSet::gs, 2},  // the comment is gone before the test
+      {{"@quon", "[function]on"}, &SwitchSet::merger, 1},
+      {{"@quon", "[cmflag]  \x81\x40on"}, &SwitchSet::cm, 1},
+      {{"[function] on"}, &SwitchSet::merger, 0},  // before any tag: ignored
+  };
+  for (const Case& c : cases) {
+    state_ = AppState{};
+    std::string error;
+    start_dos_machine(state_.machine, "C=/", scratch_.path(), error);
+    read(c.lines);
+    EXPECT_EQ(state_.switches.*c.which, c.expected) << c.lines.back();
+  }
+}
+
+TEST_F(ConfigurationTest, ProgramCheckTurnsMissingToolsOffUntilALaterFunctionLine) {
+  read({"@mid", "[function] on", "[shell] %QUON_TEST_BIN%/slgc $c", "@rcp", "[function] on",
+        "[shell] %QUON_TEST_BIN%/rcpcv $c", "@sng", "[function] on", "[shell] /nowhere/sngcv $c",
+        "[function] off", "@mm2", "[shell] %QUON_TEST_BIN%/slgc $c"});
+  EXPECT_EQ(state_.switches.compiler, 1);
+  EXPECT_EQ(state_.tool_commands.compile_command, program_ + " $c");
+  EXPECT_EQ(state_.switches.rcp, 0);  // its program is missing
+  EXPECT_EQ(state_.switches.sng, 2);  // missing, but set again afterwards
+  EXPECT_EQ(state_.switches.mm2, 0);  // no [function] line: not available
+  EXPECT_EQ(state_.tool_commands.mm2_command, program_ + " $c");
+}
+
+TEST_F(ConfigurationTest, ValuesStartAfterTheirKeysAndKeepTheirCase) {
+  read({"@quon", "[temp]X:\\Work\\", "[return]xPager $C", "[filer]   /bin/sh -i",
+        "[editor] %QUON_TEST_BIN%/Edit $c ; the editor", "[shell] ignored here",
+        "@mid [temp] /ignored/"});
+  EXPECT_EQ(state_.temp_dir, "X:\\Work\\");      // taken whole
+  EXPECT_EQ(state_.return_command, "Pager $C");  // loses its first character
+  EXPECT_EQ(state_.filer_command, "/bin/sh -i");
+  EXPECT_EQ(state_.editor_command, scratch_ / "bin/Edit $c");
+  EXPECT_EQ(state_.tool_commands.compile_command, "");
+  EXPECT_EQ(state_.switches.compiler, 0);
+}
+
+TEST_F(ConfigurationTest, LongValuesAreCutTo255BytesNeverInsideACharacter) {
+  std::string long_value(300, 'a');
+  std::string japanese;
+  for (int i = 0; i < 200; ++i) japanese += "\x82\xA0";
+  read({"@quon", "[temp]" + long_value, "[filer]" + japanese, "[editor] " + long_value});
+  EXPECT_EQ(state_.temp_dir, std::string(255, 'a'));
+  EXPECT_EQ(state_.filer_command.size(), 254u);             // the 255th byte would split あ
+  EXPECT_EQ(state_.editor_command, std::string(254, 'a'));  // the blank was one of the 255
+}
+
+TEST(EnvironmentReferences, UnsetOrBadNamesEndTheProgram) {
+  unsetenv("QUON_UNSET_VARIABLE");
+  AppState state;
+  ConfigurationReader reader;
+  EXPECT_EXIT(read_configuration_line(state, reader, "@quon [temp] %Quon_Unset_Variable%/x"),
+              ::testing::ExitedWithCode(1),
+              "%quon_unset_variable% : failed to get environment variable\\.");
+  EXPECT_EXIT(read_configuration_line(state, reader, "@quon [temp] %%"),
+              ::testing::ExitedWithCode(1), "%% : not a name of an environment variable\\.");
+  EXPECT_EXIT(read_configuration_line(state, reader, "@quon [temp] %A=B%"),
+              ::testing::ExitedWithCode(1), "not a name of an environment variable");
+}
+
+}  // namespace
