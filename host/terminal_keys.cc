@@ -56,6 +56,24 @@ constexpr struct {
     {"kPRV", kKeyRollDown}, {"kNXT", kKeyRollUp},
 };
 
+// xterm's forms of keys with modifiers: ESC [ 1 ; m X for the cursor keys, Home and End, and
+// ESC [ n ; m ~ for the keys of the editing block and the function keys from F5 (m: 2 Shift,
+// 3 Alt, 4 Shift+Alt, 5 Ctrl, ...).
+constexpr struct {
+  const char* number;  // "" for the 1 of ESC [ 1 ; m X
+  char final;
+  uint8_t special;
+  uint8_t function;
+} kXtermModifiedKeys[] = {
+    {"", 'A', kKeyUp, 0},      {"", 'B', kKeyDown, 0},    {"", 'C', kKeyRight, 0},
+    {"", 'D', kKeyLeft, 0},    {"", 'H', kKeyHome, 0},    {"", 'F', kKeyHelp, 0},
+    {"2", '~', kKeyInsert, 0}, {"3", '~', kKeyDelete, 0}, {"5", '~', kKeyRollDown, 0},
+    {"6", '~', kKeyRollUp, 0}, {"", 'P', 0, 1},           {"", 'Q', 0, 2},
+    {"", 'R', 0, 3},           {"", 'S', 0, 4},           {"15", '~', 0, 5},
+    {"17", '~', 0, 6},         {"18", '~', 0, 7},         {"19", '~', 0, 8},
+    {"20", '~', 0, 9},         {"21", '~', 0, 10},
+};
+
 // The sequences of Shift+Enter where a terminal sends one: the "CSI u" form and xterm's
 // modifyOtherKeys form.
 constexpr const char* kShiftEnterSequences[] = {"\033[13;2u", "\033[27;2;13~"};
@@ -167,10 +185,16 @@ bool code_key(const KeyMap& map, int code, HostKey& key) {
     }
   }
   for (const ModifiedKey& modified : map.modified) {
-    if (modified.code == code) {
+    if (modified.code != code) continue;
+    if (modified.special != 0) {
       key = special(modified.special, modified.shift);
-      return true;
+    } else {
+      key = HostKey{};
+      key.kind = HostKey::kFunction;
+      key.code = modified.function;
+      key.shift = modified.shift;
     }
+    return true;
   }
   return false;
 }
@@ -185,17 +209,58 @@ void load_key_map(KeyMap& map) {
       char* sequence = tigetstr(name.c_str());
       if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
       int code = key_defined(sequence);
-      if (code > 0) map.modified.push_back({code, base.special, (modifiers - 1) % 2 == 1});
+      if (code > 0) map.modified.push_back({code, base.special, 0, (modifiers - 1) % 2 == 1});
+    }
+  }
+  int code = KEY_MAX;
+  // Gives a sequence that ncurses does not know a code of its own; 0 when it knows it already
+  // (the terminal means that key, or something else, by it).
+  auto teach = [&code](const std::string& sequence) {
+    if (key_defined(sequence.c_str()) != 0) return 0;
+    int next = free_key_code(code);
+    if (next == 0 || define_key(sequence.c_str(), next) != OK) return 0;
+    code = next;
+    return next;
+  };
+  for (int modifiers = 2; modifiers <= 8; ++modifiers) {
+    bool shift = (modifiers - 1) % 2 == 1;
+    std::string m = std::to_string(modifiers);
+    for (const auto& xterm : kXtermModifiedKeys) {
+      std::string sequence =
+          std::string("\033[") + xterm.number + (xterm.number[0] ? ";" : "1;") + m + xterm.final;
+      if (int c = teach(sequence))
+        map.modified.push_back({c, xterm.special, xterm.function, shift});
     }
   }
   map.shift_enter.clear();
-  int code = KEY_MAX;
   for (const char* sequence : kShiftEnterSequences) {
-    if (key_defined(sequence) != 0) continue;  // the terminal means something else by it
-    code = free_key_code(code);
-    if (code == 0 || define_key(sequence, code) != OK) break;
-    map.shift_enter.push_back(code);
+    if (int c = teach(sequence)) map.shift_enter.push_back(c);
   }
+}
+
+bool drop_unknown_sequence() {
+  timeout(0);
+  wint_t input = 0;
+  int status = get_wch(&input);
+  if (status == ERR) return false;
+  if (status == OK && input == 'O') {
+    get_wch(&input);  // SS3 and one final byte
+    return true;
+  }
+  if (status == OK && input == '[') {
+    // CSI: parameter and intermediate bytes, then one final byte.
+    while ((status = get_wch(&input)) == OK && input >= 0x20 && input <= 0x3F) {
+    }
+    if (status == KEY_CODE_YES) ungetch(static_cast<int>(input));
+    if (status == OK && !(input >= 0x40 && input <= 0x7E)) unget_wch(static_cast<wchar_t>(input));
+    return true;
+  }
+  if (status == KEY_CODE_YES) {
+    ungetch(static_cast<int>(input));
+  } else {
+    unget_wch(static_cast<wchar_t>(input));
+  }
+  return false;
 }
 
 KeyResult translate_key(const KeyMap& map, int status, wint_t input, HostKey& key) {

@@ -11,11 +11,13 @@
 
 #include "ui/screen.h"
 
-// A key code that ncurses makes from the terminal's own extended key names (Shift+Left as
-// "kLFT", Ctrl+Up as "kUP5", ...), with the special key it plays and whether Shift is in it.
+// A key code for a key with modifiers: from the terminal's extended key names (Ctrl+Up as
+// "kUP5", ...) or from xterm's forms, which most terminals send whatever their terminfo says.
+// It plays a special key or a function key, with or without Shift.
 struct ModifiedKey {
   int code = 0;
-  uint8_t special = 0;
+  uint8_t special = 0;   // the special key's code, or 0
+  uint8_t function = 0;  // else the function key 1-10
   bool shift = false;
 };
 
@@ -24,8 +26,9 @@ struct KeyMap {
   std::vector<int> shift_enter;  // codes given to the sequences some terminals send for it
 };
 
-// Reads the terminal's modified keys from its terminfo and teaches ncurses the Shift+Enter
-// sequences of the terminals that report it. Call after the ncurses screen is made.
+// Reads the terminal's modified keys from its terminfo and teaches ncurses xterm's forms of them
+// and the Shift+Enter sequences of the terminals that report it, where the terminfo does not
+// name them. Call after the ncurses screen is made.
 void load_key_map(KeyMap& map);
 
 enum KeyResult { kNoKey, kKeyTaken, kTerminalResized };
@@ -34,3 +37,8 @@ enum KeyResult { kNoKey, kKeyTaken, kTerminalResized };
 // nothing here: a control byte without a meaning, a character without a Shift-JIS code, a mouse
 // event. A resize is not a key; the caller redraws.
 KeyResult translate_key(const KeyMap& map, int status, wint_t input, HostKey& key);
+
+// Right after get_wch gave Esc: when the rest of a key sequence that ncurses does not know follows
+// at once (ESC [ ... final byte, ESC O x), reads and drops it, so that an unknown key types
+// nothing rather than Esc and a few letters. False, with the input left as it was, for Esc alone.
+bool drop_unknown_sequence();

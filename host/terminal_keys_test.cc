@@ -32,10 +32,13 @@ const Expected kNothing = only(kNoKey);
 constexpr int kShiftLeftExtended = KEY_MAX + 3;
 constexpr int kCtrlUpExtended = KEY_MAX + 9;
 constexpr int kShiftEnterExtended = KEY_MAX + 40;
+constexpr int kShiftF5Xterm = KEY_MAX + 41;
 
 TEST(TerminalKeys, EveryKindOfInputBecomesItsHostKey) {
   KeyMap map;
-  map.modified = {{kShiftLeftExtended, kKeyLeft, true}, {kCtrlUpExtended, kKeyUp, false}};
+  map.modified = {{kShiftLeftExtended, kKeyLeft, 0, true},
+                  {kCtrlUpExtended, kKeyUp, 0, false},
+                  {kShiftF5Xterm, 0, 5, true}};
   map.shift_enter = {kShiftEnterExtended};
   const struct {
     const char* what;
@@ -51,6 +54,7 @@ TEST(TerminalKeys, EveryKindOfInputBecomesItsHostKey) {
       {"Shift+Right", KEY_CODE_YES, KEY_SRIGHT, special(77, true)},
       {"Shift+Left, extended name", KEY_CODE_YES, kShiftLeftExtended, special(75, true)},
       {"Ctrl+Up, extended name", KEY_CODE_YES, kCtrlUpExtended, special(72)},
+      {"Shift+F5, xterm's form", KEY_CODE_YES, kShiftF5Xterm, function(5, true)},
       {"Insert", KEY_CODE_YES, KEY_IC, special(82)},
       {"Delete", KEY_CODE_YES, KEY_DC, special(83)},
       {"Home", KEY_CODE_YES, KEY_HOME, special(71)},

@@ -9,13 +9,13 @@
 # Exits 77 (skipped) when tmux is missing.
 set -u
 
-probe=$(realpath "$1")
-screen_check=$(realpath "$2")
-
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed (scripts/install-deps.sh installs it)"
   exit 77
 fi
+
+probe=$(realpath "$1")
+screen_check=$(realpath "$2")
 
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
@@ -23,21 +23,19 @@ work=$(mktemp -d /tmp/quon-terminal.XXXXXX)
 socket=$work/tmux.socket
 failures=0
 
-term=
-for candidate in tmux-256color screen-256color screen; do
-  if infocmp "$candidate" >/dev/null 2>&1; then
-    term=$candidate
-    break
-  fi
+# The terminal types to run under: tmux's own, and screen's, whose terminfo names no modified
+# keys and no cursor style (the probe must still read Shift+Left and the rest).
+terms=()
+for candidate in tmux-256color screen-256color; do
+  if infocmp "$candidate" >/dev/null 2>&1; then terms+=("$candidate"); fi
 done
-if [ -z "$term" ]; then
-  echo "SKIP: no terminfo entry for tmux or screen"
+if [ ${#terms[@]} -eq 0 ]; then
+  echo "SKIP: no terminfo entry for tmux-256color or screen-256color (ncurses-term has them)"
   exit 77
 fi
 
 cat >"$work/tmux.conf" <<EOF
 set -g status off
-set -g default-terminal $term
 set -g history-limit 0
 EOF
 
@@ -74,14 +72,15 @@ flag() { tm display -p -t "$1" "#{$2}"; }
 flag_is() { [ "$(flag "$1" "$2")" = "$3" ]; }
 file_exists() { [ -s "$1" ]; }
 
-# Starts the probe in a new session of its own; the pane's shell records how it ended and the
-# terminal modes it left, then waits so that the pane can still be looked at.
+# Starts the probe in a new session of its own, under the terminal type given (the first one by
+# default); the pane's shell records how it ended and the terminal modes it left, then waits so
+# that the pane can still be looked at.
 start_probe() {
-  local name=$1
+  local name=$1 term=${2:-${terms[0]}}
   mkdir -p "$work/$name"
   cat >"$work/$name/run.sh" <<EOF
 cd "$work/$name"
-"$probe" keys.log pid
+TERM=$term "$probe" keys.log pid
 echo \$? > status
 stty -a > stty 2>&1
 exec sleep 600
@@ -134,86 +133,96 @@ check_grid() {
 }
 
 # --- the grid, keys, display switch, resizing and a child process ------------------------------
-start_probe main || { echo "the probe did not start"; exit 1; }
-check_grid main "at 80 x 25"
-if ! flag_is main alternate_on 1; then fail "the probe does not use the alternate screen"; fi
+check_main() {
+  local main=$1 term=$2 key line entry log expected
+  start_probe "$main" "$term" || { fail "the probe did not start under $term"; return; }
+  check_grid "$main" "$term at 80 x 25"
+  if ! flag_is "$main" alternate_on 1; then fail "the probe does not use the alternate screen"; fi
 
-# Each key and the log line it must give; "-" for a key that types nothing (the next key's line
-# then follows directly). F1 gives its definition "F1!".
-keys=(
-  "Up|00 48" "Down|00 50" "Left|00 4b" "Right|00 4d"
-  "F1|46 31 21" "F2|-" "C-c|00 46"
-  "PPage|00 49" "NPage|00 51" "Home|00 47" "End|00 4f" "IC|00 52" "DC|00 53"
-  "BSpace|08" "Tab|09" "Enter|0d" "Escape|1b" "x|78"
-  "-l あ|82 a0" "-l 漢|8a bf" "-l ｱ|b1" "-l €|-" "-l ①|87 40"
-  "S-Left|00 4b shift" "S-Right|00 4d shift" "Left|00 4b"
-)
-log=$work/main/keys.log
-expected=()
-for entry in "${keys[@]}"; do
-  key=${entry%%|*}
-  line=${entry#*|}
-  # shellcheck disable=SC2086
-  tm send-keys -t main $key
-  if [ "$line" != "-" ]; then
-    expected+=("$line")
-    wait_for "the key string of $key" log_lines "$log" "${#expected[@]}" || break
+  # Each key and the log line it must give; "-" for a key that types nothing (the next key's line
+  # then follows directly). F1 gives its definition "F1!". At the end: Shift+Enter as terminals with
+  # the "CSI u" key protocol send it, a sequence that no key has (it must type nothing, not Esc and
+  # letters), Shift+F5 without a definition.
+  keys=(
+    "Up|00 48" "Down|00 50" "Left|00 4b" "Right|00 4d"
+    "F1|46 31 21" "F2|-" "C-c|00 46"
+    "PPage|00 49" "NPage|00 51" "Home|00 47" "End|00 4f" "IC|00 52" "DC|00 53"
+    "BSpace|08" "Tab|09" "Enter|0d" "Escape|1b" "x|78"
+    "-l あ|82 a0" "-l 漢|8a bf" "-l ｱ|b1" "-l €|-" "-l ①|87 40"
+    "S-Left|00 4b shift" "S-Right|00 4d shift" "Left|00 4b" "C-Up|00 48" "S-Up|00 48 shift"
+    "-H 1b 5b 31 33 3b 32 75|0d shift" "-H 1b 5b 39 39 3b 32 7e|-" "S-F5|-"
+  )
+  log=$work/$main/keys.log
+  expected=()
+  for entry in "${keys[@]}"; do
+    key=${entry%%|*}
+    line=${entry#*|}
+    # shellcheck disable=SC2086
+    tm send-keys -t "$main" $key
+    if [ "$line" != "-" ]; then
+      expected+=("$line")
+      wait_for "the key string of $key" log_lines "$log" "${#expected[@]}" || break
+    fi
+  done
+  tm send-keys -t "$main" '!'
+  expected+=("21")
+  wait_for "the last key" log_lines "$log" "${#expected[@]}"
+  printf '%s\n' "${expected[@]}" >"$work/$main/keys.expect"
+  if ! diff -u "$work/$main/keys.expect" "$log"; then fail "keys do not arrive as their key strings"; fi
+  wait_for "the last key on the screen" pane_shows "$main" "last key: 21"
+  # The cursor stands where the grid's cursor is: after the text just written on row 24.
+  if ! [ "$(flag "$main" cursor_x),$(flag "$main" cursor_y)" = "12,23" ]; then
+    fail "the cursor is at $(flag "$main" cursor_x),$(flag "$main" cursor_y), not 12,23 (0-based)"
   fi
-done
-tm send-keys -t main '!'
-expected+=("21")
-wait_for "the last key" log_lines "$log" "${#expected[@]}"
-printf '%s\n' "${expected[@]}" >"$work/main/keys.expect"
-if ! diff -u "$work/main/keys.expect" "$log"; then fail "keys do not arrive as their key strings"; fi
-wait_for "the last key on the screen" pane_shows main "last key: 21"
-# The cursor stands where the grid's cursor is: after the text just written on row 24.
-if ! [ "$(flag main cursor_x),$(flag main cursor_y)" = "12,23" ]; then
-  fail "the cursor is at $(flag main cursor_x),$(flag main cursor_y), not 12,23 (0-based)"
-fi
 
-# The cursor hides and shows; its shape goes to the terminal as a cursor style (tmux keeps no
-# record of the shape, so the bytes that the probe writes are looked at).
-tm pipe-pane -t main -O "cat > $work/main/output"
-tm send-keys -t main h
-wait_for "the cursor hidden" flag_is main cursor_flag 0
-tm send-keys -t main h
-wait_for "the cursor shown" flag_is main cursor_flag 1
-tm send-keys -t main b
-wait_for "a block cursor" grep -q $'\e\[1 q' "$work/main/output"
-tm send-keys -t main b
-wait_for "an underline cursor" grep -q $'\e\[3 q' "$work/main/output"
-tm pipe-pane -t main
+  # The cursor hides and shows; its shape goes to the terminal as a cursor style (tmux keeps no
+  # record of the shape, so the bytes that the probe writes are looked at).
+  tm pipe-pane -t "$main" -O "cat > $work/$main/output"
+  tm send-keys -t "$main" h
+  wait_for "the cursor hidden" flag_is "$main" cursor_flag 0
+  tm send-keys -t "$main" h
+  wait_for "the cursor shown" flag_is "$main" cursor_flag 1
+  if infocmp -x "$term" | grep -q 'Ss='; then
+    tm send-keys -t "$main" b
+    wait_for "a block cursor" grep -q $'\e\[1 q' "$work/$main/output"
+    tm send-keys -t "$main" b
+    wait_for "an underline cursor" grep -q $'\e\[3 q' "$work/$main/output"
+  fi
+  tm pipe-pane -t "$main"
 
-# The text display off blanks everything without losing the grid.
-tm send-keys -t main d
-wait_for "a blank screen" pane_lacks main "quon terminal probe"
-if [ -n "$(capture main | tr -d ' \n')" ]; then fail "the display off still shows something"; fi
-tm send-keys -t main d
-wait_for "the grid after the display on" pane_shows main "quon terminal probe"
-check_grid main "after the display came back"
+  # The text display off blanks everything without losing the grid.
+  tm send-keys -t "$main" d
+  wait_for "a blank screen" pane_lacks "$main" "quon terminal probe"
+  if [ -n "$(capture "$main" | tr -d ' \n')" ]; then fail "the display off still shows something"; fi
+  tm send-keys -t "$main" d
+  wait_for "the grid after the display on" pane_shows "$main" "quon terminal probe"
+  check_grid "$main" "after the display came back"
 
-# Too small a terminal shows why; large enough again, the grid comes back whole.
-tm resize-window -t main -x 70 -y 20
-wait_for "the size message" pane_shows main \
-  "quon needs a terminal of at least 80 x 25; this one is 70 x 20"
-tm resize-window -t main -x 40 -y 10
-wait_for "the short size message" pane_shows main "quon needs 80 x 25; this is 40 x 10"
-tm resize-window -t main -x 80 -y 25
-wait_for "the grid after the resize" pane_shows main "quon terminal probe"
-check_grid main "after the resize"
+  # Too small a terminal shows why; large enough again, the grid comes back whole.
+  tm resize-window -t "$main" -x 70 -y 20
+  wait_for "the size message" pane_shows "$main" \
+    "quon needs a terminal of at least 80 x 25; this one is 70 x 20"
+  tm resize-window -t "$main" -x 40 -y 10
+  wait_for "the short size message" pane_shows "$main" "quon needs 80 x 25; this is 40 x 10"
+  tm resize-window -t "$main" -x 80 -y 25
+  wait_for "the grid after the resize" pane_shows "$main" "quon terminal probe"
+  check_grid "$main" "after the resize"
 
-# A child process gets the terminal in its normal mode (main screen, echo), then the grid is back
-# and keys (the cursor keys too) still come.
-tm send-keys -t main z
-wait_for "the child's prompt" pane_shows main "child: type a line"
-if ! flag_is main alternate_on 0; then fail "the child runs on the alternate screen"; fi
-tm send-keys -t main -l hello
-wait_for "the child's typing echoed" pane_shows main "hello"
-tm send-keys -t main Enter
-wait_for "the grid after the child" pane_shows main "quon terminal probe"
-check_grid main "after the child process"
-tm send-keys -t main Up
-wait_for "a key after the child" pane_shows main "last key: 00 48"
+  # A child process gets the terminal in its normal mode (main screen, echo), then the grid is back
+  # and keys (the cursor keys too) still come.
+  tm send-keys -t "$main" z
+  wait_for "the child's prompt" pane_shows "$main" "child: type a line"
+  if ! flag_is "$main" alternate_on 0; then fail "the child runs on the alternate screen"; fi
+  tm send-keys -t "$main" -l hello
+  wait_for "the child's typing echoed" pane_shows "$main" "hello"
+  tm send-keys -t "$main" Enter
+  wait_for "the grid after the child" pane_shows "$main" "quon terminal probe"
+  check_grid "$main" "after the child process"
+  tm send-keys -t "$main" Up
+  wait_for "a key after the child" pane_shows "$main" "last key: 00 48"
+}
+
+for term in "${terms[@]}"; do check_main "main-$term" "$term"; done
 
 # --- every ending gives the terminal back --------------------------------------------------------
 # name, how it ends (a key to send or a signal), the exit status wanted ("crash": any failure, as
@@ -257,4 +266,4 @@ if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "terminal checks passed ($term)"
+echo "terminal checks passed (${terms[*]})"
