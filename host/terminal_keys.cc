@@ -64,7 +64,7 @@ constexpr struct {
   char final;
   uint8_t special;
   uint8_t function;
-} kXtermModifiedKeys[] = {
+} kXtermExtraKeys[] = {
     {"", 'A', kKeyUp, 0},      {"", 'B', kKeyDown, 0},    {"", 'C', kKeyRight, 0},
     {"", 'D', kKeyLeft, 0},    {"", 'H', kKeyHome, 0},    {"", 'F', kKeyHelp, 0},
     {"2", '~', kKeyInsert, 0}, {"3", '~', kKeyDelete, 0}, {"5", '~', kKeyRollDown, 0},
@@ -72,6 +72,47 @@ constexpr struct {
     {"", 'R', 0, 3},           {"", 'S', 0, 4},           {"15", '~', 0, 5},
     {"17", '~', 0, 6},         {"18", '~', 0, 7},         {"19", '~', 0, 8},
     {"20", '~', 0, 9},         {"21", '~', 0, 10},
+};
+
+// The unmodified keys as xterm and the VT220 send them, for a terminal whose terminfo entry does
+// not describe what it sends (TERM=vt100 on a modern terminal, say).
+constexpr struct {
+  const char* sequence;
+  uint8_t special;
+  uint8_t function;
+} kCommonKeys[] = {
+    {"\033[A", kKeyUp, 0},
+    {"\033[B", kKeyDown, 0},
+    {"\033[C", kKeyRight, 0},
+    {"\033[D", kKeyLeft, 0},
+    {"\033OA", kKeyUp, 0},
+    {"\033OB", kKeyDown, 0},
+    {"\033OC", kKeyRight, 0},
+    {"\033OD", kKeyLeft, 0},
+    {"\033[H", kKeyHome, 0},
+    {"\033OH", kKeyHome, 0},
+    {"\033[1~", kKeyHome, 0},
+    {"\033[F", kKeyHelp, 0},
+    {"\033OF", kKeyHelp, 0},
+    {"\033[4~", kKeyHelp, 0},
+    {"\033[2~", kKeyInsert, 0},
+    {"\033[3~", kKeyDelete, 0},
+    {"\033[5~", kKeyRollDown, 0},
+    {"\033[6~", kKeyRollUp, 0},
+    {"\033OP", 0, 1},
+    {"\033OQ", 0, 2},
+    {"\033OR", 0, 3},
+    {"\033OS", 0, 4},
+    {"\033[11~", 0, 1},
+    {"\033[12~", 0, 2},
+    {"\033[13~", 0, 3},
+    {"\033[14~", 0, 4},
+    {"\033[15~", 0, 5},
+    {"\033[17~", 0, 6},
+    {"\033[18~", 0, 7},
+    {"\033[19~", 0, 8},
+    {"\033[20~", 0, 9},
+    {"\033[21~", 0, 10},
 };
 
 // The sequences of Shift+Enter where a terminal sends one: the "CSI u" form and xterm's
@@ -184,15 +225,15 @@ bool code_key(const KeyMap& map, int code, HostKey& key) {
       return true;
     }
   }
-  for (const ModifiedKey& modified : map.modified) {
-    if (modified.code != code) continue;
-    if (modified.special != 0) {
-      key = special(modified.special, modified.shift);
+  for (const ExtraKey& extra : map.extra) {
+    if (extra.code != code) continue;
+    if (extra.special != 0) {
+      key = special(extra.special, extra.shift);
     } else {
       key = HostKey{};
       key.kind = HostKey::kFunction;
-      key.code = modified.function;
-      key.shift = modified.shift;
+      key.code = extra.function;
+      key.shift = extra.shift;
     }
     return true;
   }
@@ -202,14 +243,14 @@ bool code_key(const KeyMap& map, int code, HostKey& key) {
 }  // namespace
 
 void load_key_map(KeyMap& map) {
-  map.modified.clear();
+  map.extra.clear();
   for (const auto& base : kModifiableKeys) {
     for (int modifiers = 2; modifiers <= 8; ++modifiers) {
       std::string name = std::string(base.name) + static_cast<char>('0' + modifiers);
       char* sequence = tigetstr(name.c_str());
       if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
       int code = key_defined(sequence);
-      if (code > 0) map.modified.push_back({code, base.special, 0, (modifiers - 1) % 2 == 1});
+      if (code > 0) map.extra.push_back({code, base.special, 0, (modifiers - 1) % 2 == 1});
     }
   }
   int code = KEY_MAX;
@@ -222,14 +263,18 @@ void load_key_map(KeyMap& map) {
     code = next;
     return next;
   };
+  for (const auto& common : kCommonKeys) {
+    if (int c = teach(common.sequence)) {
+      map.extra.push_back({c, common.special, common.function, false});
+    }
+  }
   for (int modifiers = 2; modifiers <= 8; ++modifiers) {
     bool shift = (modifiers - 1) % 2 == 1;
     std::string m = std::to_string(modifiers);
-    for (const auto& xterm : kXtermModifiedKeys) {
+    for (const auto& xterm : kXtermExtraKeys) {
       std::string sequence =
           std::string("\033[") + xterm.number + (xterm.number[0] ? ";" : "1;") + m + xterm.final;
-      if (int c = teach(sequence))
-        map.modified.push_back({c, xterm.special, xterm.function, shift});
+      if (int c = teach(sequence)) map.extra.push_back({c, xterm.special, xterm.function, shift});
     }
   }
   map.shift_enter.clear();

@@ -11,10 +11,11 @@
 
 #include "ui/screen.h"
 
-// A key code for a key with modifiers: from the terminal's extended key names (Ctrl+Up as
-// "kUP5", ...) or from xterm's forms, which most terminals send whatever their terminfo says.
-// It plays a special key or a function key, with or without Shift.
-struct ModifiedKey {
+// A key code beyond ncurses' own named keys: from the terminal's extended key names (Ctrl+Up as
+// "kUP5", ...), or one that ncurses was taught for a sequence that most terminals send whatever
+// their terminfo says (xterm's forms of keys with modifiers, the VT220's editing keys). It plays
+// a special key or a function key, with or without Shift.
+struct ExtraKey {
   int code = 0;
   uint8_t special = 0;   // the special key's code, or 0
   uint8_t function = 0;  // else the function key 1-10
@@ -22,13 +23,13 @@ struct ModifiedKey {
 };
 
 struct KeyMap {
-  std::vector<ModifiedKey> modified;
+  std::vector<ExtraKey> extra;
   std::vector<int> shift_enter;  // codes given to the sequences some terminals send for it
 };
 
-// Reads the terminal's modified keys from its terminfo and teaches ncurses xterm's forms of them
-// and the Shift+Enter sequences of the terminals that report it, where the terminfo does not
-// name them. Call after the ncurses screen is made.
+// Reads the terminal's modified keys from its terminfo and teaches ncurses the common sequences
+// (xterm's and the VT220's keys, with and without modifiers, and the Shift+Enter of the terminals
+// that report it) that the terminfo does not name. Call after the ncurses screen is made.
 void load_key_map(KeyMap& map);
 
 enum KeyResult { kNoKey, kKeyTaken, kTerminalResized };

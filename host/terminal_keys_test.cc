@@ -36,9 +36,9 @@ constexpr int kShiftF5Xterm = KEY_MAX + 41;
 
 TEST(TerminalKeys, EveryKindOfInputBecomesItsHostKey) {
   KeyMap map;
-  map.modified = {{kShiftLeftExtended, kKeyLeft, 0, true},
-                  {kCtrlUpExtended, kKeyUp, 0, false},
-                  {kShiftF5Xterm, 0, 5, true}};
+  map.extra = {{kShiftLeftExtended, kKeyLeft, 0, true},
+               {kCtrlUpExtended, kKeyUp, 0, false},
+               {kShiftF5Xterm, 0, 5, true}};
   map.shift_enter = {kShiftEnterExtended};
   const struct {
     const char* what;

@@ -224,6 +224,38 @@ check_main() {
 
 for term in "${terms[@]}"; do check_main "main-$term" "$term"; done
 
+# --- a terminal without colours or a second screen ----------------------------------------------
+# vt100: the effects alone, in the terminal's default colours; its terminfo names none of the
+# keys that tmux sends, so the common sequences must do.
+if infocmp vt100 >/dev/null 2>&1; then
+  cat >"$work/mono.expect" <<'EOF'
+3 1 |│ ● Σ 漢字ｱｲEND |
+4 3 |red| fg=default bg=default -reverse
+4 15 |REV| fg=default bg=default reverse
+4 19 |UL| underline -reverse
+4 22 |BL| blink -reverse
+5 1 |│ a b   c |
+25 80 |Z| fg=default
+EOF
+  if start_probe mono vt100; then
+    tm capture-pane -p -e -N -t mono >"$work/mono/capture"
+    if ! "$screen_check" "$work/mono/capture" "$work/mono.expect"; then
+      fail "vt100: the grid is not shown as drawn"
+    fi
+    for key in Home S-Left F1 PPage; do tm send-keys -t mono "$key"; done
+    tm send-keys -t mono q
+    wait_for "the end of the probe (vt100)" file_exists "$work/mono/stty"
+    printf '00 47\n00 4b shift\n46 31 21\n00 49\n71\n' >"$work/mono/keys.expect"
+    if ! diff -u "$work/mono/keys.expect" "$work/mono/keys.log"; then
+      fail "vt100: keys do not arrive as their key strings"
+    fi
+    if [ "$(cat "$work/mono/status")" != 0 ]; then fail "vt100: the probe failed"; fi
+    if ! grep -qw -- "icanon" "$work/mono/stty" || grep -qw -- "-icanon" "$work/mono/stty"; then
+      fail "vt100: the terminal mode icanon was not given back"
+    fi
+  fi
+fi
+
 # --- every ending gives the terminal back --------------------------------------------------------
 # name, how it ends (a key to send or a signal), the exit status wanted ("crash": any failure, as
 # a sanitizer build reports a fault and ends in its own way).
