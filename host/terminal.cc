@@ -65,10 +65,12 @@ bool is_utf8_locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// The user's locale, as long as it speaks UTF-8; otherwise (none named, or another character
-// set) the characters alone come from C.UTF-8, since the screen's glyphs need UTF-8.
+// The user's character set, as long as it is UTF-8; otherwise (none named, or another one)
+// C.UTF-8's, since the screen's glyphs and the typed text need UTF-8. Only the character
+// classification is taken from the environment: nothing else here depends on the locale, and
+// numbers and messages stay as the program writes them.
 void choose_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (is_utf8_locale()) return;
   for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
     if (std::setlocale(LC_CTYPE, name) != nullptr && is_utf8_locale()) return;

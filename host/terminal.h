@@ -2,15 +2,17 @@
 // into the screen's host keys. Nothing above the host layer calls ncurses.
 #pragma once
 
-// Takes over the terminal (full screen, raw keys, the user's UTF-8 locale or C.UTF-8) and installs
-// the screen's host hooks; arranges that the terminal is given back on every way out (exit,
-// SIGTERM, SIGHUP, a crash). Returns 0, or 1 when there is no usable terminal.
+// Takes over the terminal (full screen, raw keys, the user's UTF-8 locale or C.UTF-8), installs
+// the screen's host hooks and shows the grid; arranges that the terminal is given back on every
+// way out (exit, SIGTERM, SIGHUP, SIGINT, SIGQUIT, a crash). Returns 0, or 1 when there is no
+// usable terminal, after saying why on stderr (no terminal, or a type without terminfo).
 int start_terminal();
 
 // Gives the terminal back in its normal state. Safe to call more than once.
 void stop_terminal();
 
-// Around a child process: the terminal in its normal mode while the child runs, then the full
-// screen again, redrawn from the grid.
+// Around a child process: the terminal in its normal mode (cooked, echo, main screen, cursor
+// shown) while the child runs, then the full screen again, redrawn from the grid. While suspended,
+// SIGINT and SIGQUIT (the child's Ctrl+C and Ctrl+\) do not end the program.
 void suspend_terminal();
 void resume_terminal();

@@ -73,14 +73,14 @@ flag_is() { [ "$(flag "$1" "$2")" = "$3" ]; }
 file_exists() { [ -s "$1" ]; }
 
 # Starts the probe in a new session of its own, under the terminal type given (the first one by
-# default); the pane's shell records how it ended and the terminal modes it left, then waits so
+# default) and the locale setting given (LANG=C.UTF-8 by default); the pane's shell records how it ended and the terminal modes it left, then waits so
 # that the pane can still be looked at.
 start_probe() {
-  local name=$1 term=${2:-${terms[0]}}
+  local name=$1 term=${2:-${terms[0]}} locale=${3:-LANG=C.UTF-8}
   mkdir -p "$work/$name"
   cat >"$work/$name/run.sh" <<EOF
 cd "$work/$name"
-TERM=$term "$probe" keys.log pid
+env -u LANG -u LC_ALL -u LC_CTYPE $locale TERM=$term "$probe" keys.log pid
 echo \$? > status
 stty -a > stty 2>&1
 exec sleep 600
@@ -261,6 +261,7 @@ fi
 # a sanitizer build reports a fault and ends in its own way).
 endings=(
   "quit|key q|0"
+  "quit_no_locale|key q|0"
   "term|signal TERM|143"
   "hangup|signal HUP|129"
   "sent_segv|signal SEGV|crash"
@@ -269,7 +270,12 @@ endings=(
 )
 for entry in "${endings[@]}"; do
   IFS='|' read -r name how want <<<"$entry"
-  start_probe "$name" || continue
+  case $name in
+    # No locale named at all: the characters are still UTF-8.
+    quit_no_locale) start_probe "$name" "" "LC_MESSAGES=C" || continue ;;
+    *) start_probe "$name" || continue ;;
+  esac
+  check_grid "$name" "$name"
   tm send-keys -t "$name" h
   wait_for "the cursor hidden ($name)" flag_is "$name" cursor_flag 0
   case $how in
