@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target quon quon-system slgc
+cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc
 
 rm -rf build/demo
 mkdir -p build/demo

@@ -5,7 +5,7 @@
 namespace slg {
 
 LineReader::LineReader(ByteSource& in, size_t max_length)
-    : in_(in), max_length_(max_length), buffer_(std::max<size_t>(1 << 20, 4 * max_length)) {}
+    : in_(in), max_length_(max_length), buffer_(std::max<size_t>(1 << 16, 4 * max_length)) {}
 
 bool LineReader::fill() {
   if (at_end_) return false;

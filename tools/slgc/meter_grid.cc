@@ -32,16 +32,28 @@ void MeterGrid::apply(uint32_t tick, int numerator, int denominator_power) {
 }
 
 const MeterGrid::Meter& MeterGrid::meter_at_tick(uint32_t tick) const {
-  auto after = std::upper_bound(meters_.begin(), meters_.end(), tick,
-                                [](uint32_t t, const Meter& m) { return t < m.start_tick; });
-  return *(after - 1);
+  size_t i = last_found_ < meters_.size() ? last_found_ : 0;
+  if (meters_[i].start_tick > tick ||
+      (i + 1 < meters_.size() && meters_[i + 1].start_tick <= tick)) {
+    auto after = std::upper_bound(meters_.begin(), meters_.end(), tick,
+                                  [](uint32_t t, const Meter& m) { return t < m.start_tick; });
+    i = static_cast<size_t>(after - meters_.begin()) - 1;
+    last_found_ = i;
+  }
+  return meters_[i];
 }
 
 const MeterGrid::Meter& MeterGrid::meter_of_measure(int64_t measure) const {
-  auto after =
-      std::upper_bound(meters_.begin(), meters_.end(), measure,
-                       [](int64_t m, const Meter& meter) { return m < meter.start_measure; });
-  return after == meters_.begin() ? meters_.front() : *(after - 1);
+  size_t i = last_found_ < meters_.size() ? last_found_ : 0;
+  if (meters_[i].start_measure > measure ||
+      (i + 1 < meters_.size() && meters_[i + 1].start_measure <= measure)) {
+    auto after =
+        std::upper_bound(meters_.begin(), meters_.end(), measure,
+                         [](int64_t m, const Meter& meter) { return m < meter.start_measure; });
+    i = after == meters_.begin() ? 0 : static_cast<size_t>(after - meters_.begin()) - 1;
+    last_found_ = i;
+  }
+  return meters_[i];
 }
 
 Position MeterGrid::position_of(uint32_t tick) const {

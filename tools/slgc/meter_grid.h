@@ -5,6 +5,7 @@
 // measure cuts that measure short: the next measure begins at its tick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +56,8 @@ class MeterGrid {
   const Meter& meter_of_measure(int64_t measure) const;
 
   int timebase_;
-  std::vector<Meter> meters_;  // increasing start_tick and start_measure
+  std::vector<Meter> meters_;      // increasing start_tick and start_measure
+  mutable size_t last_found_ = 0;  // ticks are mostly asked for in order
 };
 
 }  // namespace slg

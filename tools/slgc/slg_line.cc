@@ -9,6 +9,11 @@
 namespace slg {
 namespace {
 
+// Keywords match in any case of the ASCII letters only (never bytes of Shift-JIS text).
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -27,7 +32,7 @@ bool same_word(std::string_view word, const char* keyword) {
   size_t n = strlen(keyword);
   if (word.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (toupper(static_cast<unsigned char>(word[i])) != keyword[i]) return false;
+    if (ascii_upper(word[i]) != keyword[i]) return false;
   }
   return true;
 }
@@ -198,8 +203,8 @@ bool read_data(Cursor& c, std::vector<uint8_t>* bytes, std::string* error) {
       c.advance(2);
       continue;
     }
-    return c.fail("\"" + std::string(rest.substr(0, 20)) +
-                  "\": data are bytes in hex (two digits each) or texts in quotes");
+    return c.fail(quoted_start(rest) +
+                  ": data are bytes in hex (two digits each) or texts in quotes");
   }
 }
 
@@ -447,10 +452,17 @@ bool read_meta_event(Cursor& c, std::string_view keyword, int timebase, TrackLin
 
 }  // namespace
 
+std::string quoted_start(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text.substr(0, 20));
+  out.push_back('"');
+  return out;
+}
+
 bool starts_with_keyword(std::string_view line, std::string_view keyword) {
   if (line.size() < keyword.size()) return false;
   for (size_t i = 0; i < keyword.size(); ++i) {
-    if (toupper(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
+    if (ascii_upper(line[i]) != keyword[i]) return false;
   }
   return true;
 }
@@ -469,8 +481,7 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
     return true;
   }
   if (!is_digit(c.peek())) {
-    return c.fail("\"" + std::string(c.rest().substr(0, 20)) +
-                  "\" is not an event line (measure|beat|tick event)");
+    return c.fail(quoted_start(c.rest()) + " is not an event line (measure|beat|tick event)");
   }
   if (!read_position(c, &out->position)) return false;
   c.skip_blanks();
@@ -502,7 +513,7 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
     if (keyword[0] != '@') {
       return c.fail("unknown channel event \"" + std::string(keyword.substr(0, 20)) + "\"");
     }
-    return c.fail("\"" + std::string(keyword.substr(0, 20)) + "\" takes no channel mark");
+    return c.fail(quoted_start(keyword) + " takes no channel mark");
   }
   return read_meta_event(c, keyword, timebase, out, bytes, error);
 }

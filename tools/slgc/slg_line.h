@@ -39,6 +39,9 @@ struct TrackLine {
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
                       std::vector<uint8_t>* bytes, std::string* error);
 
+// The start of a text as messages show it: at most 20 bytes, in double quotes.
+std::string quoted_start(std::string_view text);
+
 // Whether `line` begins with `keyword` (ASCII letters in any case).
 bool starts_with_keyword(std::string_view line, std::string_view keyword);
 

@@ -36,6 +36,53 @@ int64_t number_after(std::string_view line, size_t keyword_length) {
 const uint8_t kDefaultMeter[4] = {4, 2, 24, 8};
 const uint8_t kDefaultTempo[3] = {0x07, 0xA1, 0x20};  // 500000 microseconds: 120 per minute
 
+bool before(const Event& a, const Event& b) {
+  return a.tick != b.tick ? a.tick < b.tick : a.seq < b.seq;
+}
+
+// Sorts a block's events by tick, then by line. Lines normally come in time order, each note's
+// off right after its on (odd seq); then merging the offs in through a small heap of the notes
+// still sounding is much cheaper than sorting everything.
+void put_in_playing_order(std::vector<Event>* events) {
+  bool lines_in_order = true;
+  uint32_t last_tick = 0;
+  for (const Event& e : *events) {
+    if (e.seq % 2 == 1) continue;
+    if (e.tick < last_tick) {
+      lines_in_order = false;
+      break;
+    }
+    last_tick = e.tick;
+  }
+  if (!lines_in_order) {
+    std::sort(events->begin(), events->end(), before);
+    return;
+  }
+  auto later = [](const Event& a, const Event& b) { return before(b, a); };
+  std::vector<Event> sounding;  // a heap of offs, the earliest on top
+  std::vector<Event> ordered;
+  ordered.reserve(events->size());
+  for (const Event& e : *events) {
+    if (e.seq % 2 == 1) {
+      sounding.push_back(e);
+      std::push_heap(sounding.begin(), sounding.end(), later);
+      continue;
+    }
+    while (!sounding.empty() && before(sounding.front(), e)) {
+      std::pop_heap(sounding.begin(), sounding.end(), later);
+      ordered.push_back(sounding.back());
+      sounding.pop_back();
+    }
+    ordered.push_back(e);
+  }
+  while (!sounding.empty()) {
+    std::pop_heap(sounding.begin(), sounding.end(), later);
+    ordered.push_back(sounding.back());
+    sounding.pop_back();
+  }
+  events->swap(ordered);
+}
+
 }  // namespace
 
 uint64_t SlgReader::line_of(const Event& event) const {
@@ -71,8 +118,7 @@ bool SlgReader::read_header(SmfHeader* header) {
         in_header = true;
         continue;
       }
-      return fail(at,
-                  "\"@MThd\" header expected before \"" + std::string(line.substr(0, 20)) + "\"");
+      return fail(at, "\"@MThd\" header expected before " + quoted_start(line));
     }
     if (starts_with_keyword(line, "@FORMAT")) {
       format = number_after(line, 7);
@@ -90,8 +136,8 @@ bool SlgReader::read_header(SmfHeader* header) {
       *header = header_;
       return true;
     } else {
-      return fail(at, "\"" + std::string(line.substr(0, 20)) +
-                          "\" does not belong in the header (@FORMAT, @TIMEBASE, @END)");
+      return fail(at,
+                  quoted_start(line) + " does not belong in the header (@FORMAT, @TIMEBASE, @END)");
     }
   }
   if (!error_.empty()) return false;
@@ -116,8 +162,8 @@ bool SlgReader::read_track(Track* track) {
     block_line = lines_.line_number();
     if (is_filler(line) || line[0] == '%') continue;
     if (!starts_with_keyword(line, "@MTRK")) {
-      return fail(block_line, "\"" + std::string(line.substr(0, 20)) +
-                                  "\" stands outside a track block (@MTrk n ... @END)");
+      return fail(block_line,
+                  quoted_start(line) + " stands outside a track block (@MTrk n ... @END)");
     }
     int64_t number = number_after(line, 5);
     if (number < 1) return fail(block_line, "@MTrk needs a track number from 1");
@@ -227,13 +273,8 @@ bool SlgReader::resolve_first_block(Track* track) {
 }
 
 bool SlgReader::finish_block(Track* track) {
+  put_in_playing_order(&track->events);
   std::vector<Event>& events = track->events;
-  auto before = [](const Event& a, const Event& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.seq < b.seq;
-  };
-  if (!std::is_sorted(events.begin(), events.end(), before)) {
-    std::sort(events.begin(), events.end(), before);
-  }
   // The end of track lies at the latest @EOT line (or the last event) and takes the data of that
   // line. A default meter or tempo becomes an event only where it changes the one in force.
   uint8_t meter[4];

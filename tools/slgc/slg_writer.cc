@@ -20,14 +20,20 @@ const char* const kTextKeywords[10] = {nullptr,       "@TEXT",  "@COPYRIGHT", "@
                                        "@INSTRUMENT", "@LYRIC", "@MARKER",    "@CUE",
                                        "@PROGNAME",   "@DEVICE"};
 
-void append_unsigned(uint64_t value, std::string* out) {
-  char digits[24];
-  int n = 0;
+// Decimal digits of a value into the end of `buffer`; returns where they start.
+char* format_digits(uint64_t value, char* end) {
+  char* p = end;
   do {
-    digits[n++] = static_cast<char>('0' + value % 10);
+    *--p = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  while (n > 0) out->push_back(digits[--n]);
+  return p;
+}
+
+void append_unsigned(uint64_t value, std::string* out) {
+  char digits[20];
+  char* start = format_digits(value, digits + sizeof digits);
+  out->append(start, digits + sizeof digits - start);
 }
 
 void append_signed(int64_t value, std::string* out) {
@@ -50,8 +56,11 @@ int digit_count(uint64_t value) {
 
 // The value right-aligned in `width` characters (wider when it needs more).
 void append_padded(uint64_t value, int width, char pad, std::string* out) {
-  for (int n = digit_count(value); n < width; ++n) out->push_back(pad);
-  append_unsigned(value, out);
+  char digits[20];
+  char* start = format_digits(value, digits + sizeof digits);
+  long n = digits + sizeof digits - start;
+  if (n < width) out->append(static_cast<size_t>(width - n), pad);
+  out->append(start, static_cast<size_t>(n));
 }
 
 // Tick fields are three digits wide unless the unit they count in needs more.

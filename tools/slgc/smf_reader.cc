@@ -31,7 +31,7 @@ std::string chunk_type_text(const uint8_t* p) {
 size_t SmfReader::read_bytes(size_t n, std::vector<uint8_t>* out) {
   // Grows the buffer as data arrives, so that a length field far past the end of the file costs
   // no more memory than the file itself.
-  constexpr size_t kStep = 16 << 20;
+  constexpr size_t kStep = 1 << 20;
   size_t start = out->size();
   size_t got = 0;
   while (got < n) {

@@ -26,7 +26,9 @@ bool starts_with_beat(std::string_view text, size_t i) {
   static const char kBeat[] = "beat";
   if (i + 4 > text.size()) return false;
   for (size_t k = 0; k < 4; ++k) {
-    if (tolower(static_cast<unsigned char>(text[i + k])) != kBeat[k]) return false;
+    char c = text[i + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != kBeat[k]) return false;
   }
   return true;
 }
