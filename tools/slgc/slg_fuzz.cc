@@ -1,0 +1,65 @@
+// libFuzzer target: the SLG reader. Any text compiles or gets a message; a compiled SMF reads
+// back into text that is a fixed point. An input whose first byte is odd becomes the lines of a
+// track after a valid header, with bytes F0 to FF standing for the words of the format, so that
+// the fuzzer reaches the event lines from an empty corpus.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_check.h"
+
+namespace {
+
+const char* const kWords[16] = {"|",
+                                "01:",
+                                "NOTE C4 100 ",
+                                "\r\n1|1|000 ",
+                                "@BEAT ",
+                                "@TEMPO ",
+                                "@EOT",
+                                " default",
+                                "@TEXT \"",
+                                "\"",
+                                "\r\n+ ",
+                                "@SYSEX F0 ",
+                                "\r\n@END\r\n@MTrk 2\r\n",
+                                "@CH ",
+                                "3/4 ",
+                                "7F "};
+
+std::string framed(const uint8_t* data, size_t size) {
+  std::string text = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE ";
+  text += std::to_string(1 + (data[0] >> 1) * 7);  // timebases from 1 to 890
+  text += "\r\n@END\r\n@MTrk 1\r\n1|1|000 ";
+  for (size_t i = 1; i < size; ++i) {
+    if (data[i] >= 0xF0) {
+      text += kWords[data[i] - 0xF0];
+    } else {
+      text.push_back(static_cast<char>(data[i]));
+    }
+  }
+  return text + "\r\n@END\r\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input = size > 0 && (data[0] & 1)
+                          ? framed(data, size)
+                          : std::string(reinterpret_cast<const char*>(data), size);
+  slg::MemorySource in(input);
+  slg::StringSink smf;
+  slg::Report report;
+  if (!slg::slg_to_smf(in, smf, &report)) {
+    if (report.error.empty()) abort();  // every refusal says why
+    return 0;
+  }
+  slg::MemorySource smf_in(smf.data());
+  slg::StringSink text;
+  if (!slg::smf_to_slg(smf_in, text, &report)) {
+    fprintf(stderr, "SMF made by slgc does not read: %s\n", report.error.c_str());
+    abort();
+  }
+  slg::check_text_comes_back(text.data());
+  return 0;
+}

@@ -1,0 +1,29 @@
+// libFuzzer target: the SMF reader. Any bytes give SLG text or a message; text once made comes
+// back the same through an SMF. An input whose first byte is odd is taken as the body of one
+// track of a valid header, so that the fuzzer reaches the events from an empty corpus.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && (data[0] & 1)) {
+    std::string body = input.substr(1);
+    uint32_t n = static_cast<uint32_t>(body.size());
+    int timebase = 1 + (data[0] >> 1) * 17;  // timebases from 1 to 2160
+    input = std::string("MThd\0\0\0\6\0\1\0\1", 12) + static_cast<char>(timebase >> 8) +
+            static_cast<char>(timebase) + "MTrk" + static_cast<char>(n >> 24) +
+            static_cast<char>(n >> 16) + static_cast<char>(n >> 8) + static_cast<char>(n) + body;
+  }
+  slg::MemorySource in(input);
+  slg::StringSink text;
+  slg::Report report;
+  if (!slg::smf_to_slg(in, text, &report)) {
+    if (report.error.empty()) abort();  // every refusal says why
+    return 0;
+  }
+  slg::check_text_comes_back(text.data());
+  return 0;
+}
