@@ -39,7 +39,8 @@ constexpr int kEscapeDelayMs = 25;
 
 enum SessionState : int { kOff, kFullScreen, kSuspended };
 
-// What a signal handler may read: set before the handlers are installed, then left alone.
+// What a signal handler reads: the session's state, and the bytes and modes that give the
+// terminal back, which change only with the signals blocked.
 volatile sig_atomic_t g_state = kOff;
 char g_restore[512];  // bytes that give the terminal back its normal mode
 size_t g_restore_length = 0;
@@ -105,6 +106,16 @@ void prepare_restore() {
     }
     append_restore("\r\n");
   }
+}
+
+// Prepares the bytes again after a resize (the last row may have moved), out of the handlers'
+// way.
+void update_restore() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  prepare_restore();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
@@ -236,6 +247,7 @@ bool next_terminal_key(HostKey& key, int timeout_ms) {
       case kTerminalResized:
         // ncurses has taken the new size; everything is drawn again.
         forget_shown(g_terminal.renderer);
+        update_restore();
         draw();
         break;
       case kNoKey:
