@@ -27,10 +27,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quon: QUON_DRIVES: %s\n", error.c_str());
     return 1;
   }
-  if (start_terminal() != 0) {
-    std::fprintf(stderr, "quon: needs a terminal to run in\n");
-    return 1;
-  }
+  if (start_terminal() != 0) return 1;  // it has said why
   MainSteps steps;
   steps.run_file_list = run_file_list;
   run_main_loop(state, steps);
