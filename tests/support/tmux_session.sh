@@ -1,5 +1,5 @@
-# Shared by the tests that drive a program in a real terminal: a private tmux server with a fixed
-# terminal type, polling helpers and a failure count. Source it, then call tmux_setup.
+# Shared by the tests that drive a program in a real terminal: a private tmux server, polling
+# helpers and a failure count. Source it, then call tmux_setup.
 #
 # Exits 77 (skipped) when tmux or a fitting terminfo entry is missing.
 
@@ -12,25 +12,24 @@ export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
 failures=0
 
+# The terminal types with a terminfo entry here, of those named.
+available_terms() {
+  local candidate
+  for candidate in "$@"; do
+    if infocmp "$candidate" >/dev/null 2>&1; then echo "$candidate"; fi
+  done
+}
+
+# Makes the work directory and the server's configuration; with a terminal type, the panes get it
+# as their TERM (otherwise each test sets TERM itself).
 tmux_setup() {
   work=$(mktemp -d /tmp/quon-tmux.XXXXXX)
   socket=$work/tmux.socket
-  term=
-  for candidate in tmux-256color screen-256color screen; do
-    if infocmp "$candidate" >/dev/null 2>&1; then
-      term=$candidate
-      break
-    fi
-  done
-  if [ -z "$term" ]; then
-    echo "SKIP: no terminfo entry for tmux or screen"
-    exit 77
-  fi
-  cat >"$work/tmux.conf" <<CONF
-set -g status off
-set -g default-terminal $term
-set -g history-limit 0
-CONF
+  {
+    echo "set -g status off"
+    echo "set -g history-limit 0"
+    if [ -n "${1:-}" ]; then echo "set -g default-terminal $1"; fi
+  } >"$work/tmux.conf"
   trap tmux_cleanup EXIT
 }
 
@@ -59,10 +58,13 @@ wait_for() {
   return 1
 }
 
-# -J joins the rows that a long line wrapped onto.
-capture() { tm capture-pane -p -J -N -t "$1"; }
+capture() { tm capture-pane -p -N -t "$1"; }
 pane_shows() { capture "$1" | grep -qF -- "$2"; }
 pane_lacks() { ! capture "$1" | grep -qF -- "$2"; }
+# A line of plain output that may have wrapped onto several rows.
+pane_shows_line() { tm capture-pane -p -J -N -t "$1" | grep -qF -- "$2"; }
+flag() { tm display -p -t "$1" "#{$2}"; }
+flag_is() { [ "$(flag "$1" "$2")" = "$3" ]; }
 file_exists() { [ -s "$1" ]; }
 
 # Ends the test: a summary line and the status CTest reads.
@@ -71,6 +73,6 @@ tmux_finish() {
     echo "$failures check(s) failed"
     exit 1
   fi
-  echo "all checks passed"
+  echo "${1:-all checks passed}"
   exit 0
 }

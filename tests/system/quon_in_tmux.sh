@@ -9,7 +9,12 @@
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
 bin=$(realpath "$1")
-tmux_setup
+term=$(available_terms tmux-256color screen-256color screen | head -n 1)
+if [ -z "$term" ]; then
+  echo "SKIP: no terminfo entry for tmux or screen"
+  exit 77
+fi
+tmux_setup "$term"
 
 songs="$work/My Songs"
 mkdir -p "$songs"
@@ -49,7 +54,7 @@ wait_for "Ctrl+C to end quon" ended_with stop 0
 mkdir -p "$work/empty home"
 start nocfg "$songs" "QUON_HOME='$work/empty home'" "'$bin/quon'"
 wait_for "the missing-configuration message" \
-  pane_shows nocfg "quon.cfg : not exist in the same directory with 'quon.com'."
+  pane_shows_line nocfg "quon.cfg : not exist in the same directory with 'quon.com'."
 wait_for "a failure status" ended_with nocfg 1
 
 # 4. An environment variable that quon.cfg names is not set.
@@ -57,13 +62,13 @@ mkdir -p "$work/env home"
 printf '@quon\r\n[temp] %%QUON_TEST_UNSET%%/\r\n' > "$work/env home/quon.cfg"
 start noenv "$songs" "QUON_HOME='$work/env home'" "'$bin/quon'"
 wait_for "the environment message" \
-  pane_shows noenv "%quon_test_unset% : failed to get environment variable."
+  pane_shows_line noenv "%quon_test_unset% : failed to get environment variable."
 wait_for "a failure status" ended_with noenv 1
 
 # 5. The system started without its companion.
 start alone "$songs" "'$bin/quon-system'"
 wait_for "the not-found message" \
-  pane_shows alone "quon.exe : faild to get interrupt address.  weep...  (^^*"
+  pane_shows_line alone "quon.exe : faild to get interrupt address.  weep...  (^^*"
 wait_for "a failure status" ended_with alone 1
 
 tmux_finish

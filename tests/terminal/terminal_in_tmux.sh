@@ -9,68 +9,19 @@
 # Exits 77 (skipped) when tmux is missing.
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
+source "$(dirname "$0")/../support/tmux_session.sh"
 
 probe=$(realpath "$1")
 screen_check=$(realpath "$2")
 
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
-work=$(mktemp -d /tmp/quon-terminal.XXXXXX)
-socket=$work/tmux.socket
-failures=0
-
 # The terminal types to run under: tmux's own, and screen's, whose terminfo names no modified
 # keys and no cursor style (the probe must still read Shift+Left and the rest).
-terms=()
-for candidate in tmux-256color screen-256color; do
-  if infocmp "$candidate" >/dev/null 2>&1; then terms+=("$candidate"); fi
-done
+mapfile -t terms < <(available_terms tmux-256color screen-256color)
 if [ ${#terms[@]} -eq 0 ]; then
   echo "SKIP: no terminfo entry for tmux-256color or screen-256color (ncurses-term has them)"
   exit 77
 fi
-
-cat >"$work/tmux.conf" <<EOF
-set -g status off
-set -g history-limit 0
-EOF
-
-tm() { tmux -u -S "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmux -S "$socket" kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Polls until the command succeeds, for up to 20 seconds (sanitizer builds on two cores are slow).
-wait_for() {
-  local what=$1
-  shift
-  local tries=400
-  while [ $tries -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  fail "timed out waiting for $what"
-  return 1
-}
-
-capture() { tm capture-pane -p -N -t "$1"; }
-pane_shows() { capture "$1" | grep -qF -- "$2"; }
-pane_lacks() { ! capture "$1" | grep -qF -- "$2"; }
-flag() { tm display -p -t "$1" "#{$2}"; }
-flag_is() { [ "$(flag "$1" "$2")" = "$3" ]; }
-file_exists() { [ -s "$1" ]; }
+tmux_setup
 
 # Starts the probe in a new session of its own, under the terminal type given (the first one by
 # default) and the locale setting given (LANG=C.UTF-8 by default); the pane's shell records how it ended and the terminal modes it left, then waits so
@@ -300,8 +251,4 @@ for entry in "${endings[@]}"; do
   if ! flag_is "$name" keypad_cursor_flag 0; then fail "$name: the cursor keys stay in keypad mode"; fi
 done
 
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "terminal checks passed (${terms[*]})"
+tmux_finish "terminal checks passed (${terms[*]})"
