@@ -6,21 +6,6 @@
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
 
-namespace {
-
-int dos_error_of(int error) {
-  switch (error) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
-    default:
-      return 5;
-  }
-}
-
-}  // namespace
-
 bool dos_file_exists(const DosMachine& machine, std::string_view path) {
   std::string host_path;
   if (resolve_dos_path(machine, path, host_path) != 0) return false;

@@ -276,3 +276,14 @@ int dos_path_of_host(const DosMachine& machine, const std::string& host_path,
   dos_path = text;
   return 0;
 }
+
+int dos_error_of(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    default:
+      return 5;
+  }
+}

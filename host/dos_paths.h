@@ -36,5 +36,8 @@ std::string normal_host_path(std::string_view host_path);
 int deepest_mount(const DosMachine& machine, const std::string& host_path,
                   std::vector<std::string>& below);
 
+// The DOS error number of a failed host call: 2 file not found, 3 path not found, 5 otherwise.
+int dos_error_of(int error);
+
 // "\" or "\SONGS\OLD\" from 8.3 names.
 std::string dos_directory_text(const std::vector<std::string>& dos_components);

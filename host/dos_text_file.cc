@@ -8,17 +8,6 @@
 
 namespace {
 
-int dos_error_of(int error) {
-  switch (error) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
-    default:
-      return 5;
-  }
-}
-
 bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
