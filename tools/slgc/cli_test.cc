@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "random_smf.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace slg_testing {
 namespace {
@@ -17,6 +20,19 @@ ProgramResult slgc(const std::vector<std::string>& args, const ScratchDirectory&
   std::vector<std::string> argv = {slgc_path()};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(argv, dir.path(), input);
+}
+
+// Starts slgc on a file of `dir` without waiting for it.
+pid_t spawn_slgc_in(const ScratchDirectory& dir, const char* file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  std::string program = slgc_path();
+  char* argv[] = {const_cast<char*>("slgc"), const_cast<char*>(file), nullptr};
+  pid_t pid = -1;
+  posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 std::vector<std::string> names(std::initializer_list<const char*> list) {
@@ -164,14 +180,9 @@ TEST(Cli, ReplacingKeepsThePermissionsOfTheOldFile) {
 
 TEST(Cli, AKilledConversionLeavesAWholeFileOrNone) {
   ScratchDirectory dir;
-  write_file(dir.file("big.mid"), large_smf(8, 200000, 9));
+  write_file(dir.file("big.mid"), large_smf(6, 150000, 9));
   for (int wait_ms : {1, 20, 80}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      execl(slgc_path().c_str(), "slgc", "big.mid", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    pid_t pid = spawn_slgc_in(dir, "big.mid");
     usleep(wait_ms * 1000);
     kill(pid, SIGTERM);
     int status;

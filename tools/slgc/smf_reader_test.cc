@@ -44,14 +44,14 @@ std::string read_all(const std::string& file, std::vector<Track>* tracks = nullp
 }
 
 TEST(SmfReader, ReadsEventsAtAbsoluteTicksWithRunningStatus) {
-  std::string body(
+  static const char kBody[] =
       "\x00\x90\x3C\x64"    // 0: note on
       "\x83\x60\x3C\x00"    // 480: running status
       "\x00\xFF\x01\x02hi"  // 480: text
       "\x10\x3E\x40"        // 496: running status carried over the meta
       "\x00\xF0\x03\x41\x42\xF7"
-      "\x81\x00\xFF\x2F\x00",
-      32);
+      "\x81\x00\xFF\x2F\x00";
+  std::string body(kBody, sizeof kBody - 1);
   std::vector<Track> tracks;
   ASSERT_EQ(read_all(header(0, 1, 480) + chunk(body), &tracks), "");
   ASSERT_EQ(tracks.size(), 1u);
