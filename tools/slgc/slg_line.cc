@@ -454,7 +454,18 @@ bool read_meta_event(Cursor& c, std::string_view keyword, int timebase, TrackLin
 
 std::string quoted_start(std::string_view text) {
   std::string out(1, '"');
-  out.append(text.substr(0, 20));
+  for (char c : text.substr(0, 20)) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) {
+      // Control bytes stay out of the terminal that shows the message.
+      static const char kHex[] = "0123456789ABCDEF";
+      out.append("\\x");
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
   out.push_back('"');
   return out;
 }

@@ -39,7 +39,8 @@ struct TrackLine {
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
                       std::vector<uint8_t>* bytes, std::string* error);
 
-// The start of a text as messages show it: at most 20 bytes, in double quotes.
+// The start of a text as messages show it: at most 20 bytes, in double quotes, control bytes as
+// \xHH.
 std::string quoted_start(std::string_view text);
 
 // Whether `line` begins with `keyword` (ASCII letters in any case).

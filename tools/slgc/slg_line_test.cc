@@ -99,6 +99,7 @@ TEST(SlgLine, RefusesGarbageWithAClearMessage) {
     const char* error;
   } cases[] = {
       {"garbage", "is not an event line"},
+      {"\x1B[2J", "\"\\x1B[2J\" is not an event line"},
       {"0|1|000 01:CC 1 2", "measure 0"},
       {"1|0|000 01:CC 1 2", "beat 0"},
       {"1|1 01:CC 1 2", "\"|\" expected after the beat"},

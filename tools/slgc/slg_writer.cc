@@ -20,7 +20,7 @@ const char* const kTextKeywords[10] = {nullptr,       "@TEXT",  "@COPYRIGHT", "@
                                        "@INSTRUMENT", "@LYRIC", "@MARKER",    "@CUE",
                                        "@PROGNAME",   "@DEVICE"};
 
-// Decimal digits of a value into the end of `buffer`; returns where they start.
+// Writes the decimal digits of a value so that they end just before `end`; returns their start.
 char* format_digits(uint64_t value, char* end) {
   char* p = end;
   do {
@@ -161,18 +161,17 @@ void SlgWriter::append_channel_event(const Track& track, size_t index, uint32_t 
       append_unsigned(e.data2, &buffer_);
       break;
     case 0x90:
-      if (partner == kUnpaired) {
+      if (partner == kUnpaired) {  // never ended, or a velocity 0 that ends nothing
         buffer_.append("ON ");
         append_key_name(e.data1, &buffer_);
         buffer_.push_back(' ');
         append_unsigned(e.data2, &buffer_);
-        break;
       } else {
         const Event& off = track.events[partner];
         buffer_.append("NOTE ");
         size_t name_start = buffer_.size();
         append_key_name(e.data1, &buffer_);
-        while (buffer_.size() < name_start + 4) buffer_.push_back(' ');
+        while (buffer_.size() < name_start + 4) buffer_.push_back(' ');  // "C#-1" is the longest
         append_padded(e.data2, 4, ' ', &buffer_);
         buffer_.push_back(' ');
         append_length(off.tick - e.tick);
