@@ -384,6 +384,37 @@ TEST(ArrangeForm, SecondFileFollowsTheFirstAtTheBarLineAfterItsEnd) {
   EXPECT_NE(csv.out.find("2, 5760, Note_on_c, 1, 67, 80\n"), std::string::npos) << csv.out;
 }
 
+TEST(ArrangeForm, AFormat0FileIsSplitByChannelBehindChannelLines) {
+  if (find_program("midicsv").empty()) GTEST_SKIP() << "midicsv is not installed";
+  // File 1: format 1 in 3/4, ending at measure 2, beat 2 (1920). File 2: format 0 in 6/8 with a
+  // note on channel 1 and one on channel 10 on its first beat.
+  std::string a1 = b({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08, 0x00, 0xFF, 0x2F, 0x00});
+  std::string a2 = b({0x00, 0x90, 0x3C, 0x64, 0x8F, 0x00, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+  std::string b0 =
+      b({0x00, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08, 0x00, 0x90, 0x40, 0x50, 0x00, 0x99, 0x24,
+         0x64, 0x83, 0x60, 0x80, 0x40, 0x00, 0x00, 0x89, 0x24, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+  Input first{smf(1, 480, {a1, a2}), 1, 480};
+  Input second{smf(0, 480, {b0}), 0, 480};
+  expect_merge({first, second}, "format 1 then format 0");
+  ScratchDirectory dir;
+  write_file(dir.file("a.mid"), first.smf);
+  write_file(dir.file("b.mid"), second.smf);
+  ASSERT_EQ(run_program({slgc_path(), "a.mid"}, dir.path()).status, 0);
+  ASSERT_EQ(run_program({slgc_path(), "b.mid"}, dir.path()).status, 0);
+  std::string text = merge({read_file(dir.file("a.slg")), read_file(dir.file("b.slg"))});
+  EXPECT_NE(text.find("@MTrk 10\r\n3|1|000 @CH 10\r\n3|1|000 10:NOTE C2"), std::string::npos)
+      << text;
+  write_file(dir.file("m.slg"), text);
+  ASSERT_EQ(run_program({slgc_path(), "m.slg"}, dir.path()).status, 0);
+  ProgramResult csv = run_program({"midicsv", "m.mid"}, dir.path());
+  // Blocks 1, 2 and 10 become tracks 1, 2 and 3; file 2 starts at measure 3, tick 2880.
+  EXPECT_NE(csv.out.find("0, 0, Header, 1, 3, 480\n"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("1, 2880, Time_signature, 6, 3, 24, 8\n"), std::string::npos);
+  EXPECT_NE(csv.out.find("1, 2880, Note_on_c, 0, 64, 80\n"), std::string::npos);
+  EXPECT_NE(csv.out.find("3, 2880, Note_on_c, 9, 36, 100\n"), std::string::npos);
+  EXPECT_NE(csv.out.find("3, 3360, Note_off_c, 9, 36, 0\n"), std::string::npos);
+}
+
 TEST(ArrangeForm, RandomPairsOfEveryKindMergeAsExpected) {
   if (find_program("midicsv").empty()) GTEST_SKIP() << "midicsv is not installed";
   // Same timebase; timebases merged by whole ratios (ticks rescaled by the merge); a format 0

@@ -126,6 +126,8 @@ TEST(Cli, BadInputGetsAClearMessageAndLeavesNoOutput) {
   std::string endless = smf.substr(0, 14) + std::string("MTrk\0\0\0\6\x81\x82\x83\x84\x85\x86", 14);
   std::string long_track = smf;
   long_track[18] = static_cast<char>(0x7F);  // track 1 now claims far more bytes than follow
+  std::string short_track = smf;
+  short_track[21] = static_cast<char>(short_track[21] - 1);  // its end of track loses a byte
   std::string header = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n";
   struct Case {
     const char* name;
@@ -135,6 +137,7 @@ TEST(Cli, BadInputGetsAClearMessageAndLeavesNoOutput) {
       {"cut.mid", smf.substr(0, smf.size() / 2), "cut.mid: track "},
       {"endless.mid", endless, "endless.mid: track 1, byte 25: variable-length number longer"},
       {"long.mid", long_track, "long.mid: track 1, byte 18: track length of"},
+      {"short.mid", short_track, "short.mid: track 1, byte "},
       {"running.mid", smf.substr(0, 14) + std::string("MTrk\0\0\0\4\0\x40\x40\0", 12),
        "running.mid: track 1, byte 23: running status with no status byte before it"},
       {"smpte.mid", std::string("MThd\0\0\0\6\0\1\0\1\xE7\x28", 14), "smpte.mid: byte 12: SMPTE"},
