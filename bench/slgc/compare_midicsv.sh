@@ -13,10 +13,17 @@ events=${EVENTS:-500000}
 for tool in midicsv csvmidi /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
+quietly() {  # runs a build step, showing its output only when it fails
+  local out
+  if ! out=$("$@" 2>&1); then
+    echo "$out" >&2
+    exit 1
+  fi
+}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  quietly cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" --target slgc slgc_smfgen >/dev/null
+quietly cmake --build "$build" --target slgc slgc_smfgen
 slgc=$build/bin/slgc
 smfgen=$build/bin/slgc_smfgen
 
