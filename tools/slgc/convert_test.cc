@@ -6,32 +6,13 @@
 
 #include "random_smf.h"
 #include "smf_reader.h"
+#include "test_support.h"
 
 namespace slg {
 namespace {
 
-std::string u32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-
-std::string smf(int format, int timebase, const std::vector<std::string>& tracks) {
-  std::string out = std::string("MThd") + u32(6) +
-                    std::string{0,
-                                static_cast<char>(format),
-                                0,
-                                static_cast<char>(tracks.size()),
-                                static_cast<char>(timebase >> 8),
-                                static_cast<char>(timebase)};
-  for (const std::string& t : tracks) out += "MTrk" + u32(static_cast<uint32_t>(t.size())) + t;
-  return out;
-}
-
-std::string b(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int v : bytes) s.push_back(static_cast<char>(v));
-  return s;
-}
+using slg_testing::bytes;
+using slg_testing::smf_file;
 
 std::string to_slg(const std::string& file, Report* report = nullptr) {
   MemorySource in(file);
@@ -60,22 +41,22 @@ std::string lf(std::string text) {
 }
 
 TEST(Convert, WritesTheDocumentedText) {
-  std::string conductor = b({0x00, 0xFF, 0x03, 0x04}) + "Demo" +
-                          b({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,  // 3/4
-                             0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 120
-                             0x00, 0xFF, 0x59, 0x02, 0xFE, 0x00,              // Bb major
-                             0x8B, 0x20, 0xFF, 0x06, 0x03}) +
-                          "A:B" +                                   // 1440: marker
-                          b({0x8B, 0x20, 0xFF, 0x2F, 0x00});        // end at 2880
-  std::string piano = b({0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64,  // C4 on
-                         0x00, 0x40, 0x50,                          // E4 on (running status)
-                         0x83, 0x60, 0x80, 0x3C, 0x40,              // 480: C4 off, velocity 64
-                         0x00, 0x90, 0x40, 0x00,                    // 480: E4 off
-                         0x00, 0xE0, 0x00, 0x50,                    // bend +2048
-                         0x00, 0xF0, 0x03, 0x41, 0x10, 0xF7,        // sysex
-                         0x00, 0x91, 0x30, 0x7F,                    // an on never ended
-                         0x96, 0x40, 0xFF, 0x2F, 0x00});            // end at 480 + 2880 = 3360
-  std::string text = lf(to_slg(smf(1, 480, {conductor, piano})));
+  std::string conductor = bytes({0x00, 0xFF, 0x03, 0x04}) + "Demo" +
+                          bytes({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,  // 3/4
+                                 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 120
+                                 0x00, 0xFF, 0x59, 0x02, 0xFE, 0x00,              // Bb major
+                                 0x8B, 0x20, 0xFF, 0x06, 0x03}) +
+                          "A:B" +                                       // 1440: marker
+                          bytes({0x8B, 0x20, 0xFF, 0x2F, 0x00});        // end at 2880
+  std::string piano = bytes({0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64,  // C4 on
+                             0x00, 0x40, 0x50,                          // E4 on (running status)
+                             0x83, 0x60, 0x80, 0x3C, 0x40,              // 480: C4 off, velocity 64
+                             0x00, 0x90, 0x40, 0x00,                    // 480: E4 off
+                             0x00, 0xE0, 0x00, 0x50,                    // bend +2048
+                             0x00, 0xF0, 0x03, 0x41, 0x10, 0xF7,        // sysex
+                             0x00, 0x91, 0x30, 0x7F,                    // an on never ended
+                             0x96, 0x40, 0xFF, 0x2F, 0x00});            // end at 480 + 2880 = 3360
+  std::string text = lf(to_slg(smf_file(1, 480, {conductor, piano})));
   EXPECT_EQ(text,
             "%MIDIFILE\n@MThd\n@FORMAT 1\n@TIMEBASE 480\n@END\n"
             "@MTrk 1\n"
@@ -98,13 +79,13 @@ TEST(Convert, WritesTheDocumentedText) {
 }
 
 TEST(Convert, FileWithoutMeterOrTempoGetsMarkedDefaultsThatCompileToNothing) {
-  std::string track = b({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
-  std::string file = smf(0, 96, {track});
+  std::string track = bytes({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+  std::string file = smf_file(0, 96, {track});
   std::string text = to_slg(file);
   EXPECT_NE(text.find("   1|1|000 @BEAT 4/4 default\r\n   1|1|000 @TEMPO 120 default\r\n"),
             std::string::npos);
-  EXPECT_EQ(to_smf(text), file.substr(0, 22) + b({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00,
-                                                  0xFF, 0x2F, 0x00}));
+  EXPECT_EQ(to_smf(text), file.substr(0, 22) + bytes({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00,
+                                                      0x00, 0xFF, 0x2F, 0x00}));
 }
 
 TEST(Convert, TickFieldsWidenOnlyWhereABeatNeedsMoreThanThreeDigits) {
@@ -121,22 +102,24 @@ TEST(Convert, TickFieldsWidenOnlyWhereABeatNeedsMoreThanThreeDigits) {
   };
   for (const Case& c : cases) {
     uint32_t tick = c.timebase * 4 / (1 << c.power) - 1;
-    std::string track = b({0x00, 0xFF, 0x58, 0x04, 0x02, c.power, 0x18, 0x08});
-    std::string delta = tick >= 128
-                            ? b({0x80 | static_cast<int>(tick >> 7), static_cast<int>(tick & 0x7F)})
-                            : b({static_cast<int>(tick)});
-    track += delta + b({0xB0, 0x01, 0x01, 0x00, 0xFF, 0x2F, 0x00});
-    std::string text = to_slg(smf(0, c.timebase, {track}));
+    std::string track = bytes({0x00, 0xFF, 0x58, 0x04, 0x02, c.power, 0x18, 0x08});
+    std::string delta =
+        tick >= 128 ? bytes({0x80 | static_cast<int>(tick >> 7), static_cast<int>(tick & 0x7F)})
+                    : bytes({static_cast<int>(tick)});
+    track += delta + bytes({0xB0, 0x01, 0x01, 0x00, 0xFF, 0x2F, 0x00});
+    std::string text = to_slg(smf_file(0, c.timebase, {track}));
     EXPECT_NE(text.find(std::string(c.line) + "\r\n"), std::string::npos) << c.timebase << "\n"
                                                                           << text;
   }
 }
 
 TEST(Convert, LengthsCountQuarterNotesAndWidenPastThreeDigits) {
-  std::string track = b({0x00, 0x90, 0x3C, 0x64, 0x8F, 0x4B, 0x3C, 0x00,  // 1995 ticks
-                         0x00, 0xFF, 0x2F, 0x00});
-  EXPECT_NE(to_slg(smf(0, 1000, {track})).find("01:NOTE C4   100   1|995\r\n"), std::string::npos);
-  EXPECT_NE(to_slg(smf(0, 1001, {track})).find("01:NOTE C4   100   1|0994\r\n"), std::string::npos);
+  std::string track = bytes({0x00, 0x90, 0x3C, 0x64, 0x8F, 0x4B, 0x3C, 0x00,  // 1995 ticks
+                             0x00, 0xFF, 0x2F, 0x00});
+  EXPECT_NE(to_slg(smf_file(0, 1000, {track})).find("01:NOTE C4   100   1|995\r\n"),
+            std::string::npos);
+  EXPECT_NE(to_slg(smf_file(0, 1001, {track})).find("01:NOTE C4   100   1|0994\r\n"),
+            std::string::npos);
 }
 
 // The largest measure number of any position line, read the way the merge reads it.
@@ -165,8 +148,8 @@ TEST(Convert, LastMeasureIsTheOneTheFileEndsIn) {
       delta.push_back(static_cast<char>(0x80 | ((c.end >> shift) & 0x7F)));
     delta.push_back(static_cast<char>(c.end & 0x7F));
     // An event at the end too, which must follow the end into the measure before.
-    std::string track = delta + b({0xB0, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00});
-    std::string text = to_slg(smf(1, 480, {b({0x00, 0xFF, 0x2F, 0x00}), track}));
+    std::string track = delta + bytes({0xB0, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    std::string text = to_slg(smf_file(1, 480, {bytes({0x00, 0xFF, 0x2F, 0x00}), track}));
     EXPECT_EQ(last_measure(text), c.last) << c.end << "\n" << text;
   }
 }

@@ -157,4 +157,31 @@ std::string slgc_path() {
   return SLGC_BINARY;
 }
 
+namespace {
+
+std::string u32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+}  // namespace
+
+std::string smf_file(int format, int timebase, const std::vector<std::string>& tracks) {
+  std::string out = std::string("MThd") + u32(6) +
+                    std::string{0,
+                                static_cast<char>(format),
+                                0,
+                                static_cast<char>(tracks.size()),
+                                static_cast<char>(timebase >> 8),
+                                static_cast<char>(timebase)};
+  for (const std::string& t : tracks) out += "MTrk" + u32(static_cast<uint32_t>(t.size())) + t;
+  return out;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
 }  // namespace slg_testing

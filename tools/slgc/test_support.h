@@ -2,6 +2,7 @@
 // independent reader of SMFs.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -51,6 +52,11 @@ struct MidicsvView {
   std::map<int, std::vector<std::string>> in_order;  // the same records in file order
 };
 bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::string* error);
+
+// An SMF made by hand: the header and each track body in its MTrk chunk.
+std::string smf_file(int format, int timebase, const std::vector<std::string>& tracks);
+// Bytes from a list of their values.
+std::string bytes(std::initializer_list<int> values);
 
 // The path of the slgc program under test.
 std::string slgc_path();
