@@ -12,6 +12,23 @@ namespace {
 
 constexpr int kQuitTrap = 15;
 
+// No saved state came back: the command line, the configuration, the drive and the masks.
+void set_up_fresh_start(AppState& state) {
+  split_command_words(state);
+  read_configuration(state);
+  read_drive_info(state);
+  load_drive_path(state, state.current_drive, state.drive_paths[state.current_drive]);
+  static constexpr const char* kMasks[] = {"*.mm2  ", "*.sng  ", "*.rcp  ", "*.mid  ", "*.*    "};
+  for (int slot = 6; slot <= 10; ++slot) {
+    state.mask_slots[slot] = kMasks[slot - 6];
+    std::string trimmed = kMasks[slot - 6];
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    state.trimmed_masks[slot] = trimmed;
+  }
+  state.file_mask = state.trimmed_masks[10];
+  state.mask_index = 10;
+}
+
 }  // namespace
 
 void start_up(AppState& state) {
@@ -37,22 +54,6 @@ void run_main_pass(AppState& state, const MainSteps& steps) {
 void run_main_loop(AppState& state, const MainSteps& steps) {
   start_up(state);
   for (;;) run_main_pass(state, steps);
-}
-
-void set_up_fresh_start(AppState& state) {
-  split_command_words(state);
-  read_configuration(state);
-  read_drive_info(state);
-  load_drive_path(state, state.current_drive, state.drive_paths[state.current_drive]);
-  static constexpr const char* kMasks[] = {"*.mm2  ", "*.sng  ", "*.rcp  ", "*.mid  ", "*.*    "};
-  for (int slot = 6; slot <= 10; ++slot) {
-    state.mask_slots[slot] = kMasks[slot - 6];
-    std::string trimmed = kMasks[slot - 6];
-    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-    state.trimmed_masks[slot] = trimmed;
-  }
-  state.file_mask = state.trimmed_masks[10];
-  state.mask_index = 10;
 }
 
 void prepare_state(AppState& state, std::string& entry_name, int16_t& cursor_index,

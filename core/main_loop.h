@@ -28,6 +28,3 @@ void run_main_pass(AppState& state, const MainSteps& steps);
 // a fresh start and the command line, the configuration, the drive and the masks are set up.
 void prepare_state(AppState& state, std::string& entry_name, int16_t& cursor_index,
                    int16_t& cursor_row);
-
-// The fresh-start part of prepare_state alone.
-void set_up_fresh_start(AppState& state);
