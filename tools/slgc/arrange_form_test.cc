@@ -331,6 +331,17 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
 
 // --- Files made by hand ----------------------------------------------------------------------
 
+// Two files compiled to SLG text by slgc in `dir` and merged as the merge does; empty when slgc
+// refused one.
+std::string compile_and_merge(const ScratchDirectory& dir, const Input& first,
+                              const Input& second) {
+  write_file(dir.file("a.mid"), first.smf);
+  write_file(dir.file("b.mid"), second.smf);
+  if (run_program({slgc_path(), "a.mid"}, dir.path()).status != 0) return {};
+  if (run_program({slgc_path(), "b.mid"}, dir.path()).status != 0) return {};
+  return merge({read_file(dir.file("a.slg")), read_file(dir.file("b.slg"))});
+}
+
 TEST(ArrangeForm, SecondFileFollowsTheFirstAtTheBarLineAfterItsEnd) {
   if (find_program("midicsv").empty()) GTEST_SKIP() << "midicsv is not installed";
   // File 1: 3/4 at 100 per minute; its notes end in measure 3, beat 2 (tick 3360).
@@ -346,11 +357,8 @@ TEST(ArrangeForm, SecondFileFollowsTheFirstAtTheBarLineAfterItsEnd) {
   expect_merge({first, second}, "hand-made pair");
   // And the ticks spelt out: file 2 starts at measure 4 of file 1, tick 3 * 1440 = 4320.
   ScratchDirectory dir;
-  write_file(dir.file("a.mid"), first.smf);
-  write_file(dir.file("b.mid"), second.smf);
-  ASSERT_EQ(run_program({slgc_path(), "a.mid"}, dir.path()).status, 0);
-  ASSERT_EQ(run_program({slgc_path(), "b.mid"}, dir.path()).status, 0);
-  std::string text = merge({read_file(dir.file("a.slg")), read_file(dir.file("b.slg"))});
+  std::string text = compile_and_merge(dir, first, second);
+  ASSERT_FALSE(text.empty());
   EXPECT_NE(text.find("\r\n4|1|000 @BEAT 6/8\r\n"), std::string::npos) << text;
   write_file(dir.file("m.slg"), text);
   ASSERT_EQ(run_program({slgc_path(), "m.slg"}, dir.path()).status, 0);
@@ -374,11 +382,8 @@ TEST(ArrangeForm, AFormat0FileIsSplitByChannelBehindChannelLines) {
   Input second{smf_file(0, 480, {b0}), 0, 480};
   expect_merge({first, second}, "format 1 then format 0");
   ScratchDirectory dir;
-  write_file(dir.file("a.mid"), first.smf);
-  write_file(dir.file("b.mid"), second.smf);
-  ASSERT_EQ(run_program({slgc_path(), "a.mid"}, dir.path()).status, 0);
-  ASSERT_EQ(run_program({slgc_path(), "b.mid"}, dir.path()).status, 0);
-  std::string text = merge({read_file(dir.file("a.slg")), read_file(dir.file("b.slg"))});
+  std::string text = compile_and_merge(dir, first, second);
+  ASSERT_FALSE(text.empty());
   EXPECT_NE(text.find("@MTrk 10\r\n3|1|000 @CH 10\r\n3|1|000 10:NOTE C2"), std::string::npos)
       << text;
   write_file(dir.file("m.slg"), text);

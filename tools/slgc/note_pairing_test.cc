@@ -6,12 +6,7 @@ namespace slg {
 namespace {
 
 Event message(uint32_t tick, uint8_t status, uint8_t key, uint8_t velocity) {
-  Event e;
-  e.tick = tick;
-  e.status = status;
-  e.data1 = key;
-  e.data2 = velocity;
-  return e;
+  return channel_message(tick, status, key, velocity);
 }
 
 constexpr uint32_t U = kUnpaired;

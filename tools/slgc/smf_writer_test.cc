@@ -16,15 +16,6 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-Event channel(uint32_t tick, uint8_t status, uint8_t a, uint8_t b) {
-  Event e;
-  e.tick = tick;
-  e.status = status;
-  e.data1 = a;
-  e.data2 = b;
-  return e;
-}
-
 Event data_event(Track& t, uint32_t tick, uint8_t status, uint8_t type, std::vector<uint8_t> data) {
   Event e;
   e.tick = tick;
@@ -45,14 +36,14 @@ TEST(SmfWriter, HeaderChunk) {
 
 TEST(SmfWriter, TrackChunkUsesRunningStatusAndEndsAtTheLatest) {
   Track t;
-  t.events.push_back(channel(0, 0x90, 60, 100));
-  t.events.push_back(channel(0, 0x90, 64, 90));                     // running status
+  t.events.push_back(channel_message(0, 0x90, 60, 100));
+  t.events.push_back(channel_message(0, 0x90, 64, 90));             // running status
   t.events.push_back(data_event(t, 200, kSysex, 0, {0x41, 0xF7}));  // F0 written as status
-  t.events.push_back(channel(200, 0x90, 60, 0));                    // status again after a sysex
+  t.events.push_back(channel_message(200, 0x90, 60, 0));            // status again after a sysex
   t.events.push_back(data_event(t, 300, kMeta, 0x01, {'a'}));
   t.events.push_back(data_event(t, 300, kPacket, 0, {0xF8}));
-  t.events.push_back(channel(300, 0xC1, 5, 0));  // one data byte
-  t.end_tick = 100;                              // before the last event: ends there
+  t.events.push_back(channel_message(300, 0xC1, 5, 0));  // one data byte
+  t.end_tick = 100;                                      // before the last event: ends there
   std::vector<uint8_t> out;
   size_t bad = 0;
   ASSERT_TRUE(append_track_chunk(t, &out, &bad));
@@ -76,8 +67,8 @@ TEST(SmfWriter, EndOfTrackKeepsItsDataAndTick) {
 
 TEST(SmfWriter, GapsAnSmfDeltaCannotSpanAreRefused) {
   Track t;
-  t.events.push_back(channel(5, 0xB0, 7, 100));
-  t.events.push_back(channel(5 + kMaxDelta + 1, 0xB0, 7, 90));
+  t.events.push_back(channel_message(5, 0xB0, 7, 100));
+  t.events.push_back(channel_message(5 + kMaxDelta + 1, 0xB0, 7, 90));
   std::vector<uint8_t> out;
   size_t bad = 0;
   EXPECT_FALSE(append_track_chunk(t, &out, &bad));

@@ -38,6 +38,16 @@ struct Event {
   uint32_t size = 0;
 };
 
+// A channel message at an absolute tick.
+inline Event channel_message(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
+  Event e;
+  e.tick = tick;
+  e.status = status;
+  e.data1 = data1;
+  e.data2 = data2;
+  return e;
+}
+
 struct Track {
   std::vector<Event> events;   // in playing order, without the end of track
   std::vector<uint8_t> bytes;  // data of the events
