@@ -291,17 +291,6 @@ bool is_channel_keyword(std::string_view keyword) {
   return false;
 }
 
-// Meta events whose data are only bytes or texts.
-struct DataMeta {
-  const char* name;
-  uint8_t type;
-};
-const DataMeta kDataMetas[] = {
-    {"@TEXT", 0x01},   {"@COPYRIGHT", 0x02}, {"@NAME", 0x03}, {"@INSTRUMENT", 0x04},
-    {"@LYRIC", 0x05},  {"@MARKER", 0x06},    {"@CUE", 0x07},  {"@PROGNAME", 0x08},
-    {"@DEVICE", 0x09}, {"@SEQSPEC", 0x7F},
-};
-
 void set_meta(Event& e, uint8_t type, std::vector<uint8_t>* bytes, const uint8_t* data, size_t n) {
   e.status = kMeta;
   e.data1 = type;
@@ -338,114 +327,172 @@ bool read_beat(Cursor& c, int timebase, TrackLine* out, std::vector<uint8_t>* by
   return read_default_mark(c, out, "the meter");
 }
 
+// What the readers of the lines that are not channel events work on.
+struct LineParts {
+  Cursor& c;
+  int timebase;
+  TrackLine* out;
+  std::vector<uint8_t>* bytes;
+  std::string* error;
+};
+
+// The data of an event to the end of the line, which continuation lines may lengthen.
+bool read_open_data(LineParts& p) {
+  p.out->open_data = true;
+  Event& e = p.out->event;
+  if (!read_data(p.c, p.bytes, p.error)) return false;
+  e.size = static_cast<uint32_t>(p.bytes->size() - e.offset);
+  return true;
+}
+
+// Meta events whose data are only bytes or texts: the text events and @SEQSPEC.
+bool read_data_meta(LineParts& p, uint8_t type) {
+  set_meta(p.out->event, type, p.bytes, nullptr, 0);
+  return read_open_data(p);
+}
+
+bool read_any_meta(LineParts& p, uint8_t) {
+  std::string_view w = p.c.word();
+  if (w.size() != 2 || hex_value(w[0]) < 0 || hex_value(w[1]) < 0)
+    return p.c.fail("meta type (two hex digits) expected after @META");
+  uint8_t type = static_cast<uint8_t>(hex_value(w[0]) * 16 + hex_value(w[1]));
+  if (type == kMetaEndOfTrack) return p.c.fail("the end of track is written @EOT");
+  return read_data_meta(p, type);
+}
+
+bool read_end_of_track(LineParts& p, uint8_t) {
+  p.out->kind = TrackLine::kEndOfTrack;
+  return read_data_meta(p, kMetaEndOfTrack);
+}
+
+bool read_sysex(LineParts& p, uint8_t status) {
+  Event& e = p.out->event;
+  e.status = status;
+  e.offset = static_cast<uint32_t>(p.bytes->size());
+  if (!read_open_data(p)) return false;
+  if (status == kSysex) {
+    if (e.size == 0 || (*p.bytes)[e.offset] != 0xF0)
+      return p.c.fail("a sysex begins with F0 (F7 packets are written @PACKET)");
+    p.bytes->erase(p.bytes->begin() + e.offset);  // the F0 is the status, not data
+    --e.size;
+  }
+  return true;
+}
+
+bool read_beat_line(LineParts& p, uint8_t) {
+  return read_beat(p.c, p.timebase, p.out, p.bytes);
+}
+
+bool read_tempo(LineParts& p, uint8_t) {
+  std::string_view w = p.c.word();
+  uint32_t microseconds;
+  if (!parse_bpm(w, &microseconds)) {
+    return p.c.fail("tempo \"" + std::string(w.substr(0, 20)) +
+                    "\" is not beats per minute from 3.58 to 60000000");
+  }
+  uint8_t data[3] = {static_cast<uint8_t>(microseconds >> 16),
+                     static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)};
+  set_meta(p.out->event, kMetaTempo, p.bytes, data, 3);
+  return read_default_mark(p.c, p.out, "the tempo");
+}
+
+bool read_key_signature(LineParts& p, uint8_t) {
+  std::string_view tonic = p.c.word();
+  std::string_view mode = p.c.word();
+  bool minor = same_word(mode, "MINOR");
+  if (!minor && !same_word(mode, "MAJOR")) return p.c.fail("@KEY needs a tonic and major or minor");
+  int sharps;
+  if (!parse_key_signature_tonic(tonic, minor, &sharps)) {
+    Cursor number(tonic, p.error);
+    int64_t value;
+    if (!number.number("key signature", -7, 7, &value)) return false;
+    sharps = static_cast<int>(value);
+  }
+  uint8_t data[2] = {static_cast<uint8_t>(static_cast<int8_t>(sharps)),
+                     static_cast<uint8_t>(minor ? 1 : 0)};
+  set_meta(p.out->event, 0x59, p.bytes, data, 2);
+  return p.c.end_of_line("the key signature");
+}
+
+bool read_smpte(LineParts& p, uint8_t) {
+  uint8_t data[5];
+  for (uint8_t& b : data) {
+    int64_t a;
+    if (!p.c.number("SMPTE field", 0, 255, &a)) return false;
+    b = static_cast<uint8_t>(a);
+  }
+  set_meta(p.out->event, 0x54, p.bytes, data, 5);
+  return p.c.end_of_line("the SMPTE offset");
+}
+
+bool read_sequence_number(LineParts& p, uint8_t) {
+  int64_t a;
+  if (!p.c.number("sequence number", 0, 65535, &a)) return false;
+  uint8_t data[2] = {static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)};
+  set_meta(p.out->event, 0x00, p.bytes, data, 2);
+  return p.c.end_of_line("the sequence number");
+}
+
+bool read_channel_prefix(LineParts& p, uint8_t) {
+  int64_t a;
+  if (!p.c.number("channel", 1, 16, &a)) return false;
+  uint8_t data[1] = {static_cast<uint8_t>(a - 1)};
+  set_meta(p.out->event, 0x20, p.bytes, data, 1);
+  return p.c.end_of_line("the channel prefix");
+}
+
+bool read_port(LineParts& p, uint8_t) {
+  int64_t a;
+  if (!p.c.number("port", 0, 255, &a)) return false;
+  uint8_t data[1] = {static_cast<uint8_t>(a)};
+  set_meta(p.out->event, 0x21, p.bytes, data, 1);
+  return p.c.end_of_line("the port");
+}
+
+bool read_channel_hint(LineParts& p, uint8_t) {
+  int64_t a;
+  if (!p.c.number("channel", 1, 16, &a)) return false;
+  p.out->kind = TrackLine::kChannelHint;
+  p.out->channel = static_cast<int>(a);
+  return p.c.end_of_line("@CH");
+}
+
+// The lines that are not channel events, by their keyword.
+struct MetaForm {
+  const char* name;
+  bool (*read)(LineParts& p, uint8_t value);
+  uint8_t value;  // the meta type, or the status of a sysex form
+};
+const MetaForm kMetaForms[] = {
+    {"@TEXT", read_data_meta, 0x01},
+    {"@COPYRIGHT", read_data_meta, 0x02},
+    {"@NAME", read_data_meta, 0x03},
+    {"@INSTRUMENT", read_data_meta, 0x04},
+    {"@LYRIC", read_data_meta, 0x05},
+    {"@MARKER", read_data_meta, 0x06},
+    {"@CUE", read_data_meta, 0x07},
+    {"@PROGNAME", read_data_meta, 0x08},
+    {"@DEVICE", read_data_meta, 0x09},
+    {"@SEQSPEC", read_data_meta, 0x7F},
+    {"@META", read_any_meta, 0},
+    {"@SYSEX", read_sysex, kSysex},
+    {"@PACKET", read_sysex, kPacket},
+    {"@EOT", read_end_of_track, 0},
+    {"@BEAT", read_beat_line, 0},
+    {"@TEMPO", read_tempo, 0},
+    {"@KEY", read_key_signature, 0},
+    {"@SMPTE", read_smpte, 0},
+    {"@SEQNO", read_sequence_number, 0},
+    {"@CHPREFIX", read_channel_prefix, 0},
+    {"@PORT", read_port, 0},
+    {"@CH", read_channel_hint, 0},
+};
+
 bool read_meta_event(Cursor& c, std::string_view keyword, int timebase, TrackLine* out,
                      std::vector<uint8_t>* bytes, std::string* error) {
-  Event& e = out->event;
-  int64_t a;
-  for (const DataMeta& meta : kDataMetas) {
-    if (!same_word(keyword, meta.name)) continue;
-    out->open_data = true;
-    set_meta(e, meta.type, bytes, nullptr, 0);
-    if (!read_data(c, bytes, error)) return false;
-    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
-    return true;
-  }
-  if (same_word(keyword, "@META")) {
-    std::string_view w = c.word();
-    if (w.size() != 2 || hex_value(w[0]) < 0 || hex_value(w[1]) < 0)
-      return c.fail("meta type (two hex digits) expected after @META");
-    uint8_t type = static_cast<uint8_t>(hex_value(w[0]) * 16 + hex_value(w[1]));
-    if (type == kMetaEndOfTrack) return c.fail("the end of track is written @EOT");
-    out->open_data = true;
-    set_meta(e, type, bytes, nullptr, 0);
-    if (!read_data(c, bytes, error)) return false;
-    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
-    return true;
-  }
-  if (same_word(keyword, "@SYSEX") || same_word(keyword, "@PACKET")) {
-    bool sysex = same_word(keyword, "@SYSEX");
-    out->open_data = true;
-    e.status = sysex ? kSysex : kPacket;
-    e.offset = static_cast<uint32_t>(bytes->size());
-    if (!read_data(c, bytes, error)) return false;
-    if (sysex) {
-      if (bytes->size() == e.offset || (*bytes)[e.offset] != 0xF0)
-        return c.fail("a sysex begins with F0 (F7 packets are written @PACKET)");
-      bytes->erase(bytes->begin() + e.offset);  // the F0 is the status, not data
-    }
-    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
-    return true;
-  }
-  if (same_word(keyword, "@EOT")) {
-    out->kind = TrackLine::kEndOfTrack;
-    out->open_data = true;
-    set_meta(e, kMetaEndOfTrack, bytes, nullptr, 0);
-    if (!read_data(c, bytes, error)) return false;
-    e.size = static_cast<uint32_t>(bytes->size() - e.offset);
-    return true;
-  }
-  if (same_word(keyword, "@BEAT")) return read_beat(c, timebase, out, bytes);
-  if (same_word(keyword, "@TEMPO")) {
-    std::string_view w = c.word();
-    uint32_t microseconds;
-    if (!parse_bpm(w, &microseconds)) {
-      return c.fail("tempo \"" + std::string(w.substr(0, 20)) +
-                    "\" is not beats per minute from 3.58 to 60000000");
-    }
-    uint8_t data[3] = {static_cast<uint8_t>(microseconds >> 16),
-                       static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)};
-    set_meta(e, kMetaTempo, bytes, data, 3);
-    return read_default_mark(c, out, "the tempo");
-  }
-  if (same_word(keyword, "@KEY")) {
-    std::string_view tonic = c.word();
-    std::string_view mode = c.word();
-    bool minor = same_word(mode, "MINOR");
-    if (!minor && !same_word(mode, "MAJOR")) return c.fail("@KEY needs a tonic and major or minor");
-    int sharps;
-    if (!parse_key_signature_tonic(tonic, minor, &sharps)) {
-      Cursor number(tonic, error);
-      int64_t value;
-      if (!number.number("key signature", -7, 7, &value)) return false;
-      sharps = static_cast<int>(value);
-    }
-    uint8_t data[2] = {static_cast<uint8_t>(static_cast<int8_t>(sharps)),
-                       static_cast<uint8_t>(minor ? 1 : 0)};
-    set_meta(e, 0x59, bytes, data, 2);
-    return c.end_of_line("the key signature");
-  }
-  if (same_word(keyword, "@SMPTE")) {
-    uint8_t data[5];
-    for (uint8_t& b : data) {
-      if (!c.number("SMPTE field", 0, 255, &a)) return false;
-      b = static_cast<uint8_t>(a);
-    }
-    set_meta(e, 0x54, bytes, data, 5);
-    return c.end_of_line("the SMPTE offset");
-  }
-  if (same_word(keyword, "@SEQNO")) {
-    if (!c.number("sequence number", 0, 65535, &a)) return false;
-    uint8_t data[2] = {static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)};
-    set_meta(e, 0x00, bytes, data, 2);
-    return c.end_of_line("the sequence number");
-  }
-  if (same_word(keyword, "@CHPREFIX")) {
-    if (!c.number("channel", 1, 16, &a)) return false;
-    uint8_t data[1] = {static_cast<uint8_t>(a - 1)};
-    set_meta(e, 0x20, bytes, data, 1);
-    return c.end_of_line("the channel prefix");
-  }
-  if (same_word(keyword, "@PORT")) {
-    if (!c.number("port", 0, 255, &a)) return false;
-    uint8_t data[1] = {static_cast<uint8_t>(a)};
-    set_meta(e, 0x21, bytes, data, 1);
-    return c.end_of_line("the port");
-  }
-  if (same_word(keyword, "@CH")) {
-    if (!c.number("channel", 1, 16, &a)) return false;
-    out->kind = TrackLine::kChannelHint;
-    out->channel = static_cast<int>(a);
-    return c.end_of_line("@CH");
+  LineParts parts{c, timebase, out, bytes, error};
+  for (const MetaForm& form : kMetaForms) {
+    if (same_word(keyword, form.name)) return form.read(parts, form.value);
   }
   return c.fail("unknown event \"" + std::string(keyword.substr(0, 20)) + "\"");
 }
