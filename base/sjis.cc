@@ -1,10 +1,12 @@
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 #include <iconv.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
+
+namespace quon {
 
 namespace {
 
@@ -237,3 +239,5 @@ std::string sjis(std::string_view utf8) {
   convert_from_utf8(utf8, out, '?');
   return out;
 }
+
+}  // namespace quon

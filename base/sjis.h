@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quon {
+
 // Lead-byte tests. The routines of the system disagree slightly on the range, and each keeps its
 // own, because stored texts and screens depend on exactly where a character starts.
 
@@ -56,3 +58,5 @@ std::string_view utf8_of_double_byte(uint16_t code);
 // The UTF-8 form of a single byte that stands alone as a character: ASCII 0x20-0x7E and the
 // half-width katakana 0xA1-0xDF; an empty view for any other byte.
 std::string_view utf8_of_single_byte(uint8_t byte);
+
+}  // namespace quon

@@ -1,6 +1,8 @@
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 #include <gtest/gtest.h>
+
+namespace quon {
 
 namespace {
 
@@ -126,3 +128,5 @@ TEST(Blanks, AsciiAndIdeographicSpacesAreTrimmedWholeCharactersOnly) {
 }
 
 }  // namespace
+
+}  // namespace quon

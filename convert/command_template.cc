@@ -4,49 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/program_end.h"
-#include "core/sjis.h"
+#include "base/sjis.h"
 
-void expand_environment(std::string& line) {
-  if (line.empty()) return;
-  std::string result;
-  std::string name;
-  bool inside = false;
-  for (char c : line) {
-    if (!inside) {
-      if (c == '%') {
-        inside = true;
-        name.clear();
-      } else {
-        result += c;
-      }
-      continue;
-    }
-    if (c != '%') {
-      name += c;
-      continue;
-    }
-    inside = false;
-    std::string shown = name;  // the message shows the name as the line had it, lowered
-    for (char& ch : shown) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (name.empty() || name.find_first_of(" \t=") != std::string::npos) {
-      end_with_message("%" + shown + "% : not a name of an environment variable.");
-    }
-    std::string upper = name;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const char* value = std::getenv(upper.c_str());
-    if (value == nullptr) end_with_message("%" + shown + "% : failed to get environment variable.");
-    // The value keeps its case, since values name host paths; it joins a Shift-JIS line, so a
-    // UTF-8 value is converted (one that cannot be is kept as its bytes).
-    std::string converted;
-    result += sjis_from_utf8(value, converted) ? converted : std::string(value);
-  }
-  line = result;  // a reference still open at the end is dropped
-}
+namespace quon {
 
 std::string sound_module_flags(const SwitchSet& switches) {
   std::string flags;
-  for (int16_t value : {switches.gs, switches.gm, switches.cm}) flags += value == 1 ? '1' : '0';
+  for (SwitchState value : {switches.gs, switches.gm, switches.cm})
+    flags += is_on(value) ? '1' : '0';
   return flags;
 }
 
@@ -161,3 +126,5 @@ std::string shorten_path(std::string_view path, int width) {
     return std::string(path.substr(0, 2)) + "\\..\\" + std::string(tail);
   return "\\..\\" + std::string(tail);
 }
+
+}  // namespace quon

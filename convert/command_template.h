@@ -10,6 +10,8 @@
 
 #include "core/app_state.h"
 
+namespace quon {
+
 // The texts that the macros stand for.
 struct MacroValues {
   std::string drive;                  // $d
@@ -20,11 +22,6 @@ struct MacroValues {
   std::string flags;                  // $f
   std::array<std::string, 10> words;  // $0..$9
 };
-
-// Replaces "%" NAME "%" by the value of the environment variable NAME (looked up in upper case).
-// A reference still open at the end of the line is dropped. A variable that is not set, or a name
-// that cannot be one (empty, or holding a blank or "="), ends the program with a message.
-void expand_environment(std::string& line);
 
 // The three digits of $f: 1 for each of gs, gm, cm that is on.
 std::string sound_module_flags(const SwitchSet& switches);
@@ -49,3 +46,5 @@ void split_file_argument(std::string_view file_name, std::string& full, std::str
 // A path cut to `width` for display by replacing leading directories with "\..\"; the last
 // component is always kept whole. Widths below 16 leave the path as it is.
 std::string shorten_path(std::string_view path, int width);
+
+}  // namespace quon

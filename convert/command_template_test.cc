@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace quon {
+
 namespace {
 
 struct Expansion {
@@ -19,8 +21,8 @@ Expansion expand(const AppState& state, int marked, std::string_view text, std::
 
 TEST(ExpandTemplate, MacrosTakeTheirValues) {
   AppState state;
-  state.switches.gs = 1;
-  state.switches.gm = 2;
+  state.switches.gs = SwitchState::kOn;
+  state.switches.gm = SwitchState::kOff;
   state.command_words[0] = "C:\\QUON\\QUON.COM";
   state.command_words[1] = "FIRST";
   struct Case {
@@ -57,28 +59,6 @@ TEST(ExpandTemplate, TemplateWithoutBlankGivesNothing) {
   EXPECT_EQ(e.command_line, "");
 }
 
-TEST(ExpandEnvironment, ReplacesReferencesAndDropsAnOpenOne) {
-  setenv("QUON_T_A", "/Opt/Quon", 1);
-  setenv("QUON_T_B", "bee", 1);
-  struct Case {
-    std::string line, expanded;
-  } cases[] = {
-      {"[shell] %quon_t_a%/slgc $c", "[shell] /Opt/Quon/slgc $c"},  // the value keeps its case
-      {"%QUON_T_A%%QUON_T_B%", "/Opt/Quonbee"},
-      {"x %QUON_T_B", "x "},
-      {"", ""},
-      {"no references", "no references"},
-  };
-  for (Case& c : cases) {
-    expand_environment(c.line);
-    EXPECT_EQ(c.line, c.expanded);
-  }
-  setenv("QUON_T_JAPANESE", "/home/ユーザー", 1);
-  std::string line = "%QUON_T_JAPANESE%/";
-  expand_environment(line);
-  EXPECT_EQ(line, "/home/\x83\x86\x81\x5B\x83\x55\x81\x5B/");  // joined as Shift-JIS
-}
-
 TEST(ShortenPath, KeepsLeadingDirectoriesThatFitAndTheLastComponent) {
   struct Case {
     const char* path;
@@ -104,3 +84,5 @@ TEST(ShortenPath, KeepsLeadingDirectoriesThatFitAndTheLastComponent) {
 }
 
 }  // namespace
+
+}  // namespace quon

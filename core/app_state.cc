@@ -1,5 +1,7 @@
 #include "core/app_state.h"
 
+namespace quon {
+
 namespace {
 
 template <typename Switches>
@@ -26,9 +28,11 @@ auto& switch_of(Switches& s, int index) {
 
 }  // namespace
 
-int16_t& switch_at(SwitchSet& switches, int index) {
+SwitchState& switch_at(SwitchSet& switches, int index) {
   return switch_of(switches, index);
 }
-int16_t switch_at(const SwitchSet& switches, int index) {
+SwitchState switch_at(const SwitchSet& switches, int index) {
   return switch_of(switches, index);
 }
+
+}  // namespace quon

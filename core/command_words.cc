@@ -1,6 +1,8 @@
 #include "core/command_words.h"
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 void split_command_words(AppState& state) {
   std::string_view tail = state.command_tail;
@@ -30,3 +32,5 @@ void split_command_words(AppState& state) {
     state.command_words[n] += c;
   }
 }
+
+}  // namespace quon

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace quon {
+
 namespace {
 
 TEST(SplitCommandWords, SplitsAtBlanksIntoNineUpperCaseWords) {
@@ -33,3 +35,5 @@ TEST(SplitCommandWords, SplitsAtBlanksIntoNineUpperCaseWords) {
 }
 
 }  // namespace
+
+}  // namespace quon

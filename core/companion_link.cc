@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/program_end.h"
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "ui/text_output.h"
 
-namespace {
+namespace quon {
 
-constexpr int kProductTagLength = 4;  // the first four tag characters name the product
+namespace {
 
 bool names_drive(int drive) {
   return drive >= 1 && drive <= 26;
@@ -32,9 +31,6 @@ void visit_plain_fields(State& state, Visit visit) {
   for (int i = 1; i <= 10; ++i) visit(19 + i, state.mask_slots[i]);
   for (int i = 6; i <= 10; ++i) visit(24 + i, state.trimmed_masks[i]);
 }
-constexpr int kDrivePathField = 18;
-constexpr int kEntryNameField = 35;
-constexpr int kMergedNameField = 36;
 
 // Letters a-z in upper case; the second byte of a double-byte character is left alone.
 std::string upper_case(std::string_view text) {
@@ -50,16 +46,19 @@ std::string upper_case(std::string_view text) {
   return result;
 }
 
-// The socket of the companion's vector, found afresh; ends the program when there is none or it
-// is of another version.
-std::string locate_companion(const AppState& state) {
+// The socket of the companion's vector, found afresh; fails when there is none or it is of
+// another version.
+Outcome locate_companion(const AppState& state, std::string& socket) {
   VectorTable table = parse_vector_table(std::getenv(kVectorsVariable));
   int vector = find_companion_vector(state.companion_tag, [&](int v, HandlerHead& head) {
     return !table[v].empty() && read_vector(table[v], head);
   });
-  if (vector < 0) end_with_message("quon.exe : version mismatch.");
-  if (vector == 0) end_with_message("quon.exe : faild to get interrupt address.  weep...  (^^*");
-  return table[vector];
+  if (vector < 0) return Outcome::Failed("quon.exe : version mismatch.");
+  if (vector == 0) {
+    return Outcome::Failed("quon.exe : faild to get interrupt address.  weep...  (^^*");
+  }
+  socket = table[vector];
+  return Outcome::Done();
 }
 
 void put_words(std::string& payload, const uint16_t* words, size_t count) {
@@ -82,17 +81,25 @@ WordBlock word_block_of(const AppState& state, int cursor_row, int cursor_index)
   return words;
 }
 
-void take_word_block(AppState& state, const WordBlock& words, int16_t& cursor_row,
-                     int16_t& cursor_index) {
+namespace {
+
+// A word as the signed 16-bit number it carries.
+int signed_word(uint16_t word) {
+  return static_cast<int16_t>(word);
+}
+
+}  // namespace
+
+void take_word_block(AppState& state, const WordBlock& words, int& cursor_row, int& cursor_index) {
   for (int i = 0; i < kSwitchCount; ++i) {
-    switch_at(state.switches, i) = static_cast<int16_t>(words[i]);
+    switch_at(state.switches, i) = static_cast<SwitchState>(signed_word(words[i]));
   }
-  int16_t drive = static_cast<int16_t>(words[8]);
+  int drive = signed_word(words[8]);
   if (names_drive(drive)) state.current_drive = drive;
-  state.drive_count = static_cast<int16_t>(words[9]);
-  state.mask_index = static_cast<int16_t>(words[10]);
-  cursor_row = static_cast<int16_t>(words[11]);
-  cursor_index = static_cast<int16_t>(words[12]);
+  state.drive_count = signed_word(words[9]);
+  state.mask_index = signed_word(words[10]);
+  cursor_row = signed_word(words[11]);
+  cursor_index = signed_word(words[12]);
 }
 
 TextFields text_fields_of(const AppState& state, std::string_view entry_name) {
@@ -115,59 +122,20 @@ void take_text_fields(AppState& state, const TextFields& fields, std::string& en
   if (!fields[kMergedNameField].empty()) state.merged_name = fields[kMergedNameField];
 }
 
-void join_text_fields(const TextFields& fields, FieldLengths& lengths, std::string& text) {
-  text.clear();
-  for (int i = 0; i < kTextFieldCount; ++i) {
-    size_t length = std::min<size_t>(fields[i].size(), 0xFFFF);
-    lengths[i] = static_cast<uint16_t>(length);
-    text.append(fields[i], 0, length);
-  }
-}
-
-TextFields cut_text_fields(const FieldLengths& lengths, std::string_view text) {
-  TextFields fields;
-  size_t position = 0;
-  for (int i = 0; i < kTextFieldCount; ++i) {
-    if (position < text.size()) fields[i] = std::string(text.substr(position, lengths[i]));
-    position += lengths[i];
-  }
-  return fields;
-}
-
-std::string restore_buffer(std::string_view received) {
-  std::string buffer(kRestoreTextRoom, ' ');
-  buffer.replace(0, std::min<size_t>(received.size(), kRestoreTextRoom), received.data(),
-                 std::min<size_t>(received.size(), kRestoreTextRoom));
-  return buffer;
-}
-
-int find_companion_vector(std::string_view tag,
-                          const std::function<bool(int vector, HandlerHead& head)>& read_head) {
-  for (int v = 255; v >= 1; --v) {
-    HandlerHead head{};
-    if (!read_head(v, head)) continue;
-    // Character k of the tag (from 1) stands at byte 1 + k after the entry point.
-    size_t k = 0;
-    while (k < tag.size() && k + 2 < head.size() && head[k + 2] == static_cast<uint8_t>(tag[k])) {
-      ++k;
-    }
-    if (k == tag.size()) return v;
-    if (k >= kProductTagLength) return -1;
-  }
-  return 0;
-}
-
-void query_home(AppState& state) {
-  std::string socket = locate_companion(state);
+Outcome query_home(AppState& state) {
+  std::string socket;
+  if (Outcome found = locate_companion(state, socket); !found.ok()) return found;
   std::string home;
   call_service(socket, kServiceHome, {}, home);
   state.command_words[0] = upper_case(home + "quon.com");
   state.config_path = home + state.config_path;
+  return Outcome::Done();
 }
 
-void hand_over(AppState& state, std::string_view command_line, std::string_view entry_name,
-               int cursor_index, int cursor_row) {
-  std::string socket = locate_companion(state);
+Outcome hand_over(AppState& state, std::string_view command_line, std::string_view entry_name,
+                  int cursor_index, int cursor_row) {
+  std::string socket;
+  if (Outcome found = locate_companion(state, socket); !found.ok()) return found;
   std::string request, unused;
 
   WordBlock words = word_block_of(state, cursor_row, cursor_index);
@@ -196,11 +164,12 @@ void hand_over(AppState& state, std::string_view command_line, std::string_view 
     request += state.list_text;
     call_service(socket, kServiceMarkedFiles, request, unused);
   }
-  end_program(0);
+  return Outcome::Done();
 }
 
-void restore(AppState& state, std::string& entry_name, int16_t& cursor_index, int16_t& cursor_row) {
-  std::string socket = locate_companion(state);
+Outcome restore(AppState& state, std::string& entry_name, int& cursor_index, int& cursor_row) {
+  std::string socket;
+  if (Outcome found = locate_companion(state, socket); !found.ok()) return found;
   SetTextDisplay(false);
 
   std::string request, answer;
@@ -220,4 +189,7 @@ void restore(AppState& state, std::string& entry_name, int16_t& cursor_index, in
 
   take_word_block(state, words, cursor_row, cursor_index);
   take_text_fields(state, cut_text_fields(lengths, restore_buffer(received)), entry_name);
+  return Outcome::Done();
 }
+
+}  // namespace quon

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "host/scratch_directory.h"
-#include "tests/companion/fake_handler.h"
+#include "tests/support/fake_handler.h"
+#include "tests/support/scratch_directory.h"
 #include "ui/screen.h"
+
+namespace quon {
 
 namespace {
 
@@ -19,7 +21,10 @@ const std::string kHyou = "\x95\x5c";         // its second byte is a backslash
 // A state in which every field that travels holds a value of its own.
 AppState filled_state() {
   AppState state;
-  state.switches = {1, 2, 0, 1, 2, 1, 0, 2};
+  const int switches[] = {1, 2, 0, 1, 2, 1, 0, 2};
+  for (int i = 0; i < kSwitchCount; ++i) {
+    switch_at(state.switches, i) = static_cast<SwitchState>(switches[i]);
+  }
   state.current_drive = 4;
   state.drive_count = 6;
   state.mask_index = 8;
@@ -45,7 +50,7 @@ TEST(CompanionBlocks, WordBlockTravelsInItsOrderAndComesBack) {
   EXPECT_EQ(words, expected);
 
   AppState back;
-  int16_t row = 0, index = 0;
+  int row = 0, index = 0;
   take_word_block(back, words, row, index);
   EXPECT_EQ(word_block_of(back, row, index), expected);
 }
@@ -98,7 +103,7 @@ TEST(CompanionBlocks, DriveOutsideTheAlphabetIsNotTaken) {
     state.current_drive = 2;
     WordBlock words{};
     words[8] = drive;
-    int16_t row, index;
+    int row, index;
     take_word_block(state, words, row, index);
     EXPECT_EQ(state.current_drive, 2) << drive;
 
@@ -200,27 +205,28 @@ TEST_F(CompanionLinkTest, QueryHomePrefixesTheDirectory) {
   s.home = "C:\\QUON" + kKatakanaTsu + "\\";
   auto handler = start(s);
   AppState state;
-  query_home(state);
+  ASSERT_TRUE(query_home(state).ok());
   EXPECT_EQ(state.config_path, "C:\\QUON" + kKatakanaTsu + "\\quon.cfg");
   EXPECT_EQ(state.command_words[0], "C:\\QUON" + kKatakanaTsu + "\\QUON.COM");
 }
 
 TEST_F(CompanionLinkTest, NoCompanionEndsWithTheNotFoundMessage) {
   AppState state;  // the table names a socket that nobody serves
-  EXPECT_EXIT(query_home(state), ::testing::ExitedWithCode(1),
-              "quon\\.exe : faild to get interrupt address\\.  weep\\.\\.\\.  \\(\\^\\^\\*");
+  const std::string kNotFound = "quon.exe : faild to get interrupt address.  weep...  (^^*";
+  EXPECT_EQ(query_home(state).message(), kNotFound);
   unsetenv(kVectorsVariable);
-  EXPECT_EXIT(query_home(state), ::testing::ExitedWithCode(1), "faild to get interrupt address");
+  EXPECT_EQ(query_home(state).message(), kNotFound);
+  EXPECT_EQ(state.config_path, "quon.cfg");
 }
 
-TEST_F(CompanionLinkTest, HandOverSavesPassesAndEnds) {
+TEST_F(CompanionLinkTest, HandOverSavesTheBlocksAndPassesTheCommand) {
   auto handler = start(script());
   AppState state = filled_state();
   state.selection.count = 2;
   state.selection.entries[1] = 3;
   state.selection.entries[2] = -1;
   state.list_text = std::string(3 * kListingLineLength, ' ');
-  EXPECT_EXIT(hand_over(state, "vi $c", "ABC     .MID", 17, 4), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(hand_over(state, "vi $c", "ABC     .MID", 17, 4).ok());
 
   std::vector<RecordedRequest> requests = handler->requests();
   ASSERT_EQ(requests.size(), 4u);
@@ -255,7 +261,7 @@ TEST_F(CompanionLinkTest, EmptyCommandLineIsTheSingleByteZeroAndNoMarksNoCall) {
   auto handler = start(script());
   AppState state = filled_state();
   state.selection.count = 0;
-  EXPECT_EXIT(hand_over(state, "", "", 0, 0), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(hand_over(state, "", "", 0, 0).ok());
   std::vector<RecordedRequest> requests = handler->requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[2].function, kServiceCommand);
@@ -266,9 +272,9 @@ TEST_F(CompanionLinkTest, TwoHundredMarkedFilesAllGo) {
   auto handler = start(script());
   AppState state = filled_state();
   state.selection.count = 200;
-  for (int i = 1; i <= 200; ++i) state.selection.entries[i] = static_cast<int16_t>(201 - i);
+  for (int i = 1; i <= 200; ++i) state.selection.entries[i] = 201 - i;
   state.list_text = std::string(200 * kListingLineLength, 'n');
-  EXPECT_EXIT(hand_over(state, "x $c", "", 0, 0), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(hand_over(state, "x $c", "", 0, 0).ok());
   std::vector<RecordedRequest> requests = handler->requests();
   ASSERT_EQ(requests.size(), 4u);
   const std::string& payload = requests[3].payload;
@@ -290,9 +296,9 @@ TEST_F(CompanionLinkTest, RestoreTakesBackTheBlocksWithTheDisplayOff) {
 
   AppState state;
   std::string entry;
-  int16_t index = 0, row = 0;
+  int index = 0, row = 0;
   the_screen().text.display_on = true;
-  restore(state, entry, index, row);
+  ASSERT_TRUE(restore(state, entry, index, row).ok());
   EXPECT_FALSE(the_screen().text.display_on);
   EXPECT_EQ(word_block_of(state, row, index), word_block_of(saved, 3, 42));
   EXPECT_EQ(text_fields_of(state, entry), text_fields_of(saved, "NAME    .EXT"));
@@ -314,8 +320,8 @@ TEST_F(CompanionLinkTest, RestoreBeforeAnythingWasSaved) {
   auto handler = start(s);
   AppState state;
   std::string entry = "STALE";
-  int16_t index = 9, row = 9;
-  restore(state, entry, index, row);
+  int index = 9, row = 9;
+  ASSERT_TRUE(restore(state, entry, index, row).ok());
   EXPECT_TRUE(state.file_mask.empty());
   EXPECT_EQ(state.merged_name, "SMFmerge");
   EXPECT_EQ(state.current_drive, 0);
@@ -337,8 +343,8 @@ TEST_F(CompanionLinkTest, RestoreTakesAtMostItsRoomWhateverIsSent) {
   auto handler = start(s);
   AppState state;
   std::string entry;
-  int16_t index, row;
-  restore(state, entry, index, row);
+  int index, row;
+  ASSERT_TRUE(restore(state, entry, index, row).ok());
   EXPECT_EQ(state.file_mask, std::string(2000, 'm'));
   EXPECT_EQ(state.mask_slots[1], std::string(1000, 's'));
   EXPECT_EQ(state.merged_name, "SMFmerge");
@@ -346,3 +352,5 @@ TEST_F(CompanionLinkTest, RestoreTakesAtMostItsRoomWhateverIsSent) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -1,9 +1,10 @@
 #include "core/configuration.h"
 
-#include "convert/command_template.h"
+#include "base/environment.h"
+#include "base/sjis.h"
 #include "core/companion_link.h"
-#include "core/program_end.h"
-#include "core/sjis.h"
+
+namespace quon {
 
 namespace {
 
@@ -52,25 +53,27 @@ std::string value_from(std::string_view line, size_t start) {
   return std::string(trim_leading_blanks(value));
 }
 
-// 1 when "on" occurs in the lowered line at or after 0-based `from`, else 2.
-int16_t on_or_off(const std::string& low, size_t from) {
-  return from < low.size() && low.find("on", from) != std::string::npos ? 1 : 2;
+// On when "on" occurs in the lowered line at or after 0-based `from`, else off.
+SwitchState on_or_off(const std::string& low, size_t from) {
+  return from < low.size() && low.find("on", from) != std::string::npos ? SwitchState::kOn
+                                                                        : SwitchState::kOff;
 }
 
 // A tool whose program part names no file is not available.
+// The program part is the text before the template's first blank, taken as written.
 bool program_exists(const AppState& state, std::string_view template_text) {
-  std::string program, command_line;
-  expand_template(state, 0, template_text, "", "", program, command_line);
-  return !program.empty() && dos_file_exists(state.machine, program);
+  size_t blank = template_text.find(' ');
+  if (blank == std::string_view::npos || blank == 0) return false;
+  return dos_file_exists(state.machine, template_text.substr(0, blank));
 }
 
 }  // namespace
 
-void read_configuration_line(AppState& state, ConfigurationReader& reader, std::string line) {
+Outcome read_configuration_line(AppState& state, ConfigurationReader& reader, std::string line) {
   int& section = reader.section;
   line = std::string(trim_blanks(line));
   line = without_comment(line);
-  expand_environment(line);
+  if (Outcome expanded = expand_environment(line); !expanded.ok()) return expanded;
   const std::string low = lowered(line);
 
   static constexpr std::pair<const char*, int> kTags[] = {
@@ -99,26 +102,34 @@ void read_configuration_line(AppState& state, ConfigurationReader& reader, std::
     if (size_t p = key("[shell]"); p != npos) {
       reader.templates[section] = value_from(line, p + 7);
       if (!reader.templates[section].empty() && !program_exists(state, reader.templates[section])) {
-        reader.switches[section] = 0;
+        reader.switches[section] = SwitchState::kNotAvailable;
       }
     }
   }
+  return Outcome::Done();
 }
 
-void read_configuration(AppState& state) {
-  query_home(state);
+Outcome read_configuration(AppState& state) {
+  if (Outcome home = query_home(state); !home.ok()) return home;
   if (!dos_file_exists(state.machine, state.config_path)) {
-    end_with_message(state.config_path + " : not exist in the same directory with 'quon.com'.");
+    return Outcome::Failed(state.config_path +
+                           " : not exist in the same directory with 'quon.com'.");
   }
   DosTextFile file;
-  if (dos_open_text(state.machine, state.config_path, file) != 0) {
-    end_with_message(state.config_path + " : cannot be read.");
+  if (dos_open_text(state.machine, state.config_path, file) != kDosOk) {
+    return Outcome::Failed(state.config_path + " : cannot be read.");
   }
   ConfigurationReader reader;
   std::string line;
-  while (dos_read_line(file, line)) read_configuration_line(state, reader, line);
+  while (dos_read_line(file, line)) {
+    if (Outcome read = read_configuration_line(state, reader, line); !read.ok()) {
+      dos_close(file);
+      return read;
+    }
+  }
   dos_close(file);
   finish_configuration(state, reader);
+  return Outcome::Done();
 }
 
 void finish_configuration(AppState& state, const ConfigurationReader& reader) {
@@ -129,3 +140,5 @@ void finish_configuration(AppState& state, const ConfigurationReader& reader) {
   state.switches.sng = reader.switches[3];
   state.switches.mm2 = reader.switches[4];
 }
+
+}  // namespace quon

@@ -5,9 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
+
+constexpr SwitchState kOn = SwitchState::kOn;
+constexpr SwitchState kOff = SwitchState::kOff;
+constexpr SwitchState kNotAvailable = SwitchState::kNotAvailable;
 
 class ConfigurationTest : public ::testing::Test {
  protected:
@@ -22,7 +28,9 @@ class ConfigurationTest : public ::testing::Test {
   // what they were.
   void read(const std::vector<std::string>& lines) {
     ConfigurationReader reader;
-    for (const std::string& line : lines) read_configuration_line(state_, reader, line);
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(read_configuration_line(state_, reader, line).ok()) << line;
+    }
     finish_configuration(state_, reader);
   }
 
@@ -32,31 +40,31 @@ class ConfigurationTest : public ::testing::Test {
 };
 
 TEST_F(ConfigurationTest, OnlyCommentsLeaveToolsOffAndOtherSwitchesAsTheyWere) {
-  state_.switches.merger = 1;
-  state_.switches.gm = 2;
-  state_.switches.compiler = 1;
+  state_.switches.merger = SwitchState::kOn;
+  state_.switches.gm = SwitchState::kOff;
+  state_.switches.compiler = SwitchState::kOn;
   read({"; quon.cfg", "", "   ", "  ; @mid [function] on"});
-  EXPECT_EQ(state_.switches.compiler, 0);
-  EXPECT_EQ(state_.switches.rcp, 0);
+  EXPECT_EQ(state_.switches.compiler, SwitchState::kNotAvailable);
+  EXPECT_EQ(state_.switches.rcp, SwitchState::kNotAvailable);
   EXPECT_EQ(state_.tool_commands.compile_command, "");
-  EXPECT_EQ(state_.switches.merger, 1);
-  EXPECT_EQ(state_.switches.gm, 2);
+  EXPECT_EQ(state_.switches.merger, SwitchState::kOn);
+  EXPECT_EQ(state_.switches.gm, SwitchState::kOff);
 }
 
 TEST_F(ConfigurationTest, FunctionAndFlagKeysReadTheWordOn) {
   struct Case {
     std::vector<std::string> lines;
-    int16_t SwitchSet::*which;
-    int16_t expected;
+    SwitchState SwitchSet::*which;
+    SwitchState expected;
   } cases[] = {
-      {{"@MID", "[FUNCTION] ON"}, &SwitchSet::compiler, 1},
-      {{"@mid", "[function] off"}, &SwitchSet::compiler, 2},  // "off" holds no "on"
-      {{"@rcp [function] on"}, &SwitchSet::rcp, 1},           // tag and key share the line
-      {{"@quon", "[gsflag] on ; the GS family"}, &SwitchSet::gs, 1},
-      {{"@quon", "[gsflag] ; on"}, &SwitchSet::gs, 2},  // the comment is gone before the test
-      {{"@quon", "[function]on"}, &SwitchSet::merger, 1},
-      {{"@quon", "[cmflag]  \x81\x40on"}, &SwitchSet::cm, 1},
-      {{"[function] on"}, &SwitchSet::merger, 0},  // before any tag: ignored
+      {{"@MID", "[FUNCTION] ON"}, &SwitchSet::compiler, kOn},
+      {{"@mid", "[function] off"}, &SwitchSet::compiler, kOff},  // "off" holds no "on"
+      {{"@rcp [function] on"}, &SwitchSet::rcp, kOn},            // tag and key share the line
+      {{"@quon", "[gsflag] on ; the GS family"}, &SwitchSet::gs, kOn},
+      {{"@quon", "[gsflag] ; on"}, &SwitchSet::gs, kOff},  // the comment is gone before the test
+      {{"@quon", "[function]on"}, &SwitchSet::merger, kOn},
+      {{"@quon", "[cmflag]  \x81\x40on"}, &SwitchSet::cm, kOn},
+      {{"[function] on"}, &SwitchSet::merger, kNotAvailable},  // before any tag: ignored
   };
   for (const Case& c : cases) {
     state_ = AppState{};
@@ -71,11 +79,11 @@ TEST_F(ConfigurationTest, ProgramCheckTurnsMissingToolsOffUntilALaterFunctionLin
   read({"@mid", "[function] on", "[shell] %QUON_TEST_BIN%/slgc $c", "@rcp", "[function] on",
         "[shell] %QUON_TEST_BIN%/rcpcv $c", "@sng", "[function] on", "[shell] /nowhere/sngcv $c",
         "[function] off", "@mm2", "[shell] %QUON_TEST_BIN%/slgc $c"});
-  EXPECT_EQ(state_.switches.compiler, 1);
+  EXPECT_EQ(state_.switches.compiler, SwitchState::kOn);
   EXPECT_EQ(state_.tool_commands.compile_command, program_ + " $c");
-  EXPECT_EQ(state_.switches.rcp, 0);  // its program is missing
-  EXPECT_EQ(state_.switches.sng, 2);  // missing, but set again afterwards
-  EXPECT_EQ(state_.switches.mm2, 0);  // no [function] line: not available
+  EXPECT_EQ(state_.switches.rcp, SwitchState::kNotAvailable);  // its program is missing
+  EXPECT_EQ(state_.switches.sng, SwitchState::kOff);           // missing, but set again afterwards
+  EXPECT_EQ(state_.switches.mm2, SwitchState::kNotAvailable);  // no [function] line: not available
   EXPECT_EQ(state_.tool_commands.mm2_command, program_ + " $c");
 }
 
@@ -88,7 +96,7 @@ TEST_F(ConfigurationTest, ValuesStartAfterTheirKeysAndKeepTheirCase) {
   EXPECT_EQ(state_.filer_command, "/bin/sh -i");
   EXPECT_EQ(state_.editor_command, scratch_ / "bin/Edit $c");
   EXPECT_EQ(state_.tool_commands.compile_command, "");
-  EXPECT_EQ(state_.switches.compiler, 0);
+  EXPECT_EQ(state_.switches.compiler, SwitchState::kNotAvailable);
 }
 
 TEST_F(ConfigurationTest, LongValuesAreCutTo255BytesNeverInsideACharacter) {
@@ -101,17 +109,27 @@ TEST_F(ConfigurationTest, LongValuesAreCutTo255BytesNeverInsideACharacter) {
   EXPECT_EQ(state_.editor_command, std::string(254, 'a'));  // the blank was one of the 255
 }
 
-TEST(EnvironmentReferences, UnsetOrBadNamesEndTheProgram) {
+TEST(EnvironmentReferences, UnsetOrBadNamesFailWithTheirMessageAndChangeNothing) {
   unsetenv("QUON_UNSET_VARIABLE");
-  AppState state;
-  ConfigurationReader reader;
-  EXPECT_EXIT(read_configuration_line(state, reader, "@quon [temp] %Quon_Unset_Variable%/x"),
-              ::testing::ExitedWithCode(1),
-              "%quon_unset_variable% : failed to get environment variable\\.");
-  EXPECT_EXIT(read_configuration_line(state, reader, "@quon [temp] %%"),
-              ::testing::ExitedWithCode(1), "%% : not a name of an environment variable\\.");
-  EXPECT_EXIT(read_configuration_line(state, reader, "@quon [temp] %A=B%"),
-              ::testing::ExitedWithCode(1), "not a name of an environment variable");
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"@quon [temp] %Quon_Unset_Variable%/x",
+       "%quon_unset_variable% : failed to get environment variable."},
+      {"@quon [temp] %%", "%% : not a name of an environment variable."},
+      {"@quon [temp] %A=B%", "%a=b% : not a name of an environment variable."},
+  };
+  for (const Case& c : cases) {
+    AppState state;
+    ConfigurationReader reader;
+    Outcome read = read_configuration_line(state, reader, c.line);
+    EXPECT_FALSE(read.ok()) << c.line;
+    EXPECT_EQ(read.message(), c.message);
+    EXPECT_EQ(state.temp_dir, "") << c.line;
+  }
 }
 
 }  // namespace
+
+}  // namespace quon

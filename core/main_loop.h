@@ -2,9 +2,9 @@
 // leads the user from the file list to the conversion and on to the merge.
 #pragma once
 
-#include <string>
-
 #include "core/app_state.h"
+
+namespace quon {
 
 // The steps that the loop calls in order. A step that is missing is passed over.
 struct MainSteps {
@@ -23,8 +23,4 @@ void run_main_pass(AppState& state, const MainSteps& steps);
 // Start-up, then turns for ever; the program ends inside a step.
 [[noreturn]] void run_main_loop(AppState& state, const MainSteps& steps);
 
-// The file list's first work on every entry: on the first entry of a run, the saved state is
-// asked back from the companion (filling the three cursor variables); when none came back, this is
-// a fresh start and the command line, the configuration, the drive and the masks are set up.
-void prepare_state(AppState& state, std::string& entry_name, int16_t& cursor_index,
-                   int16_t& cursor_row);
+}  // namespace quon

@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/sjis.h"
-#include "host/terminal.h"
+#include "base/sjis.h"
+#include "ui/screen.h"
 #include "ui/text_output.h"
+
+namespace quon {
 
 void end_program(int status) {
   SetScrollRegion(1, 25);
   ClearText();
-  stop_terminal();
+  ReleaseScreenHost();
   std::exit(status);
 }
 
@@ -20,9 +22,11 @@ void end_with_message(std::string_view line) {
   ClearText();
   MoveCursor(1, 1);
   WriteText(line);
-  stop_terminal();
+  ReleaseScreenHost();
   std::string shown;
   utf8_from_sjis(line, shown);
   std::fprintf(stderr, "%s\n", shown.c_str());
   std::exit(1);
 }
+
+}  // namespace quon

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace quon {
+
 // Ends the program with the screen cleared (quit, hand-over).
 [[noreturn]] void end_program(int status);
 
@@ -10,3 +12,5 @@
 // The line is also printed on standard error once the terminal is back in its normal state, so
 // that the user still reads it after the full screen has gone.
 [[noreturn]] void end_with_message(std::string_view line);
+
+}  // namespace quon

@@ -2,6 +2,10 @@
 
 #include "core/program_end.h"
 
+namespace quon {
+
 void quit_popup(void* /*context*/) {
   end_program(0);
 }
+
+}  // namespace quon

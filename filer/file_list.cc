@@ -2,17 +2,19 @@
 
 #include <string>
 
-#include "core/main_loop.h"
+#include "base/sjis.h"
 #include "core/program_end.h"
-#include "core/sjis.h"
+#include "filer/prepare_state.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
 
+namespace quon {
+
 namespace {
 
-const char* switch_text(int16_t value) {
-  return value == 1 ? "on " : value == 2 ? "off" : "-- ";
+const char* switch_text(SwitchState value) {
+  return value == SwitchState::kOn ? "on " : value == SwitchState::kOff ? "off" : "-- ";
 }
 
 void write_at(int row, int column, const std::string& text) {
@@ -48,14 +50,19 @@ void draw_status(const AppState& state) {
 
 void run_file_list(AppState& state) {
   std::string entry_name;
-  int16_t cursor_index = 0;
-  int16_t cursor_row = 0;
+  int cursor_index = 0;
+  int cursor_row = 0;
   ClearText();
   SetCursor(false);
-  prepare_state(state, entry_name, cursor_index, cursor_row);
+  if (Outcome prepared = prepare_state(state, entry_name, cursor_index, cursor_row);
+      !prepared.ok()) {
+    end_with_message(prepared.message());
+  }
   draw_status(state);
   SetTextDisplay(true);
   for (;;) {
     if (WaitKey() == "\x1b") end_program(0);
   }
 }
+
+}  // namespace quon

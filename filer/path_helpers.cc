@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quon {
+
 void read_drive_info(AppState& state) {
   state.current_drive = state.machine.current_drive;
   state.drive_count = std::min<int16_t>(state.machine.drive_count, 26);
@@ -22,3 +24,5 @@ void apply_drive_path(AppState& state, int drive, const std::string& entry) {
   if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
   dos_change_directory(state.machine, directory);
 }
+
+}  // namespace quon

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/scratch_directory.h"
-#include "host/working_directory_guard.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/working_directory_guard.h"
+
+namespace quon {
 
 namespace {
 
@@ -62,3 +64,5 @@ TEST_F(PathHelpersTest, ApplySelectsTheDriveAndEntersTheDirectory) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quon {
+
 namespace {
 
 // A peer that stops in the middle of a message must not hold the other end for ever; a healthy
@@ -244,3 +246,5 @@ int serve_connection(int listen_fd, const HandlerHead& head, const ServiceAnswer
   close(fd);
   return 0;
 }
+
+}  // namespace quon

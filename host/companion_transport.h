@@ -36,11 +36,12 @@
 #include <string>
 #include <string_view>
 
-constexpr const char* kVectorsVariable = "QUON_VECTORS";
-constexpr int kHandlerHeadLength = 9;
-constexpr uint32_t kMaxMessageLength = 1 << 20;
+#include "base/companion_wire.h"
 
-using HandlerHead = std::array<uint8_t, kHandlerHeadLength>;
+namespace quon {
+
+constexpr const char* kVectorsVariable = "QUON_VECTORS";
+constexpr uint32_t kMaxMessageLength = 1 << 20;
 
 // Socket path per vector 1..255; empty where no handler is published. Slot 0 is never used.
 using VectorTable = std::array<std::string, 256>;
@@ -88,3 +89,5 @@ using ServiceAnswer =
 // (closes without a byte), else sends `head` and answers requests until the client closes.
 // Returns 0 served, 1 refused, -1 when nothing could be accepted.
 int serve_connection(int listen_fd, const HandlerHead& head, const ServiceAnswer& answer);
+
+}  // namespace quon

@@ -9,8 +9,10 @@
 
 #include <cstring>
 
-#include "host/scratch_directory.h"
-#include "tests/companion/fake_handler.h"
+#include "tests/support/fake_handler.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
 
@@ -192,3 +194,5 @@ TEST(PeerCredentials, TheClientTakesNoHandlerOfAnotherUser) {
 }
 
 }  // namespace
+
+}  // namespace quon

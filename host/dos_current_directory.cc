@@ -2,9 +2,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
+
+namespace quon {
 
 namespace {
 
@@ -28,39 +30,40 @@ std::string host_directory_of(const DosMachine& machine, int drive) {
 
 }  // namespace
 
-int dos_select_drive(DosMachine& machine, int drive) {
-  if (!is_mounted(machine, drive)) return 15;
+DosError dos_select_drive(DosMachine& machine, int drive) {
+  if (!is_mounted(machine, drive)) return kDosInvalidDrive;
   machine.current_drive = static_cast<int16_t>(drive);
-  return chdir(host_directory_of(machine, drive).c_str()) == 0 ? 0 : 3;
+  return chdir(host_directory_of(machine, drive).c_str()) == 0 ? kDosOk : kDosPathNotFound;
 }
 
-int dos_change_directory(DosMachine& machine, std::string_view path) {
+DosError dos_change_directory(DosMachine& machine, std::string_view path) {
   ResolvedPath place = resolve_path(machine, path);
   struct stat st;
   if (place.status != 0 || stat(place.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
       access(place.host_path.c_str(), X_OK) != 0) {
-    return 3;
+    return kDosPathNotFound;
   }
   int drive = place.drive;
   std::string directory;
   if (drive == 0) {  // a host path: it must lie under a mount
     std::string dos_path;
-    if (dos_path_of_host(machine, place.host_path + "/", dos_path) != 0) return 3;
+    if (dos_path_of_host(machine, place.host_path + "/", dos_path) != 0) return kDosPathNotFound;
     drive = dos_path[0] - 'A' + 1;
     directory = dos_path.substr(2);
   } else {
     directory = dos_directory_text(place.dos_components);
   }
   // Commands and relative host operations run in the current drive's directory.
-  if (drive == machine.current_drive && chdir(place.host_path.c_str()) != 0) return 3;
+  if (drive == machine.current_drive && chdir(place.host_path.c_str()) != 0)
+    return kDosPathNotFound;
   machine.current_dirs[drive] = directory;
-  return 0;
+  return kDosOk;
 }
 
-int dos_current_directory(const DosMachine& machine, int drive, std::string& directory) {
+DosError dos_current_directory(const DosMachine& machine, int drive, std::string& directory) {
   directory.clear();
   drive = drive_or_current(machine, drive);
-  if (!is_mounted(machine, drive)) return 15;
+  if (!is_mounted(machine, drive)) return kDosInvalidDrive;
   std::string_view text = machine.current_dirs[drive];
   if (!text.empty() && text.front() == '\\') text.remove_prefix(1);
   // The last byte may be the second half of a double-byte character such as 955C.
@@ -68,7 +71,7 @@ int dos_current_directory(const DosMachine& machine, int drive, std::string& dir
     text.remove_suffix(1);
   }
   directory = std::string(text);
-  return 0;
+  return kDosOk;
 }
 
 std::string dos_current_host_directory(const DosMachine& machine) {
@@ -83,3 +86,5 @@ int64_t dos_free_space(const DosMachine& machine, int drive) {
   if (statvfs(host_directory_of(machine, drive).c_str(), &fs) != 0) return -1;
   return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
+
+}  // namespace quon

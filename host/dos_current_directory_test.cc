@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "host/dos_machine.h"
-#include "host/scratch_directory.h"
-#include "host/working_directory_guard.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/working_directory_guard.h"
+
+namespace quon {
 
 namespace {
 
@@ -107,3 +109,5 @@ TEST_F(DosCurrentDirectory, FreeSpaceIsWhatTheFileSystemLeavesTheUser) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -6,6 +6,8 @@
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
 
+namespace quon {
+
 bool dos_file_exists(const DosMachine& machine, std::string_view path) {
   std::string host_path;
   if (resolve_dos_path(machine, path, host_path) != 0) return false;
@@ -13,40 +15,42 @@ bool dos_file_exists(const DosMachine& machine, std::string_view path) {
   return stat(host_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int dos_delete_file(const DosMachine& machine, std::string_view path) {
+DosError dos_delete_file(const DosMachine& machine, std::string_view path) {
   std::string host_path;
-  if (int status = resolve_dos_path(machine, path, host_path)) return status;
+  if (DosError status = resolve_dos_path(machine, path, host_path)) return status;
   struct stat st;
   if (lstat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
-  if (S_ISDIR(st.st_mode)) return 5;
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
   // DOS refuses to delete a read-only file; here that is one the user may not write.
-  if (!S_ISLNK(st.st_mode) && access(host_path.c_str(), W_OK) != 0) return 5;
-  return unlink(host_path.c_str()) == 0 ? 0 : dos_error_of(errno);
+  if (!S_ISLNK(st.st_mode) && access(host_path.c_str(), W_OK) != 0) return kDosAccessDenied;
+  return unlink(host_path.c_str()) == 0 ? kDosOk : dos_error_of(errno);
 }
 
-int dos_delete_matching(const DosMachine& machine, std::string_view pattern) {
+DosError dos_delete_matching(const DosMachine& machine, std::string_view pattern) {
   std::string_view directory;
   std::string_view mask;
   split_last_component(pattern, directory, mask);
-  if (mask.empty()) return 2;
+  if (mask.empty()) return kDosFileNotFound;
   std::vector<DosEntry> entries;
-  if (int status = list_dos_directory(machine, directory, entries)) return status;
+  if (DosError status = list_dos_directory(machine, directory, entries)) return status;
   std::string host_dir;
   resolve_dos_path(machine, directory, host_dir);
 
   // As the DOS wildcard delete: plain files only; hidden, system and read-only ones stay.
   bool matched = false;
-  int result = 0;
+  DosError result = kDosOk;
   for (const DosEntry& entry : entries) {
     if (entry.attributes & (kDirectory | kHidden | kSystem)) continue;
     if (!dos_mask_matches(mask, entry.dos_name)) continue;
     matched = true;
     if (entry.attributes & kReadOnly) {
-      result = 5;
+      result = kDosAccessDenied;
       continue;
     }
     std::string host_path = (host_dir == "/" ? "/" : host_dir + "/") + entry.host_name;
-    if (unlink(host_path.c_str()) != 0 && errno != ENOENT) result = 5;
+    if (unlink(host_path.c_str()) != 0 && errno != ENOENT) result = kDosAccessDenied;
   }
-  return matched ? result : 2;
+  return matched ? result : kDosFileNotFound;
 }
+
+}  // namespace quon

@@ -5,9 +5,11 @@
 #include <set>
 
 #include "host/dos_machine.h"
-#include "host/scratch_directory.h"
-#include "host/unprivileged_run.h"
-#include "host/working_directory_guard.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/unprivileged_run.h"
+#include "tests/support/working_directory_guard.h"
+
+namespace quon {
 
 namespace {
 
@@ -113,3 +115,5 @@ TEST_F(DosFiles, DeleteMatchingDeletesOnlyMatchingFilesOfThatDirectory) {
 }
 
 }  // namespace
+
+}  // namespace quon

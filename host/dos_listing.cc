@@ -13,6 +13,8 @@
 #include "host/dos_names.h"
 #include "host/dos_paths.h"
 
+namespace quon {
+
 namespace {
 
 // File systems that the kernel makes up (processes, devices, settings): their directories are
@@ -110,17 +112,17 @@ int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entr
   return 0;
 }
 
-int list_dos_directory(const DosMachine& machine, std::string_view path,
-                       std::vector<DosEntry>& entries) {
+DosError list_dos_directory(const DosMachine& machine, std::string_view path,
+                            std::vector<DosEntry>& entries) {
   entries.clear();
   ResolvedPath place = resolve_path(machine, path);
   struct stat st;
   if (place.status != 0 || stat(place.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return 3;
+    return kDosPathNotFound;
   }
   std::vector<DosEntry> found;
   if (int error = list_host_directory(place.host_path, found)) {
-    return error == ENOENT || error == ENOTDIR ? 3 : 5;
+    return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
   }
   if (!is_drive_root(machine, place)) {
     DosEntry parent;
@@ -134,5 +136,7 @@ int list_dos_directory(const DosMachine& machine, std::string_view path,
     entries.push_back(std::move(parent));
   }
   for (DosEntry& entry : found) entries.push_back(std::move(entry));
-  return 0;
+  return kDosOk;
 }
+
+}  // namespace quon

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace quon {
+
 // The names in a host directory in the kernel's order, "." and ".." left out. Returns 0 or an
 // errno value.
 int read_host_names(const std::string& host_dir, std::vector<std::string>& names);
+
+}  // namespace quon

@@ -8,8 +8,10 @@
 #include <map>
 
 #include "host/dos_machine.h"
-#include "host/scratch_directory.h"
-#include "host/unprivileged_run.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/unprivileged_run.h"
+
+namespace quon {
 
 namespace {
 
@@ -196,3 +198,5 @@ TEST(DosListing, DosDirectoriesShowDotDotExceptAtADrivesRoot) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -7,8 +7,8 @@
 // procedures here. Host paths (starting with "/") are accepted wherever a path is, so that a
 // setting may name a host directory directly.
 //
-// Results are DOS error numbers: 0 done, 2 file not found, 3 path not found, 5 access denied,
-// 15 invalid drive. A drive letter without a mount behaves like a drive that is not ready.
+// Results are DOS error numbers (DosError). A drive letter without a mount behaves like a drive
+// that is not ready.
 #pragma once
 
 #include <array>
@@ -19,10 +19,21 @@
 #include <string_view>
 #include <vector>
 
+namespace quon {
+
+// The DOS error numbers that the file and directory services report.
+enum DosError : int {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosAccessDenied = 5,
+  kDosInvalidDrive = 15,
+};
+
 struct DosMachine {
   std::array<std::string, 27> mounts;        // host directory of drive 1..26 (A..Z); empty: none
-  int16_t drive_count = 0;                   // highest mounted letter
-  int16_t current_drive = 0;                 // 1 = A
+  int drive_count = 0;                       // highest mounted letter
+  int current_drive = 0;                     // 1 = A
   std::array<std::string, 27> current_dirs;  // per drive: "\" or "\SONGS\OLD\" (8.3 names)
 };
 
@@ -58,8 +69,8 @@ int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entr
 // them: ".." first in every directory but a drive's root, then the entries in the kernel's order;
 // "." never. Returns 0, 3 when the directory does not exist or the drive has no mount, or 5 when
 // it cannot be read.
-int list_dos_directory(const DosMachine& machine, std::string_view path,
-                       std::vector<DosEntry>& entries);
+DosError list_dos_directory(const DosMachine& machine, std::string_view path,
+                            std::vector<DosEntry>& entries);
 
 // True when the 8.3 name matches a DOS wildcard mask ("*.MID", "_TMP_*.*", "A?.*"), letter case
 // ignored, "*" and "?" over the 8-character name and the 3-character extension.
@@ -70,31 +81,31 @@ bool dos_mask_matches(std::string_view mask, std::string_view dos_name);
 // resolve to nothing are kept as written, so the result also names a file that is to be created.
 // Returns 0 when every component exists, 2 (file not found) when only the last one is missing,
 // 3 (path not found) when a directory is missing or the drive has no mount.
-int resolve_dos_path(const DosMachine& machine, std::string_view path, std::string& host_path);
+DosError resolve_dos_path(const DosMachine& machine, std::string_view path, std::string& host_path);
 
 // The DOS form of a host path under the mounts ("C:\HOME\ME\MYMUSI~1\"), directories ending in a
 // backslash when `host_path` ends in "/"; a drive's root is always "C:\". Returns 0, or 3 when no
 // mount holds it or a component of it does not exist.
-int dos_path_of_host(const DosMachine& machine, const std::string& host_path,
-                     std::string& dos_path);
+DosError dos_path_of_host(const DosMachine& machine, const std::string& host_path,
+                          std::string& dos_path);
 
 // Files. Each returns 0 or a DOS error number (2 file not found, 3 path not found, 5 access
 // denied).
 bool dos_file_exists(const DosMachine& machine, std::string_view path);  // files only
-int dos_delete_file(const DosMachine& machine, std::string_view path);
+DosError dos_delete_file(const DosMachine& machine, std::string_view path);
 // Deletes the files that a path with a wildcard mask in its last component names.
-int dos_delete_matching(const DosMachine& machine, std::string_view pattern);
+DosError dos_delete_matching(const DosMachine& machine, std::string_view pattern);
 
 // Drives and directories, as the operating system's services would do them.
 // 1 = A; 15 when it has no mount. Also makes the drive's current directory the process's working
 // directory; 3 when that cannot be entered (the drive is selected all the same).
-int dos_select_drive(DosMachine& machine, int drive);
+DosError dos_select_drive(DosMachine& machine, int drive);
 // Changes the current directory of the drive the path names (a DOS path or a host path under a
 // mount), and the process's working directory when that drive is the current one.
-int dos_change_directory(DosMachine& machine, std::string_view path);
+DosError dos_change_directory(DosMachine& machine, std::string_view path);
 // The current directory of a drive (0 = the current drive) without drive and leading backslash
 // ("SONGS\OLD"; "" for the root). Returns 0, or 15 (invalid drive).
-int dos_current_directory(const DosMachine& machine, int drive, std::string& directory);
+DosError dos_current_directory(const DosMachine& machine, int drive, std::string& directory);
 // The host directory of the current drive's current directory (where commands and the merge run);
 // empty when the current drive has no mount.
 std::string dos_current_host_directory(const DosMachine& machine);
@@ -107,9 +118,9 @@ struct DosTextFile {
   std::FILE* file = nullptr;
   std::string host_path;  // where it is on disk
 };
-int dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
+DosError dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
 // Creates or replaces the file; a name that resolves to nothing is created as written.
-int dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
+DosError dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
 bool dos_read_line(DosTextFile& file, std::string& line);  // false at the end of the file
 void dos_write_line(DosTextFile& file, std::string_view line);
 void dos_close(DosTextFile& file);
@@ -117,3 +128,5 @@ void dos_close(DosTextFile& file);
 // A file size in the 9-character field of the directory listing: the digits right-aligned up to
 // 999,999,999 bytes, above that one decimal and a unit ("  1234.5M"; M, G, T, P of 1024).
 std::string format_size_field(uint64_t size);
+
+}  // namespace quon

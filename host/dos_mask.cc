@@ -3,6 +3,8 @@
 #include "host/dos_machine.h"
 #include "host/dos_names.h"
 
+namespace quon {
+
 namespace {
 
 // A name or mask spread over the 11 positions of the directory search: the name padded with
@@ -43,3 +45,5 @@ bool dos_mask_matches(std::string_view mask, std::string_view dos_name) {
   }
   return true;
 }
+
+}  // namespace quon

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "host/dos_machine.h"
+
+namespace quon {
 
 namespace {
 
@@ -52,3 +54,5 @@ TEST(DosMask, ComparesDoubleByteCharactersByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace quon

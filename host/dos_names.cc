@@ -6,7 +6,9 @@
 #include <numeric>
 #include <unordered_set>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 namespace {
 
@@ -235,3 +237,5 @@ long find_by_dos_name(const std::vector<std::string>& host_names, const std::str
   }
   return -1;
 }
+
+}  // namespace quon

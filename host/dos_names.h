@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quon {
+
 // The 8.3 name of a host name (UTF-8) that fits one: a base of 1-8 and an extension of 0-3
 // Shift-JIS bytes, at most one dot, only characters DOS allowed. Upper case, Shift-JIS. False when
 // the name does not fit (also for names that are not UTF-8 or do not convert).
@@ -25,3 +27,5 @@ long find_by_dos_name(const std::vector<std::string>& host_names, const std::str
 // A Shift-JIS text with its ASCII letters in upper case; the second byte of a double-byte
 // character is never touched.
 std::string dos_upper(std::string_view text);
+
+}  // namespace quon

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 namespace {
 
@@ -161,3 +163,5 @@ TEST(DosNameLookup, FindsWhatTheWholeViewShows) {
 }
 
 }  // namespace
+
+}  // namespace quon

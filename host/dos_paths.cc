@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "host/dos_listing.h"
 #include "host/dos_names.h"
+
+namespace quon {
 
 namespace {
 
@@ -97,11 +99,12 @@ ResolvedPath resolve_host_path(std::string_view path) {
   while (place.host_path.size() > 1 && place.host_path.back() == '/') place.host_path.pop_back();
   struct stat st;
   if (stat(place.host_path.c_str(), &st) == 0) {
-    place.status = place.names_directory && !S_ISDIR(st.st_mode) ? 3 : 0;
+    place.status = place.names_directory && !S_ISDIR(st.st_mode) ? kDosPathNotFound : kDosOk;
   } else {
     size_t slash = place.host_path.rfind('/');
     std::string parent = slash == 0 ? "/" : place.host_path.substr(0, slash);
-    place.status = !place.names_directory && is_directory(parent) ? 2 : 3;
+    place.status =
+        !place.names_directory && is_directory(parent) ? kDosFileNotFound : kDosPathNotFound;
   }
   return place;
 }
@@ -148,7 +151,7 @@ ResolvedPath resolve_path(const DosMachine& machine, std::string_view path) {
     std::string dos_name;
     if (!find_in_directory(place.host_path, wanted[i], host_name, dos_name)) {
       bool is_last = i + 1 == wanted.size();
-      place.status = is_last && !place.names_directory ? 2 : 3;
+      place.status = is_last && !place.names_directory ? kDosFileNotFound : kDosPathNotFound;
       for (; i < wanted.size(); ++i) {
         place.host_path = joined(place.host_path, host_name_as_written(wanted[i]));
         place.dos_components.push_back(dos_upper(wanted[i]));
@@ -159,11 +162,13 @@ ResolvedPath resolve_path(const DosMachine& machine, std::string_view path) {
     place.dos_components.push_back(dos_name);
     if (i + 1 < wanted.size() && !is_directory(place.host_path)) return place;
   }
-  place.status = place.names_directory && !is_directory(place.host_path) ? 3 : 0;
+  place.status =
+      place.names_directory && !is_directory(place.host_path) ? kDosPathNotFound : kDosOk;
   return place;
 }
 
-int resolve_dos_path(const DosMachine& machine, std::string_view path, std::string& host_path) {
+DosError resolve_dos_path(const DosMachine& machine, std::string_view path,
+                          std::string& host_path) {
   ResolvedPath place = resolve_path(machine, path);
   host_path = place.host_path;
   return place.status;
@@ -247,13 +252,13 @@ std::string dos_directory_text(const std::vector<std::string>& dos_components) {
   return text;
 }
 
-int dos_path_of_host(const DosMachine& machine, const std::string& host_path,
-                     std::string& dos_path) {
+DosError dos_path_of_host(const DosMachine& machine, const std::string& host_path,
+                          std::string& dos_path) {
   dos_path.clear();
-  if (host_path.empty() || host_path[0] != '/') return 3;
+  if (host_path.empty() || host_path[0] != '/') return kDosPathNotFound;
   std::vector<std::string> below;
   int drive = deepest_mount(machine, normal_host_path(host_path), below);
-  if (drive == 0) return 3;
+  if (drive == 0) return kDosPathNotFound;
 
   std::string dir = machine.mounts[drive];
   std::string text = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
@@ -268,22 +273,24 @@ int dos_path_of_host(const DosMachine& machine, const std::string& host_path,
     } else if (exists(joined(dir, below[i]))) {
       dos_name_if_fits(below[i], dos_name);  // a directory that may be entered but not read
     }
-    if (dos_name.empty()) return 3;
+    if (dos_name.empty()) return kDosPathNotFound;
     dir = joined(dir, below[i]);
     text += dos_name;
     if (i + 1 < below.size() || host_path.back() == '/') text += "\\";
   }
   dos_path = text;
-  return 0;
+  return kDosOk;
 }
 
-int dos_error_of(int error) {
+DosError dos_error_of(int error) {
   switch (error) {
     case ENOENT:
-      return 2;
+      return kDosFileNotFound;
     case ENOTDIR:
-      return 3;
+      return kDosPathNotFound;
     default:
-      return 5;
+      return kDosAccessDenied;
   }
 }
+
+}  // namespace quon

@@ -8,10 +8,12 @@
 
 #include "host/dos_machine.h"
 
+namespace quon {
+
 // A path as the view found it.
 struct ResolvedPath {
-  int status = 3;  // as resolve_dos_path: 0 found, 2 last component missing, 3 not found
-  int drive = 0;   // 1 = A; 0 for a host path
+  DosError status = kDosPathNotFound;       // as resolve_dos_path
+  int drive = 0;                            // 1 = A; 0 for a host path
   std::vector<std::string> dos_components;  // 8.3 names from the drive's root (DOS paths only)
   std::string host_path;                    // without a trailing slash, except the root "/"
   bool names_directory = false;  // written with a trailing separator, or ending in "." or ".."
@@ -37,7 +39,9 @@ int deepest_mount(const DosMachine& machine, const std::string& host_path,
                   std::vector<std::string>& below);
 
 // The DOS error number of a failed host call: 2 file not found, 3 path not found, 5 otherwise.
-int dos_error_of(int error);
+DosError dos_error_of(int error);
 
 // "\" or "\SONGS\OLD\" from 8.3 names.
 std::string dos_directory_text(const std::vector<std::string>& dos_components);
+
+}  // namespace quon

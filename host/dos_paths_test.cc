@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "host/dos_machine.h"
-#include "host/scratch_directory.h"
-#include "host/unprivileged_run.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/unprivileged_run.h"
+
+namespace quon {
 
 namespace {
 
@@ -153,3 +155,5 @@ TEST(DosPathsUnreadable, ADirectoryThatCannotBeReadIsPassedByTheNameAsWritten) {
 }
 
 }  // namespace
+
+}  // namespace quon

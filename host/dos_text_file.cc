@@ -6,6 +6,8 @@
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
 
+namespace quon {
+
 namespace {
 
 bool has_wildcard(std::string_view name) {
@@ -14,42 +16,44 @@ bool has_wildcard(std::string_view name) {
 
 }  // namespace
 
-int dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
+DosError dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
   dos_close(file);
   std::string host_path;
-  if (int status = resolve_dos_path(machine, path, host_path)) return status;
+  if (DosError status = resolve_dos_path(machine, path, host_path)) return status;
   struct stat st;
   if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
   // A FIFO or a device would block or never end; DOS text is read from files.
-  if (!S_ISREG(st.st_mode)) return 5;
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
   std::FILE* opened = std::fopen(host_path.c_str(), "rb");
   if (opened == nullptr) return dos_error_of(errno);
   file.file = opened;
   file.host_path = host_path;
-  return 0;
+  return kDosOk;
 }
 
-int dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
+DosError dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
   dos_close(file);
   std::string_view directory;
   std::string_view name;
   split_last_component(path, directory, name);
   // DOS could not create a name of dots only, nor one with a wildcard in it.
-  if (name.find_first_not_of('.') == std::string_view::npos || has_wildcard(name)) return 3;
+  if (name.find_first_not_of('.') == std::string_view::npos || has_wildcard(name))
+    return kDosPathNotFound;
   std::string host_path;
-  int status = resolve_dos_path(machine, path, host_path);
-  if (status == 3) return 3;
+  DosError status = resolve_dos_path(machine, path, host_path);
+  if (status == kDosPathNotFound) return kDosPathNotFound;
   struct stat st;
   if (status == 0) {
     if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
-    if (!S_ISREG(st.st_mode)) return 5;
-    if (access(host_path.c_str(), W_OK) != 0) return 5;  // read-only: DOS would not replace it
+    if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+    if (access(host_path.c_str(), W_OK) != 0)
+      return kDosAccessDenied;  // read-only: DOS would not replace it
   }
   std::FILE* opened = std::fopen(host_path.c_str(), "wb");
   if (opened == nullptr) return dos_error_of(errno);
   file.file = opened;
   file.host_path = host_path;
-  return 0;
+  return kDosOk;
 }
 
 bool dos_read_line(DosTextFile& file, std::string& line) {
@@ -78,3 +82,5 @@ void dos_close(DosTextFile& file) {
   if (file.file != nullptr) std::fclose(file.file);
   file.file = nullptr;
 }
+
+}  // namespace quon

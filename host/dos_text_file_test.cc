@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "host/dos_machine.h"
-#include "host/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
 
@@ -127,3 +129,5 @@ TEST_F(DosTextFiles, BadPathsGiveDosErrorsAndTouchNothing) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -4,6 +4,8 @@
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
 
+namespace quon {
+
 namespace {
 
 std::string_view trimmed(std::string_view text) {
@@ -79,3 +81,5 @@ int start_dos_machine(DosMachine& machine, const char* drives_setting, const std
   }
   return 0;
 }
+
+}  // namespace quon

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "host/dos_machine.h"
-#include "host/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
 
@@ -135,3 +137,5 @@ TEST(DriveNotReady, ALetterWithoutAMountFailsEveryOperation) {
 }
 
 }  // namespace
+
+}  // namespace quon

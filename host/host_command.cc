@@ -1,24 +1,6 @@
 #include "host/host_command.h"
 
-#include <cstdlib>
-
-#include "convert/command_template.h"
-#include "core/sjis.h"
-
-namespace {
-
-std::string host_text(std::string_view sjis_text) {
-  std::string utf8;
-  utf8_from_sjis(sjis_text, utf8);
-  return utf8;
-}
-
-std::string base_name_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
+namespace quon {
 
 std::string shell_quote(std::string_view value) {
   static constexpr std::string_view kSafe =
@@ -45,34 +27,4 @@ void host_file_macros(const std::string& host_name, std::string& full, std::stri
   extension = shell_quote(ext);
 }
 
-std::string build_host_command(const AppState& state, int marked_count,
-                               std::string_view template_text, std::string_view directory,
-                               std::string_view file_name) {
-  MacroValues values;
-  values.drive = shell_quote(host_text(directory.substr(0, 2)));
-  std::string host_directory;
-  resolve_dos_path(state.machine, directory.empty() ? "." : directory, host_directory);
-  if (host_directory.size() > 1 && host_directory.back() == '/') host_directory.pop_back();
-  values.path = shell_quote(host_directory);
-
-  std::string dos_name, unused_name, unused_extension;
-  split_file_argument(file_name, dos_name, unused_name, unused_extension);
-  if (!dos_name.empty()) {
-    std::string host_file;
-    std::string dos_path = std::string(directory) + dos_name;
-    std::string host_name = resolve_dos_path(state.machine, dos_path, host_file) == 0
-                                ? base_name_of(host_file)
-                                : host_text(dos_name);
-    host_file_macros(host_name, values.full_name, values.name, values.extension);
-  }
-  values.flags = sound_module_flags(state.switches);
-  const char* companion = std::getenv(kCompanionPathVariable);
-  values.words[0] =
-      shell_quote(companion != nullptr ? companion : host_text(state.command_words[0]));
-  for (size_t i = 1; i < values.words.size(); ++i) {
-    values.words[i] = shell_quote(host_text(state.command_words[i]));
-  }
-  std::string program, command_line;
-  expand_macros(marked_count, host_text(template_text), values, program, command_line);
-  return command_line;
-}
+}  // namespace quon

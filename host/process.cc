@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "host/terminal.h"
+namespace quon {
 
 namespace {
 
@@ -30,7 +30,6 @@ int run_host_command(const std::string& command_line, const std::string& host_di
   }, old_quit{};
   sigaction(SIGINT, &ignore, &old_interrupt);
   sigaction(SIGQUIT, &ignore, &old_quit);
-  suspend_terminal();
 
   pid_t child = fork();
   if (child == 0) {
@@ -63,8 +62,9 @@ int run_host_command(const std::string& command_line, const std::string& host_di
     }
   }
 
-  resume_terminal();
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   return result;
 }
+
+}  // namespace quon

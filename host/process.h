@@ -5,10 +5,15 @@
 
 #include <string>
 
+namespace quon {
+
 // Runs `command_line` with /bin/sh -c in `host_directory` (empty: the current working
-// directory). The terminal is in its normal mode for the child's whole run, and this process
-// ignores SIGINT and SIGQUIT meanwhile, as system() does, so that Ctrl+C reaches only the child.
+// directory). This process ignores SIGINT and SIGQUIT meanwhile, as system() does, so that
+// Ctrl+C reaches only the child; a caller with a full screen hands the terminal back around it
+// (SuspendScreenHost / ResumeScreenHost).
 // Returns the child's exit status, 128 + the signal that ended it, or -1 when no child could be
 // started. A directory that cannot be entered runs nothing: the child says so on standard error
 // and ends with 127.
 int run_host_command(const std::string& command_line, const std::string& host_directory);
+
+}  // namespace quon

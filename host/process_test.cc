@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "host/host_command.h"
-#include "host/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
 
@@ -63,3 +65,5 @@ TEST(HostCommand, InterruptsGoToTheChildOnly) {
 }
 
 }  // namespace
+
+}  // namespace quon

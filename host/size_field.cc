@@ -2,6 +2,8 @@
 
 #include "host/dos_machine.h"
 
+namespace quon {
+
 std::string format_size_field(uint64_t size) {
   char text[32];
   if (size <= 999'999'999) {
@@ -22,3 +24,5 @@ std::string format_size_field(uint64_t size) {
     }
   }
 }
+
+}  // namespace quon

@@ -2,6 +2,8 @@
 
 #include "host/dos_machine.h"
 
+namespace quon {
+
 namespace {
 
 TEST(SizeField, NineCharactersForEverySize) {
@@ -24,3 +26,5 @@ TEST(SizeField, NineCharactersForEverySize) {
 }
 
 }  // namespace
+
+}  // namespace quon

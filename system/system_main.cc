@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/app_state.h"
 #include "core/main_loop.h"
-#include "core/sjis.h"
 #include "filer/file_list.h"
-#include "host/terminal.h"
+#include "terminal/terminal.h"
+
+using namespace quon;
 
 int main(int argc, char** argv) {
   AppState state;

@@ -1,8 +1,10 @@
-#include "host/glyphs.h"
+#include "terminal/glyphs.h"
 
 #include <string_view>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 namespace {
 
@@ -49,3 +51,5 @@ char32_t glyph_of_double_byte(uint16_t code) {
   char32_t c = decode_one(utf8_of_double_byte(code));
   return c != 0 ? c : kUnknownDoubleByte;
 }
+
+}  // namespace quon

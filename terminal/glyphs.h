@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace quon {
+
 // What a code with no character shows, so that it is seen rather than silently lost: the
 // replacement character for a single byte, the geta mark for a double-byte code (the mark that
 // Japanese systems traditionally print for a character they cannot show).
@@ -17,3 +19,5 @@ char32_t glyph_of_single_byte(uint8_t code);
 
 // The character of a double-byte code (lead byte << 8 | second byte).
 char32_t glyph_of_double_byte(uint16_t code);
+
+}  // namespace quon

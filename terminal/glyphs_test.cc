@@ -1,6 +1,8 @@
-#include "host/glyphs.h"
+#include "terminal/glyphs.h"
 
 #include <gtest/gtest.h>
+
+namespace quon {
 
 namespace {
 
@@ -68,3 +70,5 @@ TEST(Glyphs, DoubleByteCodes) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "terminal/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -14,8 +14,8 @@
 #include <ctime>
 #include <string>
 
-#include "host/terminal_keys.h"
-#include "host/terminal_render.h"
+#include "terminal/terminal_keys.h"
+#include "terminal/terminal_render.h"
 #include "ui/screen.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +28,8 @@
 #ifdef QUON_SANITIZER_HOOKS
 #include <sanitizer/common_interface_defs.h>
 #endif
+
+namespace quon {
 
 namespace {
 
@@ -315,6 +317,9 @@ int start_terminal() {
   ScreenHost& host = the_screen().host;
   host.present = present_screen;
   host.next_key = next_terminal_key;
+  host.suspend = suspend_terminal;
+  host.resume = resume_terminal;
+  host.release = stop_terminal;
   g_terminal.too_small = false;
   draw();
   return 0;
@@ -333,6 +338,9 @@ void stop_terminal() {
   ScreenHost& host = the_screen().host;
   if (host.present == present_screen) host.present = nullptr;
   if (host.next_key == next_terminal_key) host.next_key = nullptr;
+  if (host.suspend == suspend_terminal) host.suspend = nullptr;
+  if (host.resume == resume_terminal) host.resume = nullptr;
+  if (host.release == stop_terminal) host.release = nullptr;
 }
 
 void suspend_terminal() {
@@ -348,3 +356,5 @@ void resume_terminal() {
   forget_shown(g_terminal.renderer);
   draw();
 }
+
+}  // namespace quon

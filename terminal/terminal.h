@@ -2,6 +2,8 @@
 // into the screen's host keys. Nothing above the host layer calls ncurses.
 #pragma once
 
+namespace quon {
+
 // Takes over the terminal (full screen, raw keys, the user's UTF-8 locale or C.UTF-8), installs
 // the screen's host hooks and shows the grid; arranges that the terminal is given back on every
 // way out (exit, SIGTERM, SIGHUP, SIGINT, SIGQUIT, a crash). Returns 0, or 1 when there is no
@@ -16,3 +18,5 @@ void stop_terminal();
 // SIGINT and SIGQUIT (the child's Ctrl+C and Ctrl+\) do not end the program.
 void suspend_terminal();
 void resume_terminal();
+
+}  // namespace quon

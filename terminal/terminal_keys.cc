@@ -1,8 +1,10 @@
-#include "host/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <string>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 namespace {
 
@@ -317,3 +319,5 @@ KeyResult translate_key(const KeyMap& map, int status, wint_t input, HostKey& ke
   if (input < 0x20 || input == 0x7F) return control_key(input, key) ? kKeyTaken : kNoKey;
   return character_key(input, key) ? kKeyTaken : kNoKey;
 }
+
+}  // namespace quon

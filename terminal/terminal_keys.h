@@ -11,6 +11,8 @@
 
 #include "ui/screen.h"
 
+namespace quon {
+
 // A key code beyond ncurses' own named keys: from the terminal's extended key names (Ctrl+Up as
 // "kUP5", ...), or one that ncurses was taught for a sequence that most terminals send whatever
 // their terminfo says (xterm's forms of keys with modifiers, the VT220's editing keys). It plays
@@ -43,3 +45,5 @@ KeyResult translate_key(const KeyMap& map, int status, wint_t input, HostKey& ke
 // at once (ESC [ ... final byte, ESC O x), reads and drops it, so that an unknown key types
 // nothing rather than Esc and a few letters. False, with the input left as it was, for Esc alone.
 bool drop_unknown_sequence();
+
+}  // namespace quon

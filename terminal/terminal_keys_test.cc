@@ -1,8 +1,10 @@
-#include "host/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace quon {
 
 namespace {
 
@@ -110,3 +112,5 @@ TEST(TerminalKeys, EveryKindOfInputBecomesItsHostKey) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -1,11 +1,13 @@
-#include "host/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 #include <curses.h>
 
 #include <cstdio>
 #include <cwchar>
 
-#include "host/glyphs.h"
+#include "terminal/glyphs.h"
+
+namespace quon {
 
 namespace {
 
@@ -216,3 +218,5 @@ int terminal_width(char32_t c) {
 const char* cursor_style_reset() {
   return terminal_string("Se");
 }
+
+}  // namespace quon

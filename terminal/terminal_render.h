@@ -12,6 +12,8 @@
 
 #include "ui/screen.h"
 
+namespace quon {
+
 // How one terminal column of the grid's area looks.
 enum ShownKind : uint8_t {
   kNarrowGlyph,   // a glyph one column wide
@@ -85,3 +87,5 @@ void render_screen(TerminalRenderer& renderer, const Screen& screen);
 int terminal_width(char32_t c);
 // The cursor-style sequence that gives the terminal its own cursor back, or null.
 const char* cursor_style_reset();
+
+}  // namespace quon

@@ -1,14 +1,16 @@
-#include "host/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/sjis.h"
-#include "host/glyphs.h"
+#include "base/sjis.h"
+#include "terminal/glyphs.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
+
+namespace quon {
 
 namespace {
 
@@ -263,3 +265,5 @@ TEST(TerminalRefresh, AForgottenShadowSendsEverythingAndTheDisplaySwitchSendsThe
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -1,6 +1,8 @@
 #include "ui/find_char.h"
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 int FindChar(std::string_view text, int character, int n) {
   const unsigned char wanted = static_cast<unsigned char>(character & 0xFF);
@@ -20,3 +22,5 @@ int FindChar(std::string_view text, int character, int n) {
   if (count == 0) return 0;
   return n == 0 ? count : position;
 }
+
+}  // namespace quon

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quon {
+
 namespace {
 
 TEST(FindChar, CountsAndFindsSingleByteCharactersOnly) {
@@ -25,3 +27,5 @@ TEST(FindChar, CountsAndFindsSingleByteCharactersOnly) {
 }
 
 }  // namespace
+
+}  // namespace quon

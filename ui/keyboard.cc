@@ -1,5 +1,7 @@
 #include "ui/keyboard.h"
 
+namespace quon {
+
 namespace {
 
 KeyboardState& keyboard() {
@@ -107,3 +109,5 @@ void CheckKeyTraps() {
   if (host.present != nullptr) host.present(false);
   take_host_keys(0);
 }
+
+}  // namespace quon

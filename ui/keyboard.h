@@ -10,6 +10,8 @@
 
 #include "ui/screen.h"
 
+namespace quon {
+
 // The next key string, or the empty string at once when no key is waiting.
 std::string ReadKey();
 // Waits for a key; the screen is shown and key traps get their chance on every pass.
@@ -27,3 +29,5 @@ void DisableKeyTrap(int trap);
 // Gives the traps their chance between two steps of long work: keys typed meanwhile are taken
 // from the host without waiting, trap keys run their handlers, other keys stay queued.
 void CheckKeyTraps();
+
+}  // namespace quon

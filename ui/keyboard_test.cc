@@ -4,6 +4,8 @@
 
 #include "tests/support/scripted_keys.h"
 
+namespace quon {
+
 namespace {
 
 using namespace scripted_keys;
@@ -74,3 +76,5 @@ TEST(Keyboard, CheckKeyTrapsHonoursStopBetweenStepsAndKeepsOtherKeys) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace quon {
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr uint8_t kWhiteVisible = 225;  // white, visible: the attribute of a cleared screen
@@ -106,6 +108,12 @@ struct ScreenHost {
   void (*present)(bool now) = nullptr;
   // Waits up to timeout_ms (0: do not wait) for a key; true and the key when one came.
   bool (*next_key)(HostKey& key, int timeout_ms) = nullptr;
+  // Around a child process: the real screen in its normal mode while the child runs, then the
+  // full screen again, redrawn from the grid.
+  void (*suspend)() = nullptr;
+  void (*resume)() = nullptr;
+  // Gives the real screen back for good, as the program ends.
+  void (*release)() = nullptr;
 };
 
 struct KeyboardState {
@@ -126,6 +134,14 @@ struct Screen {
 // The one screen of the program.
 Screen& the_screen();
 
+// The host hooks, for the ones who run children and end the program; each does nothing without
+// a host.
+void SuspendScreenHost();
+void ResumeScreenHost();
+void ReleaseScreenHost();
+
 // Puts the screen back to its state at program start (a blank white grid, cursor at the top
 // left, no definitions or traps); the host hooks are kept.
 void ResetScreen();
+
+}  // namespace quon

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quon {
+
 namespace {
 
 ScreenGrid& grid() {
@@ -136,3 +138,5 @@ void ScrollRect(int left, int right, int top, int bottom, int direction) {
   }
   std::fill(&grid().at(freed, left), &grid().at(freed, right) + 1, TextCell{});
 }
+
+}  // namespace quon

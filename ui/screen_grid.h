@@ -7,6 +7,8 @@
 
 #include "ui/screen.h"
 
+namespace quon {
+
 // Box-drawing codes of the machine's character set.
 enum FrameCode : uint8_t {
   kFrameTeeLeft = 0x92,   // ┤
@@ -39,3 +41,5 @@ void RestoreRect(int row, int column, int width, int height, const SaveArea& are
 // Moves the cells of columns left..right, rows top..bottom one row up (direction 1) or down
 // (direction 2); the row that comes free becomes blanks in white.
 void ScrollRect(int left, int right, int top, int bottom, int direction);
+
+}  // namespace quon

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "tests/support/grid_text.h"
 #include "ui/text_output.h"
+
+namespace quon {
 
 namespace {
 
@@ -140,3 +142,5 @@ TEST_F(ScreenGridTest, ScrollRectMovesOnlyItsRectangle) {
 }
 
 }  // namespace
+
+}  // namespace quon

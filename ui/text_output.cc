@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "ui/screen.h"
 #include "ui/screen_grid.h"
+
+namespace quon {
 
 namespace {
 
@@ -118,3 +120,5 @@ int CursorColumn() {
 void SetTextDisplay(bool on) {
   text().display_on = on;
 }
+
+}  // namespace quon

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace quon {
+
 // Colour numbers of SetTextColour, which come in their own order.
 enum TextColour {
   kTextBlack,
@@ -36,3 +38,5 @@ int CursorRow();
 int CursorColumn();
 // Shows or blanks the whole text layer; the grid is not changed.
 void SetTextDisplay(bool on);
+
+}  // namespace quon

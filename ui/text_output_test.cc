@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "tests/support/grid_text.h"
 #include "ui/screen_grid.h"
+
+namespace quon {
 
 namespace {
 
@@ -102,3 +104,5 @@ TEST_F(TextOutputTest, CursorAndDisplayStateDoNotTouchTheGrid) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis.h"
-#include "host/terminal_render.h"
+#include "base/sjis.h"
+#include "terminal/terminal_render.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
+
+using namespace quon;
 
 namespace {
 

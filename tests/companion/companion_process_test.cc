@@ -20,10 +20,12 @@
 #include <sstream>
 #include <thread>
 
-#include "host/scratch_directory.h"
-#include "tests/companion/fake_handler.h"
+#include "tests/support/fake_handler.h"
+#include "tests/support/scratch_directory.h"
 
 extern char** environ;
+
+namespace quon {
 
 namespace {
 
@@ -365,3 +367,5 @@ TEST_F(CompanionProcess, AnotherUserCannotReachTheCompanion) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "base/sjis.h"
+#include "convert/tool_command.h"
 #include "core/app_state.h"
 #include "core/companion_link.h"
 #include "core/program_end.h"
-#include "core/sjis.h"
-#include "host/host_command.h"
+
+using namespace quon;
 
 namespace {
 
@@ -61,7 +63,7 @@ std::string dump(const AppState& state, const std::string& entry_name, int curso
   };
   auto number = [&](const std::string& key, long value) { line(key, std::to_string(value)); };
   for (int i = 0; i < kSwitchCount; ++i) {
-    number("switch" + std::to_string(i), switch_at(state.switches, i));
+    number("switch" + std::to_string(i), static_cast<int>(switch_at(state.switches, i)));
   }
   number("current_drive", state.current_drive);
   number("drive_count", state.drive_count);
@@ -108,7 +110,7 @@ std::string exported_environment(const std::string& tail) {
 }
 
 [[noreturn]] void fresh_start(AppState& state) {
-  query_home(state);
+  if (Outcome home = query_home(state); !home.ok()) end_with_message(home.message());
   write_file("home.txt",
              "config_path=" + state.config_path + "\nword0=" + state.command_words[0] + "\n");
   write_file("env.txt", exported_environment(state.command_tail));
@@ -117,7 +119,10 @@ std::string exported_environment(const std::string& tail) {
   std::string error;
   start_dos_machine(state.machine, std::getenv("QUON_DRIVES"),
                     getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/", error);
-  state.switches = {1, 2, 0, 1, 2, 1, 0, 2};
+  const int switches[] = {1, 2, 0, 1, 2, 1, 0, 2};
+  for (int i = 0; i < kSwitchCount; ++i) {
+    switch_at(state.switches, i) = static_cast<SwitchState>(switches[i]);
+  }
   state.drive_count = state.machine.drive_count;
   state.current_drive = 3;
   std::string directory = setting("PROBE_DRIVE_PATH", "C:\\");
@@ -146,8 +151,7 @@ std::string exported_environment(const std::string& tail) {
       for (int i = state.selection.count; i >= 1; --i) {
         state.selection.entries[i + 1] = state.selection.entries[i];
       }
-      state.selection.entries[1] =
-          static_cast<int16_t>(state.list_text.size() / kListingLineLength);
+      state.selection.entries[1] = static_cast<int>(state.list_text.size() / kListingLineLength);
       ++state.selection.count;
       marked_names = entry.host_name + "\n" + marked_names;
     }
@@ -157,7 +161,9 @@ std::string exported_environment(const std::string& tail) {
   std::string command = build_host_command(state, state.selection.count, setting("PROBE_TEMPLATE"),
                                            directory, entry_name);
   write_file("saved.txt", dump(state, entry_name, 2, 1));
-  hand_over(state, command, entry_name, 2, 1);
+  Outcome handed = hand_over(state, command, entry_name, 2, 1);
+  if (!handed.ok()) end_with_message(handed.message());
+  end_program(0);
 }
 
 }  // namespace
@@ -170,7 +176,7 @@ int main(int argc, char** argv) {
   int status = std::atoi(setting("PROBE_EXIT", "0").c_str());
   if (mode != "cycle") write_file("env.txt", exported_environment(state.command_tail));
   if (mode == "home") {
-    query_home(state);
+    if (Outcome home = query_home(state); !home.ok()) end_with_message(home.message());
     write_file("home.txt",
                "config_path=" + state.config_path + "\nword0=" + state.command_words[0] + "\n");
     end_program(0);
@@ -182,8 +188,9 @@ int main(int argc, char** argv) {
   }
 
   std::string entry_name;
-  int16_t cursor_index = 0, cursor_row = 0;
-  restore(state, entry_name, cursor_index, cursor_row);
+  int cursor_index = 0, cursor_row = 0;
+  Outcome restored = restore(state, entry_name, cursor_index, cursor_row);
+  if (!restored.ok()) end_with_message(restored.message());
   if (state.file_mask.empty()) fresh_start(state);
   write_file("restored.txt", dump(state, entry_name, cursor_index, cursor_row));
   end_program(status);

@@ -17,6 +17,8 @@
 
 #include "host/companion_transport.h"
 
+namespace quon {
+
 // A head made of two code bytes and a seven-character tag.
 inline HandlerHead handler_head(std::string_view tag) {
   HandlerHead head{0x90, 0x90};
@@ -99,3 +101,5 @@ class FakeHandler {
   std::string log_path_;
   pid_t child_ = -1;
 };
+
+}  // namespace quon

@@ -5,6 +5,8 @@
 
 #include "ui/screen.h"
 
+namespace quon {
+
 // The Shift-JIS bytes shown in a row's columns first..last: a double-byte character gives its two
 // bytes at its left half; a half whose other half is missing gives "#".
 inline std::string grid_text(int row, int first = 1, int last = kScreenColumns) {
@@ -33,3 +35,5 @@ inline std::string grid_text(int row, int first = 1, int last = kScreenColumns) 
 inline uint8_t attribute_at(int row, int column) {
   return the_screen().grid.at(row, column).attribute;
 }
+
+}  // namespace quon

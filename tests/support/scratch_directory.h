@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace quon {
+
 class ScratchDirectory {
  public:
   ScratchDirectory() {
@@ -57,3 +59,5 @@ class ScratchDirectory {
  private:
   std::string path_;
 };
+
+}  // namespace quon

@@ -9,6 +9,8 @@
 
 #include "ui/screen.h"
 
+namespace quon {
+
 namespace scripted_keys {
 
 inline std::deque<HostKey>& script() {
@@ -66,3 +68,5 @@ inline void add(std::initializer_list<HostKey> keys) {
 }
 
 }  // namespace scripted_keys
+
+}  // namespace quon

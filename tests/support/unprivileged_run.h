@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace quon {
+
 enum class UnprivilegedRun { kPassed, kFailed, kNotPossible };
 
 // Runs `check` in a child process: as it is when the test does not run as the superuser, else
@@ -23,3 +25,5 @@ inline UnprivilegedRun run_unprivileged(const std::function<bool()>& check) {
   if (WEXITSTATUS(status) == 77) return UnprivilegedRun::kNotPossible;
   return WEXITSTATUS(status) == 0 ? UnprivilegedRun::kPassed : UnprivilegedRun::kFailed;
 }
+
+}  // namespace quon

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace quon {
+
 class WorkingDirectoryGuard {
  public:
   WorkingDirectoryGuard() {
@@ -22,3 +24,5 @@ class WorkingDirectoryGuard {
  private:
   std::filesystem::path saved_;
 };
+
+}  // namespace quon

@@ -11,11 +11,13 @@
 
 #include <unistd.h>
 
-#include "core/sjis.h"
-#include "host/terminal.h"
+#include "base/sjis.h"
+#include "terminal/terminal.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
+
+using namespace quon;
 
 namespace {
 

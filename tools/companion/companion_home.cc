@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+
+namespace quon {
 
 namespace {
 
@@ -57,3 +59,5 @@ std::string home_text_for_system(const DosMachine& machine, const std::string& h
   std::string sjis_form;
   return sjis_from_utf8(with_slash, sjis_form) ? sjis_form : with_slash;
 }
+
+}  // namespace quon

@@ -6,6 +6,8 @@
 
 #include "host/dos_machine.h"
 
+namespace quon {
+
 // The companion program's real path, symlinks resolved; empty when the kernel does not say.
 std::string own_program_path();
 
@@ -21,3 +23,5 @@ std::string system_program(const std::string& program_path);
 // DOS form with a final backslash when a mount holds it, else the host path (in Shift-JIS, as
 // host paths are in the system's texts) with a final "/".
 std::string home_text_for_system(const DosMachine& machine, const std::string& home);
+
+}  // namespace quon

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "core/sjis.h"
-#include "host/scratch_directory.h"
+#include "base/sjis.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
 
@@ -57,3 +59,5 @@ TEST_F(CompanionHomeTest, HomeTextTakesAFileNameDirectly) {
 }
 
 }  // namespace
+
+}  // namespace quon

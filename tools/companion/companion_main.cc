@@ -15,6 +15,8 @@
 #include "tools/companion/companion_home.h"
 #include "tools/companion/companion_session.h"
 
+using namespace quon;
+
 namespace {
 
 // QUON_VECTOR, or the default; 0 when it is set to something that is no vector.

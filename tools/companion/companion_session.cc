@@ -14,13 +14,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/app_state.h"
+#include "base/companion_wire.h"
 #include "host/companion_transport.h"
 #include "host/host_command.h"
 #include "host/process.h"
 #include "tools/companion/companion_home.h"
 #include "tools/companion/companion_store.h"
 #include "tools/companion/handover_plan.h"
+
+namespace quon {
 
 namespace {
 
@@ -52,7 +54,7 @@ void catch_signals(bool on) {
 // so), then the tag the system looks for.
 HandlerHead companion_head() {
   HandlerHead head{0xEB, 0x07};
-  std::string tag = AppState{}.companion_tag;
+  std::string tag = kCompanionTag;
   for (size_t k = 0; k < tag.size() && k + 2 < head.size(); ++k) {
     head[k + 2] = static_cast<uint8_t>(tag[k]);
   }
@@ -216,3 +218,5 @@ int run_session(const SessionSettings& settings, const DosMachine& machine) {
   }
   return result;
 }
+
+}  // namespace quon

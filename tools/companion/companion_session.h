@@ -8,6 +8,8 @@
 
 #include "host/dos_machine.h"
 
+namespace quon {
+
 constexpr int kDefaultVector = 96;  // 60h, the first of the PC's user interrupts
 
 struct SessionSettings {
@@ -24,3 +26,5 @@ struct SessionSettings {
 // the system (or a command being run) has ended, the socket directory is removed and the
 // companion ends by that signal.
 int run_session(const SessionSettings& settings, const DosMachine& machine);
+
+}  // namespace quon

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "core/companion_link.h"
+#include "base/companion_wire.h"
 #include "host/companion_transport.h"
+
+namespace quon {
 
 namespace {
 
@@ -86,3 +88,5 @@ std::string saved_field(const CompanionStore& store, int index) {
 uint16_t saved_word(const CompanionStore& store, int index) {
   return index >= 0 && static_cast<size_t>(index) < store.words.size() ? store.words[index] : 0;
 }
+
+}  // namespace quon

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quon {
+
 struct CompanionStore {
   std::string home_text;  // the answer of 01h
 
@@ -35,3 +37,5 @@ void answer_service(CompanionStore& store, uint8_t function, std::string_view re
 std::string saved_field(const CompanionStore& store, int index);
 // Word `index` (0-based) of the saved word block; 0 when there is none.
 uint16_t saved_word(const CompanionStore& store, int index);
+
+}  // namespace quon

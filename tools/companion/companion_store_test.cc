@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/companion_link.h"
+#include "base/companion_wire.h"
 #include "host/companion_transport.h"
+
+namespace quon {
 
 namespace {
 
@@ -104,3 +106,5 @@ TEST(CompanionStore, ShortOrStrangeRequestsLoseNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace quon

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
-#include "core/app_state.h"
-#include "core/sjis.h"
+#include "base/companion_wire.h"
+#include "base/sjis.h"
 #include "host/host_command.h"
 
-namespace {
+namespace quon {
 
-constexpr int kCurrentDriveWord = 8;
-constexpr int kDrivePathField = 18;
+namespace {
 
 std::string base_name_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -111,3 +110,5 @@ HandoverPlan plan_handover(const DosMachine& machine, const CompanionStore& stor
   }
   return plan;
 }
+
+}  // namespace quon

@@ -10,6 +10,8 @@
 #include "host/dos_machine.h"
 #include "tools/companion/companion_store.h"
 
+namespace quon {
+
 struct HandoverPlan {
   std::string host_directory;  // empty: the saved directory names no place; the companion's own
   std::vector<std::string> command_lines;  // in the order to run them; none for an empty line
@@ -36,3 +38,5 @@ std::string fill_file_macros(std::string_view command_line, const FileMacroValue
 // magnitude): characters 1-8 trimmed, and "." with characters 10-12 trimmed when there is an
 // extension. Empty when the listing has no such entry.
 std::string marked_dos_name(std::string_view list_text, int index);
+
+}  // namespace quon

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sjis.h"
 #include "core/companion_link.h"
-#include "core/sjis.h"
 #include "host/host_command.h"
-#include "host/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
 
 namespace {
 
@@ -176,3 +178,5 @@ TEST_F(HandoverPlanTest, AFileNotOnDiskKeepsItsDosName) {
 }
 
 }  // namespace
+
+}  // namespace quon

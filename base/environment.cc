@@ -1,0 +1,50 @@
+#include "base/environment.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "base/sjis.h"
+
+namespace quon {
+
+Outcome expand_environment(std::string& line) {
+  if (line.empty()) return Outcome::Done();
+  std::string result;
+  std::string name;
+  bool inside = false;
+  for (char c : line) {
+    if (!inside) {
+      if (c == '%') {
+        inside = true;
+        name.clear();
+      } else {
+        result += c;
+      }
+      continue;
+    }
+    if (c != '%') {
+      name += c;
+      continue;
+    }
+    inside = false;
+    std::string shown = name;  // the message shows the name as the line had it, lowered
+    for (char& ch : shown) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (name.empty() || name.find_first_of(" \t=") != std::string::npos) {
+      return Outcome::Failed("%" + shown + "% : not a name of an environment variable.");
+    }
+    std::string upper = name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const char* value = std::getenv(upper.c_str());
+    if (value == nullptr) {
+      return Outcome::Failed("%" + shown + "% : failed to get environment variable.");
+    }
+    // The value keeps its case, since values name host paths; it joins a Shift-JIS line, so a
+    // UTF-8 value is converted (one that cannot be is kept as its bytes).
+    std::string converted;
+    result += sjis_from_utf8(value, converted) ? converted : std::string(value);
+  }
+  line = result;  // a reference still open at the end is dropped
+  return Outcome::Done();
+}
+
+}  // namespace quon

@@ -1,0 +1,98 @@
+#include "convert/tool_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
+
+namespace {
+
+// Runs a command line as the system does, through /bin/sh -c in `directory`.
+int run_shell(const std::string& directory, const std::string& command_line) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execl("/bin/sh", "sh", "-c", command_line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
+  ScratchDirectory scratch;
+  std::string tool =
+      scratch.file("show-args", "#!/bin/sh\nprintf '[%s]' \"$#\" \"$@\" > args.out\n");
+  chmod(tool.c_str(), 0755);
+  AppState state;
+  std::string error;
+  ASSERT_EQ(
+      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
+  std::string dos_directory;
+  ASSERT_EQ(dos_path_of_host(state.machine, scratch.path() + "/", dos_directory), 0);
+
+  const char* names[] = {"a;touch PWNED.mid", "My Song's \"best\".mid", "new\nline.mid",
+                         "$(touch PWNED2).mid", "plain.mid"};
+  for (const char* name : names) {
+    scratch.file(name, "MThd");
+    std::vector<DosEntry> entries;
+    ASSERT_EQ(list_host_directory(scratch.path(), entries), 0);
+    std::string dos_name;
+    for (const DosEntry& entry : entries) {
+      if (entry.host_name == name) dos_name = entry.dos_name;
+    }
+    ASSERT_FALSE(dos_name.empty()) << name;
+
+    std::string line =
+        build_host_command(state, 0, tool + " $c --base $x", dos_directory, dos_name);
+    run_shell(scratch.path(), line);
+    std::string base = std::string(name).substr(0, std::string(name).rfind('.'));
+    EXPECT_EQ(read_file(scratch / "args.out"),
+              "[3][" + std::string(name) + "][--base][" + base + "]")
+        << line;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED.mid"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED2).mid"));
+}
+
+TEST(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
+  ScratchDirectory scratch;
+  scratch.file("Songs Dir/Real Name.mid");
+  AppState state;
+  std::string error;
+  ASSERT_EQ(
+      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
+  std::string dos_directory;
+  ASSERT_EQ(dos_path_of_host(state.machine, scratch / "Songs Dir/", dos_directory), 0);
+  state.command_words[1] = "A;B";
+  state.switches.gm = SwitchState::kOn;
+  std::string line =
+      build_host_command(state, 0, "tool $p $d $f $1 $c", dos_directory, "REALNA~1.MID");
+  EXPECT_EQ(line, "tool '" + scratch.path() + "/Songs Dir' C: 010 'A;B' 'Real Name.mid'");
+  // A file that is not there yet is named as the system wrote it.
+  line = build_host_command(state, 0, "tool $c", dos_directory, "NEW.SLG");
+  EXPECT_EQ(line, "tool NEW.SLG");
+  // With marked files the file macros wait for the companion.
+  line = build_host_command(state, 3, "tool $c $x", dos_directory, "REALNA~1.MID");
+  EXPECT_EQ(line, "tool $c $x");
+}
+
+}  // namespace
+
+}  // namespace quon
