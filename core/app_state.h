@@ -10,36 +10,10 @@
 #include <string>
 
 #include "base/companion_wire.h"
+#include "base/switch_set.h"  // SwitchState, SwitchSet: part of the record
 #include "host/dos_machine.h"
 
 namespace quon {
-
-// The state of one switch, with the numbers it travels as. Only kOn enables; the settings screen
-// shows kNotAvailable and kOff alike as off.
-enum class SwitchState : int {
-  kNotAvailable = 0,  // not configured, or its program is missing
-  kOn = 1,
-  kOff = 2,
-};
-
-// Stage and sound-module switches, in the order they travel.
-struct SwitchSet {
-  SwitchState merger = SwitchState::kNotAvailable;    // SLG text to SMF
-  SwitchState compiler = SwitchState::kNotAvailable;  // SMF to SLG text
-  SwitchState rcp = SwitchState::kNotAvailable;       // RCP-group converter
-  SwitchState sng = SwitchState::kNotAvailable;       // SNG converter
-  SwitchState mm2 = SwitchState::kNotAvailable;       // MM2-group converter
-  SwitchState gs = SwitchState::kNotAvailable;        // sound-module families
-  SwitchState gm = SwitchState::kNotAvailable;
-  SwitchState cm = SwitchState::kNotAvailable;
-};
-constexpr int kSwitchCount = 8;
-// The switches by their travelling order 0..7.
-SwitchState& switch_at(SwitchSet& switches, int index);
-SwitchState switch_at(const SwitchSet& switches, int index);
-inline bool is_on(SwitchState state) {
-  return state == SwitchState::kOn;
-}
 
 // The command templates of the external tools, from the sections "@mid", "@rcp", "@sng" and
 // "@mm2"; the compiler's program is also the merger.
