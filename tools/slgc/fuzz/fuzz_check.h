@@ -1,5 +1,6 @@
-// What both fuzz targets check once they hold an SLG text made by slgc: it compiles, and the SMF
-// it compiles to gives the very same text again.
+// What both fuzz targets check once they hold an SMF that slgc reads and the SLG text it gave:
+// the text compiles into an SMF with the same events in the same order (only their encoding, such
+// as running status, may differ), and that SMF gives the very same text again.
 #pragma once
 
 #include <cstdio>
@@ -7,18 +8,30 @@
 #include <string>
 
 #include "convert.h"
+#include "smf_listing.h"
 
 namespace slg {
 
-inline void check_text_comes_back(const std::string& text) {
+inline void check_round_trip(const std::string& smf, const std::string& text) {
   MemorySource text_in(text);
-  StringSink smf;
+  StringSink compiled;
   Report report;
-  if (!slg_to_smf(text_in, smf, &report)) {
+  if (!slg_to_smf(text_in, compiled, &report)) {
     fprintf(stderr, "text made by slgc does not compile: %s\n", report.error.c_str());
     abort();
   }
-  MemorySource smf_in(smf.data());
+  slg_testing::SmfListing before, after;
+  std::string error;
+  if (!slg_testing::list_smf(smf, &before, &error) ||
+      !slg_testing::list_smf(compiled.data(), &after, &error)) {
+    fprintf(stderr, "an SMF that was read once does not read again: %s\n", error.c_str());
+    abort();
+  }
+  if (after.header != before.header || after.tracks != before.tracks) {
+    fprintf(stderr, "events changed or moved on their way through the text\n%s\n", text.c_str());
+    abort();
+  }
+  MemorySource smf_in(compiled.data());
   StringSink again;
   if (!smf_to_slg(smf_in, again, &report)) {
     fprintf(stderr, "SMF made by slgc does not read: %s\n", report.error.c_str());

@@ -1,7 +1,8 @@
 // libFuzzer target: the SLG reader. Any text compiles or gets a message; a compiled SMF reads
-// back into text that is a fixed point. An input whose first byte is odd becomes the lines of a
-// track after a valid header, with bytes F0 to FF standing for the words of the format, so that
-// the fuzzer reaches the event lines from an empty corpus.
+// back into text that gives the same events in the same order, and that text is a fixed point.
+// An input whose first byte is odd becomes the lines of a track after a valid header, with bytes
+// E8 to FF standing for the words of the format, so that the fuzzer reaches the event lines from
+// an empty corpus.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,30 +11,23 @@
 
 namespace {
 
-const char* const kWords[16] = {"|",
-                                "01:",
-                                "NOTE C4 100 ",
-                                "\r\n1|1|000 ",
-                                "@BEAT ",
-                                "@TEMPO ",
-                                "@EOT",
-                                " default",
-                                "@TEXT \"",
-                                "\"",
-                                "\r\n+ ",
-                                "@SYSEX F0 ",
-                                "\r\n@END\r\n@MTrk 2\r\n",
-                                "@CH ",
-                                "3/4 ",
-                                "7F "};
+// Words of the format, and lines that put events of one tick in unusual orders.
+const char* const kWords[24] = {"ON C4 0",      "OFF C4 64",    "CC 64 0",
+                                "0|000",        "ON C4 100",    " OFF 64",
+                                "\r\n1|2|000 ", "02:",          "|",
+                                "01:",          "NOTE C4 100 ", "\r\n1|1|000 ",
+                                "@BEAT ",       "@TEMPO ",      "@EOT",
+                                " default",     "@TEXT \"",     "\"",
+                                "\r\n+ ",       "@SYSEX F0 ",   "\r\n@END\r\n@MTrk 2\r\n",
+                                "@CH ",         "3/4 ",         "7F "};
 
 std::string framed(const uint8_t* data, size_t size) {
   std::string text = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE ";
   text += std::to_string(1 + (data[0] >> 1) * 7);  // timebases from 1 to 890
   text += "\r\n@END\r\n@MTrk 1\r\n1|1|000 ";
   for (size_t i = 1; i < size; ++i) {
-    if (data[i] >= 0xF0) {
-      text += kWords[data[i] - 0xF0];
+    if (data[i] >= 0xE8) {
+      text += kWords[data[i] - 0xE8];
     } else {
       text.push_back(static_cast<char>(data[i]));
     }
@@ -60,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fprintf(stderr, "SMF made by slgc does not read: %s\n", report.error.c_str());
     abort();
   }
-  slg::check_text_comes_back(text.data());
+  slg::check_round_trip(smf.data(), text.data());
   return 0;
 }

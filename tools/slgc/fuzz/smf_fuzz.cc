@@ -1,6 +1,7 @@
-// libFuzzer target: the SMF reader. Any bytes give SLG text or a message; text once made comes
-// back the same through an SMF. An input whose first byte is odd is taken as the body of one
-// track of a valid header, so that the fuzzer reaches the events from an empty corpus.
+// libFuzzer target: the SMF reader. Any bytes give SLG text or a message; an SMF that reads comes
+// back from its text with every event in its order, and the text comes back the same through it.
+// An input whose first byte is odd is taken as the body of one track of a valid header, so that
+// the fuzzer reaches the events from an empty corpus.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (report.error.empty()) abort();  // every refusal says why
     return 0;
   }
-  slg::check_text_comes_back(text.data());
+  slg::check_round_trip(input, text.data());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "random_smf.h"
+#include "smf_listing.h"
 #include "smf_reader.h"
 #include "test_support.h"
 
@@ -164,6 +165,97 @@ TEST(Convert, RandomFilesSurviveARoundTripAsText) {
     std::string compiled = to_smf(text);
     ASSERT_EQ(compiled.rfind("ERROR", 0), std::string::npos) << seed << ": " << compiled;
     ASSERT_EQ(to_slg(compiled), text) << seed;
+  }
+}
+
+// The event lines of the second track block of a text (LF line ends), without its @EOT line.
+std::string second_block_events(const std::string& text) {
+  size_t start = text.find("@MTrk 2\n");
+  if (start == std::string::npos) return text;
+  start += 8;
+  size_t end = text.find(" @EOT", start);
+  if (end == std::string::npos) return text;
+  return text.substr(start, text.rfind('\n', end) + 1 - start);
+}
+
+TEST(Convert, EventsOfOneTickKeepTheirOrder) {
+  // Each track holds C4 (3C) and E4 (40) from tick 0 and what happens at tick 480 (83 60). A
+  // note is one line where the order of its file is the usual one (its release first at its tick,
+  // or right after its start when it has no length); otherwise its start and its release stand
+  // on lines of their own, at their places.
+  struct Case {
+    const char* what;
+    std::string track;
+    const char* lines;
+  } cases[] = {
+      {"releases first, then the pedal and a new note",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x3C, 0x00, 0x00, 0xB0,
+              0x40, 0x00, 0x00, 0x90, 0x40, 0x50, 0x81, 0x70, 0x40, 0x00}),
+       "   1|1|000 01:NOTE C4   100   1|000\n"
+       "   1|2|000 01:CC 64 0\n"
+       "   1|2|000 01:NOTE E4    80   0|240\n"},
+      {"the pedal lifted before the release",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0xB0, 0x40, 0x00, 0x00, 0x80, 0x3C, 0x40}),
+       "   1|1|000 01:ON C4 100\n"
+       "   1|2|000 01:CC 64 0\n"
+       "   1|2|000 01:OFF C4 64\n"},
+      {"a bend and a program change before the releases",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x50, 0x83, 0x60, 0xE0, 0x00,
+              0x40, 0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x00, 0x00, 0x40, 0x00}),
+       "   1|1|000 01:ON C4 100\n"
+       "   1|1|000 01:ON E4 80\n"
+       "   1|2|000 01:BEND 0\n"
+       "   1|2|000 01:PROG 5\n"
+       "   1|2|000 01:ON C4 0\n"
+       "   1|2|000 01:ON E4 0\n"},
+      {"releases in another order than their notes began",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x50, 0x83, 0x60, 0x40, 0x00, 0x00, 0x3C, 0x00}),
+       "   1|1|000 01:ON C4 100\n"
+       "   1|1|000 01:NOTE E4    80   1|000\n"
+       "   1|2|000 01:ON C4 0\n"},
+      {"zero-length notes, alone and with an event between start and release",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0x3C, 0x00, 0x00, 0x40, 0x50, 0x00, 0xB0, 0x01, 0x02,
+              0x00, 0x90, 0x40, 0x00}),
+       "   1|1|000 01:NOTE C4   100   0|000\n"
+       "   1|1|000 01:ON E4 80\n"
+       "   1|1|000 01:CC 1 2\n"
+       "   1|1|000 01:ON E4 0\n"},
+      {"a key struck again on the tick of its release: release first",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x40, 0x00, 0x90, 0x3C, 0x5A, 0x83,
+              0x60, 0x3C, 0x00}),
+       "   1|1|000 01:NOTE C4   100   1|000 OFF 64\n"
+       "   1|2|000 01:NOTE C4    90   1|000\n"},
+      {"a key struck again on the tick of its release: new note first",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x3C, 0x5A, 0x00, 0x80, 0x3C, 0x40, 0x83, 0x60,
+              0x90, 0x3C, 0x00}),
+       "   1|1|000 01:ON C4 100\n"
+       "   1|2|000 01:NOTE C4    90   1|000\n"
+       "   1|2|000 01:OFF C4 64\n"},
+      {"a zero-length note on a key still sounding",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x3C, 0x5A, 0x00, 0x3C, 0x00, 0x83, 0x60, 0x3C,
+              0x00}),
+       "   1|1|000 01:ON C4 100\n"
+       "   1|2|000 01:NOTE C4    90   1|000\n"
+       "   1|2|000 01:ON C4 0\n"},
+      {"running status carried over a meta event and a sysex (read, not written)",
+       bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x06, 0x01, 0x6D, 0x00, 0x40, 0x50, 0x00,
+              0xF0, 0x02, 0x7E, 0xF7, 0x00, 0x3C, 0x00, 0x83, 0x60, 0x90, 0x40, 0x00}),
+       "   1|1|000 01:ON C4 100\n"
+       "   1|1|000 @MARKER \"m\"\n"
+       "   1|1|000 01:NOTE E4    80   1|000\n"
+       "   1|1|000 @SYSEX F0 7E F7\n"
+       "   1|1|000 01:ON C4 0\n"},
+  };
+  for (const Case& c : cases) {
+    std::string smf = smf_file(
+        1, 480, {bytes({0x00, 0xFF, 0x2F, 0x00}), c.track + bytes({0x00, 0xFF, 0x2F, 0x00})});
+    std::string text = to_slg(smf);
+    EXPECT_EQ(second_block_events(lf(text)), c.lines) << c.what;
+    slg_testing::SmfListing before, after;
+    std::string error;
+    ASSERT_TRUE(slg_testing::list_smf(smf, &before, &error)) << c.what << ": " << error;
+    ASSERT_TRUE(slg_testing::list_smf(to_smf(text), &after, &error)) << c.what << ": " << error;
+    EXPECT_EQ(after.tracks, before.tracks) << c.what << "\n" << text;
   }
 }
 

@@ -31,4 +31,37 @@ std::vector<uint32_t> pair_notes(const std::vector<Event>& events) {
   return partner;
 }
 
+void keep_order_within_ticks(const std::vector<Event>& events, std::vector<uint32_t>* partner) {
+  std::vector<uint32_t>& p = *partner;
+  std::vector<uint32_t> on_of(events.size(), kUnpaired);
+  for (uint32_t i = 0; i < events.size(); ++i) {
+    if (p[i] < events.size()) on_of[p[i]] = i;
+  }
+  auto unpair = [&](uint32_t off) {
+    p[on_of[off]] = kUnpaired;
+    p[off] = kUnpaired;
+  };
+  bool in_leading_offs = false;  // still among the offs that open the tick
+  int64_t last_on = -1;          // the on of the last of them
+  for (uint32_t i = 0; i < events.size(); ++i) {
+    if (i == 0 || events[i].tick != events[i - 1].tick) {
+      in_leading_offs = true;
+      last_on = -1;
+    }
+    if (p[i] == kEndsNote) {
+      uint32_t on = on_of[i];
+      if (events[on].tick != events[i].tick) {
+        if (in_leading_offs && on > last_on) {
+          last_on = on;
+          continue;
+        }
+        unpair(i);
+      } else if (on + 1 != i) {
+        unpair(i);  // a zero-length note with events between its on and its off
+      }
+    }
+    in_leading_offs = false;
+  }
+}
+
 }  // namespace slg

@@ -38,5 +38,37 @@ TEST(NotePairing, EachOffEndsTheEarliestSoundingNoteOfItsKeyAndChannel) {
   }
 }
 
+TEST(NotePairing, NotesWhoseLineWouldMoveAnEventAreUnpaired) {
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    std::vector<uint32_t> partner;
+  } cases[] = {
+      {"offs first at their tick, in the order of their ons",
+       {message(0, 0x90, 60, 100), message(0, 0x90, 64, 100), message(5, 0x90, 60, 0),
+        message(5, 0x90, 64, 0), message(5, 0xB0, 64, 0)},
+       {2, 3, E, E, U}},
+      {"an event before the off",
+       {message(0, 0x90, 60, 100), message(5, 0xB0, 64, 0), message(5, 0x90, 60, 0)},
+       {U, U, U}},
+      {"offs against the order of their ons: the later one keeps its line",
+       {message(0, 0x90, 60, 100), message(0, 0x90, 64, 100), message(5, 0x90, 64, 0),
+        message(5, 0x90, 60, 0)},
+       {U, 2, E, U}},
+      {"a zero-length note with an event between on and off",
+       {message(7, 0x90, 60, 100), message(7, 0xB0, 1, 0), message(7, 0x90, 60, 0)},
+       {U, U, U}},
+      {"a zero-length note right after an off of its key",
+       {message(0, 0x90, 60, 100), message(7, 0x80, 60, 0), message(7, 0x90, 60, 100),
+        message(7, 0x80, 60, 0)},
+       {1, E, 3, E}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> partner = pair_notes(c.events);
+    keep_order_within_ticks(c.events, &partner);
+    EXPECT_EQ(partner, c.partner) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace slg

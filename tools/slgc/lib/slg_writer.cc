@@ -161,7 +161,7 @@ void SlgWriter::append_channel_event(const Track& track, size_t index, uint32_t 
       append_unsigned(e.data2, &buffer_);
       break;
     case 0x90:
-      if (partner == kUnpaired) {  // never ended, or a velocity 0 that ends nothing
+      if (partner == kUnpaired) {  // never ended, ended on a line of its own, or a velocity 0
         buffer_.append("ON ");
         append_key_name(e.data1, &buffer_);
         buffer_.push_back(' ');
@@ -321,6 +321,7 @@ bool SlgWriter::write_track(const Track& track) {
   }
 
   std::vector<uint32_t> partner = pair_notes(track.events);
+  keep_order_within_ticks(track.events, &partner);
   // An end of track on a bar line, and what shares its tick, is written at the end of the measure
   // before, so that the largest measure number of the file is that of its last measure.
   uint32_t end = track.end_tick;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "random_smf.h"
@@ -185,8 +186,8 @@ std::string at(long tick, const std::string& event) {
 // changes nothing. A file of no length still takes its first measure.
 long next_bar_line(const MidicsvView& file, int timebase, long ratio, long end) {
   long start = 0, measure = 4L * timebase * ratio;
-  auto records = file.in_order.find(1);
-  if (records != file.in_order.end()) {
+  auto records = file.tracks.find(1);
+  if (records != file.tracks.end()) {
     for (const std::string& r : records->second) {
       std::string e = event_of(r);
       if (e.rfind("Time_signature, ", 0) != 0) continue;
@@ -204,8 +205,8 @@ long next_bar_line(const MidicsvView& file, int timebase, long ratio, long end) 
 
 std::string last_of(const MidicsvView& file, const char* kind, const std::string& otherwise) {
   std::string found = otherwise;
-  auto records = file.in_order.find(1);
-  if (records == file.in_order.end()) return found;
+  auto records = file.tracks.find(1);
+  if (records == file.tracks.end()) return found;
   for (const std::string& r : records->second) {
     if (event_of(r).rfind(kind, 0) == 0) found = event_of(r);
   }
@@ -214,8 +215,8 @@ std::string last_of(const MidicsvView& file, const char* kind, const std::string
 
 // Whether the first track opens with a tempo, or a meter whose beat is a whole number of ticks.
 bool has_at_start(const MidicsvView& file, int timebase, const char* kind) {
-  auto records = file.in_order.find(1);
-  if (records == file.in_order.end()) return false;
+  auto records = file.tracks.find(1);
+  if (records == file.tracks.end()) return false;
   for (const std::string& r : records->second) {
     std::string e = event_of(r);
     if (tick_of(r) != 0 || e.rfind(kind, 0) != 0) continue;
@@ -265,7 +266,8 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
   std::string error;
   ASSERT_TRUE(read_with_midicsv(dir.file("SMFMERGE.MID"), &merged, &error)) << error;
 
-  std::map<int, std::multiset<std::string>> expected;
+  // Each block holds its pieces in the order of the files, each piece in the order of its file.
+  std::map<int, std::vector<std::string>> expected;
   std::map<int, long> ends;
   std::set<int> pieces;  // blocks of the arrange form: tracks, or channels of format 0 files
   long offset = 0;
@@ -279,9 +281,9 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
     bool own_meter = has_at_start(v, inputs[i].timebase, "Time_signature");
     bool own_tempo = has_at_start(v, inputs[i].timebase, "Tempo");
     if (!own_meter && meter != "Time_signature, 4, 2, 24, 8") {
-      expected[1].insert(at(offset, "Time_signature, 4, 2, 24, 8"));
+      expected[1].push_back(at(offset, "Time_signature, 4, 2, 24, 8"));
     }
-    if (!own_tempo && tempo != "Tempo, 500000") expected[1].insert(at(offset, "Tempo, 500000"));
+    if (!own_tempo && tempo != "Tempo, 500000") expected[1].push_back(at(offset, "Tempo, 500000"));
     meter = last_of(v, "Time_signature", own_meter ? meter : "Time_signature, 4, 2, 24, 8");
     tempo = last_of(v, "Tempo", own_tempo ? tempo : "Tempo, 500000");
     long end = 0;
@@ -297,13 +299,13 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
           ends[t] = std::max(ends[t], tick);  // of a format 0 file in track 1 with its metas
           continue;
         }
-        expected[t].insert(at(tick, event));
+        expected[t].push_back(at(tick, event));
       }
     }
     offset += next_bar_line(v, inputs[i].timebase, ratio, end);
   }
 
-  std::map<int, std::multiset<std::string>> actual;
+  std::map<int, std::vector<std::string>> actual;
   std::map<int, long> actual_ends;
   for (const auto& [track, records] : merged.tracks) {
     for (const std::string& record : records) {
@@ -312,7 +314,7 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
       if (event == "End_track") {
         actual_ends[track] = tick_of(record);
       } else {
-        actual[track].insert(record);
+        actual[track].push_back(record);
       }
     }
   }
@@ -321,7 +323,8 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
   ASSERT_EQ(merged.tracks.size(), blocks.size()) << what;
   for (size_t k = 0; k < blocks.size(); ++k) {
     int out = static_cast<int>(k) + 1;
-    EXPECT_EQ(actual[out], expected[blocks[k]]) << what << ": track " << out;
+    std::string difference = first_difference(expected[blocks[k]], actual[out]);
+    EXPECT_TRUE(difference.empty()) << what << ": track " << out << ": " << difference;
     long last_event = 0;
     for (const std::string& r : expected[blocks[k]]) last_event = std::max(last_event, tick_of(r));
     EXPECT_EQ(actual_ends[out], std::max(ends[blocks[k]], last_event))

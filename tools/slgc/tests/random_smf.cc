@@ -10,6 +10,7 @@ namespace {
 // that benchmark files of millions of events build quickly.
 struct RawEvent {
   uint32_t tick;
+  int rank;      // order among the events of its tick: lower first, then as added
   uint8_t size;  // of `small`, or 0 when `large` holds the bytes
   uint8_t small[3];
   std::vector<uint8_t> large;
@@ -17,18 +18,19 @@ struct RawEvent {
   size_t length() const { return size > 0 ? size : large.size(); }
 };
 
-// One track being built: events in any order, written sorted (stable) by tick.
+// One track being built: events in any order, written sorted (stable) by tick and rank.
 class TrackBuilder {
  public:
   explicit TrackBuilder(Random& random) : random_(random) {}
 
   void add(uint32_t tick, std::vector<uint8_t> bytes) {
-    events_.push_back({tick, 0, {0, 0, 0}, std::move(bytes)});
+    events_.push_back({tick, 0, 0, {0, 0, 0}, std::move(bytes)});
   }
 
-  void channel(uint32_t tick, uint8_t status, uint8_t a, uint8_t b) {
+  // A channel message; a rank below 0 puts it before what was added at its tick, above after.
+  void channel(uint32_t tick, uint8_t status, uint8_t a, uint8_t b, int rank = 0) {
     bool one = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
-    events_.push_back({tick, static_cast<uint8_t>(one ? 2 : 3), {status, a, b}, {}});
+    events_.push_back({tick, rank, static_cast<uint8_t>(one ? 2 : 3), {status, a, b}, {}});
   }
 
   void meta(uint32_t tick, uint8_t type, const std::vector<uint8_t>& data) {
@@ -51,10 +53,23 @@ class TrackBuilder {
     return last;
   }
 
-  // The MTrk chunk, with running status where the dice say so.
-  void write(uint32_t end_tick, int running_percent, std::string* out) {
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const RawEvent& a, const RawEvent& b) { return a.tick < b.tick; });
+  // The MTrk chunk, with running status where the dice say so, and the events of some ticks in
+  // any order (files from elsewhere keep every order there is).
+  void write(uint32_t end_tick, int running_percent, int shuffle_percent, std::string* out) {
+    std::stable_sort(events_.begin(), events_.end(), [](const RawEvent& a, const RawEvent& b) {
+      return a.tick != b.tick ? a.tick < b.tick : a.rank < b.rank;
+    });
+    if (shuffle_percent > 0) {
+      for (size_t start = 0, end = 0; start < events_.size(); start = end) {
+        while (end < events_.size() && events_[end].tick == events_[start].tick) ++end;
+        if (end - start < 2 || !random_.percent(shuffle_percent)) continue;
+        for (size_t i = end - 1; i > start; --i) {
+          std::swap(
+              events_[i],
+              events_[start + static_cast<size_t>(random_.below(static_cast<int>(i - start + 1)))]);
+        }
+      }
+    }
     std::vector<uint8_t> body;
     uint32_t tick = 0;
     uint8_t running = 0;
@@ -249,40 +264,83 @@ void add_sysex(Random& random, uint32_t length, TrackBuilder& track) {
   if (random.percent(20)) track.sysex(tick, 0xF7, {0xF8, 0xFA});  // an escape
 }
 
+// A note-off of either kind.
+void add_off(Random& random, uint32_t tick, uint8_t ch, uint8_t key, int rank,
+             TrackBuilder& track) {
+  if (random.percent(55)) {
+    track.channel(tick, 0x90 | ch, key, 0, rank);
+  } else {
+    track.channel(tick, 0x80 | ch, key,
+                  static_cast<uint8_t>(random.percent(50) ? 64 : random.below(128)), rank);
+  }
+}
+
+int before_or_after(Random& random) {
+  return random.percent(50) ? -1 : 1;
+}
+
 void add_channel_events(Random& random, int timebase, uint32_t length, int channels, int count,
                         TrackBuilder& track) {
   std::vector<int> used;
   for (int i = 0; i < channels; ++i) used.push_back(random.below(16));
+  std::vector<uint32_t> note_ticks = {0};  // ticks where notes start or end
   uint32_t tick = 0;
   for (int i = 0; i < count && tick <= length; ++i) {
     uint8_t ch = static_cast<uint8_t>(used[static_cast<size_t>(random.below(channels))]);
     uint8_t key = static_cast<uint8_t>(random.percent(20) ? 60 : random.below(128));
+    // Controllers, programs and bends often share the tick of a note's start or end, before or
+    // after it.
+    uint32_t at = tick;
+    int rank = 0;
+    if (random.percent(35)) {
+      at = note_ticks[static_cast<size_t>(random.below(static_cast<int>(note_ticks.size())))];
+      rank = before_or_after(random);
+    }
     int what = random.below(100);
     if (what < 55) {
       uint32_t on = tick;
-      uint32_t off = on + static_cast<uint32_t>(random.between(0, 2 * timebase));
+      uint32_t off = random.percent(6)
+                         ? on  // zero length
+                         : on + static_cast<uint32_t>(random.between(0, 2 * timebase));
       track.channel(on, 0x90 | ch, key, static_cast<uint8_t>(random.between(1, 127)));
-      if (random.percent(55)) {
-        track.channel(off, 0x90 | ch, key, 0);
-      } else {
-        track.channel(off, 0x80 | ch, key,
-                      static_cast<uint8_t>(random.percent(50) ? 64 : random.below(128)));
+      add_off(random, off, ch, key, 0, track);
+      if (random.percent(10)) {
+        // The key struck again on the tick of its release, before or after the release.
+        int again = before_or_after(random);
+        track.channel(off, 0x90 | ch, key, static_cast<uint8_t>(random.between(1, 127)), again);
+        add_off(random, off + static_cast<uint32_t>(random.between(0, timebase)), ch, key, again,
+                track);
       }
-    } else if (what < 58) {
+      if (random.percent(8)) {
+        // The sustain pedal: down with the note, up at its release, on either side of each.
+        track.channel(on, 0xB0 | ch, 64, 127, before_or_after(random));
+        track.channel(off, 0xB0 | ch, 64, 0, before_or_after(random));
+      }
+      note_ticks.push_back(on);
+      note_ticks.push_back(off);
+      if (note_ticks.size() > 16) note_ticks.erase(note_ticks.begin());
+    } else if (what < 57) {
+      // A meta event or a sysex between channel messages, breaking running status.
+      if (random.percent(50)) {
+        track.meta(tick, 0x06, {'m'});
+      } else {
+        track.sysex(tick, 0xF0, {0x7E, 0x7F, 0x09, 0x01, 0xF7});
+      }
+    } else if (what < 59) {
       track.channel(tick, 0x90 | ch, key,
                     static_cast<uint8_t>(random.between(1, 127)));  // never ends
-    } else if (what < 61) {
+    } else if (what < 62) {
       track.channel(tick, 0x80 | ch, key, static_cast<uint8_t>(random.below(128)));  // ends nothing
     } else if (what < 75) {
-      track.channel(tick, 0xB0 | ch, static_cast<uint8_t>(random.below(128)),
-                    static_cast<uint8_t>(random.below(128)));
+      uint8_t controller = static_cast<uint8_t>(random.percent(30) ? 64 : random.below(128));
+      track.channel(at, 0xB0 | ch, controller, static_cast<uint8_t>(random.below(128)), rank);
     } else if (what < 80) {
-      track.channel(tick, 0xC0 | ch, static_cast<uint8_t>(random.below(128)), 0);
+      track.channel(at, 0xC0 | ch, static_cast<uint8_t>(random.below(128)), 0, rank);
     } else if (what < 88) {
-      track.channel(tick, 0xE0 | ch, static_cast<uint8_t>(random.below(128)),
-                    static_cast<uint8_t>(random.below(128)));
+      track.channel(at, 0xE0 | ch, static_cast<uint8_t>(random.below(128)),
+                    static_cast<uint8_t>(random.below(128)), rank);
     } else if (what < 94) {
-      track.channel(tick, 0xD0 | ch, static_cast<uint8_t>(random.below(128)), 0);
+      track.channel(at, 0xD0 | ch, static_cast<uint8_t>(random.below(128)), 0, rank);
     } else {
       track.channel(tick, 0xA0 | ch, key, static_cast<uint8_t>(random.below(128)));
     }
@@ -339,7 +397,7 @@ std::string random_smf(uint64_t seed, int chosen_format, int chosen_timebase) {
     if (end == song_end && end > last && random.percent(50)) {
       track.channel(end, 0xB0, 64, 0);  // an event at a bar-line end of track
     }
-    track.write(end, 70, &out);
+    track.write(end, 70, 20, &out);
   }
   return out;
 }
@@ -354,7 +412,7 @@ std::string large_smf(int tracks, int events_per_track, uint64_t seed) {
     TrackBuilder conductor(random);
     add_conductor(random, timebase, length, conductor);
     conductor.meta(0, 0x03, {'b', 'e', 'n', 'c', 'h'});
-    conductor.write(length, 90, &out);
+    conductor.write(length, 90, 0, &out);
   }
   for (int t = 0; t < tracks; ++t) {
     TrackBuilder track(random);
@@ -372,7 +430,7 @@ std::string large_smf(int tracks, int events_per_track, uint64_t seed) {
         track.channel(tick, 0xE0 | ch, 0, static_cast<uint8_t>(random.below(128)));
       }
     }
-    track.write(length, 95, &out);
+    track.write(length, 95, 0, &out);
   }
   return out;
 }

@@ -23,9 +23,11 @@ class Random {
 
 // A file of format 0, 1 or 2 at a timebase from 48 to 1920, with meters 4/4, 3/4, 6/8, 5/8 and
 // 2/2 and their changes (on and off bar lines), tempo changes, overlapping notes on one key,
-// unpaired note-ons and note-offs, off velocities, running status, every channel message, sysex
-// whole and split into packets, every meta kind, long and Shift-JIS texts, and ends of track on
-// and off bar lines.
+// zero-length notes, keys struck again on the tick of their release, unpaired note-ons and
+// note-offs, off velocities, pedal and other controllers, programs and bends on the ticks where
+// notes start and end, the events of some ticks in any order, running status broken by meta
+// events and sysex, every channel message, sysex whole and split into packets, every meta kind,
+// long and Shift-JIS texts, and ends of track on and off bar lines.
 std::string random_smf(uint64_t seed);
 
 // The same with a chosen format (-1: any) and timebase (0: any, else 1 to 32767).

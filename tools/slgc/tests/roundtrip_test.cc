@@ -8,7 +8,7 @@ namespace slg_testing {
 namespace {
 
 // Runs one file both ways and compares what midicsv reads in the original and the result: the
-// header, and per track the events at their ticks (order within a tick aside).
+// header, and every track record for record in file order.
 void expect_round_trip(const std::string& file, const std::string& what) {
   ScratchDirectory dir;
   write_file(dir.file("song.mid"), file);
@@ -22,18 +22,9 @@ void expect_round_trip(const std::string& file, const std::string& what) {
   ASSERT_TRUE(read_with_midicsv(dir.file("back.mid"), &result, &error)) << error;
   EXPECT_EQ(result.header, original.header) << what;
   ASSERT_EQ(result.tracks.size(), original.tracks.size()) << what;
-  for (const auto& [track, events] : original.tracks) {
-    const std::multiset<std::string>& back = result.tracks[track];
-    if (back == events) continue;
-    // Name a few of the differences rather than printing two whole tracks.
-    std::vector<std::string> lost, added;
-    std::set_difference(events.begin(), events.end(), back.begin(), back.end(),
-                        std::back_inserter(lost));
-    std::set_difference(back.begin(), back.end(), events.begin(), events.end(),
-                        std::back_inserter(added));
-    ADD_FAILURE() << what << ", track " << track << ": lost " << lost.size()
-                  << " (first: " << (lost.empty() ? "" : lost[0]) << "), added " << added.size()
-                  << " (first: " << (added.empty() ? "" : added[0]) << ")";
+  for (const auto& [track, records] : original.tracks) {
+    std::string difference = first_difference(records, result.tracks[track]);
+    if (!difference.empty()) ADD_FAILURE() << what << ", track " << track << ": " << difference;
   }
 }
 

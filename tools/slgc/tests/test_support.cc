@@ -134,7 +134,6 @@ bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::stri
   }
   view->header.clear();
   view->tracks.clear();
-  view->in_order.clear();
   std::istringstream lines(r.out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -147,10 +146,27 @@ bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::stri
       if (header != std::string::npos) view->header = rest.substr(header + 8);
       continue;
     }
-    view->tracks[track].insert(rest);
-    view->in_order[track].push_back(rest);
+    view->tracks[track].push_back(rest);
   }
   return true;
+}
+
+std::string first_difference(const std::vector<std::string>& expected,
+                             const std::vector<std::string>& actual) {
+  size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  if (i == expected.size() && i == actual.size()) return "";
+  auto window = [i](const std::vector<std::string>& records) {
+    std::string shown;
+    size_t from = i < 3 ? 0 : i - 3;
+    for (size_t k = from; k < records.size() && k < i + 4; ++k) {
+      shown += (k == i ? "  > " : "    ") + records[k] + "\n";
+    }
+    return shown;
+  };
+  return "record " + std::to_string(i + 1) + " of " + std::to_string(expected.size()) +
+         " differs (" + std::to_string(actual.size()) + " came back)\nexpected:\n" +
+         window(expected) + "came back:\n" + window(actual);
 }
 
 std::string slgc_path() {

@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,14 +43,18 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::strin
 // The full path of a program in PATH, empty when it is not installed.
 std::string find_program(const std::string& name);
 
-// What midicsv reads from an SMF: its header record and, per track, the multiset of "tick,
-// event" records (the order of events at one tick does not count). False when midicsv fails.
+// What midicsv reads from an SMF: its header record and, per track, its "tick, event" records in
+// file order. False when midicsv fails.
 struct MidicsvView {
-  std::string header;                                // "format, tracks, division"
-  std::map<int, std::multiset<std::string>> tracks;  // track from 1 -> "tick, event"
-  std::map<int, std::vector<std::string>> in_order;  // the same records in file order
+  std::string header;                              // "format, tracks, division"
+  std::map<int, std::vector<std::string>> tracks;  // track from 1 -> "tick, event"
 };
 bool read_with_midicsv(const std::string& smf_path, MidicsvView* view, std::string* error);
+
+// Where two sequences of records part: empty when they are equal, else the first record that
+// differs with a few before and after it on either side.
+std::string first_difference(const std::vector<std::string>& expected,
+                             const std::vector<std::string>& actual);
 
 // An SMF made by hand: the header and each track body in its MTrk chunk.
 std::string smf_file(int format, int timebase, const std::vector<std::string>& tracks);
