@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/companion_wire.h"  // kListingLineLength
 #include "core/app_state.h"
 
 namespace quon {
@@ -22,8 +23,6 @@ enum class FileKind : int {
 // `extension` as the listing shows it (upper case, no blanks); the kind needs its switch on.
 FileKind file_kind(std::string_view extension, const SwitchSet& switches,
                    std::string_view slg_extension);
-
-constexpr int kListingLineLength = 37;
 
 // The listing line of a selection entry (1-based; the sign of a negative entry is ignored), or an
 // empty view when list_text holds no such line.
