@@ -28,6 +28,8 @@ enum DosError : int {
   kDosPathNotFound = 3,
   kDosAccessDenied = 5,
   kDosInvalidDrive = 15,
+  kDosNoMoreFiles = 18,    // the directory search has gone through every entry
+  kDosDriveNotReady = 21,  // the critical error of a drive that cannot be read at all
 };
 
 struct DosMachine {

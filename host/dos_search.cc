@@ -1,0 +1,89 @@
+#include "host/dos_search.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/dos_paths.h"
+
+namespace quon {
+
+namespace {
+
+bool is_directory(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A letter up to the machine's last drive whose mount is missing or gone behaves like a drive
+// that is not ready; a letter past the last drive is no drive at all.
+bool drive_not_ready(const DosMachine& machine, int drive) {
+  if (drive < 1 || drive > machine.drive_count) return false;
+  return machine.mounts[drive].empty() || !is_directory(machine.mounts[drive]);
+}
+
+// Errors of reading a directory that mean the medium itself failed, not the directory.
+bool is_medium_error(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == ESTALE || error == ENOMEDIUM;
+}
+
+int drive_named_by(const DosMachine& machine, std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    char letter = path[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    return letter >= 'A' && letter <= 'Z' ? letter - 'A' + 1 : 0;
+  }
+  return !path.empty() && path[0] == '/' ? 0 : machine.current_drive;
+}
+
+}  // namespace
+
+DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t attribute_mask,
+                    std::vector<DosEntry>& found) {
+  found.clear();
+  std::string_view directory, mask;
+  split_last_component(spec, directory, mask);
+  if (drive_not_ready(machine, drive_named_by(machine, directory))) return kDosDriveNotReady;
+  ResolvedPath place = resolve_path(machine, directory);
+  if (place.status != kDosOk || !is_directory(place.host_path)) return kDosPathNotFound;
+  if (mask.empty()) return kDosFileNotFound;
+
+  std::vector<DosEntry> entries;
+  if (int error = list_host_directory(place.host_path, entries)) {
+    if (is_medium_error(error)) return kDosDriveNotReady;
+    return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
+
+  if (!is_drive_root(machine, place) && search_admits(attribute_mask, kDirectory) &&
+      dos_mask_matches(mask, "..")) {
+    DosEntry parent;
+    parent.dos_name = parent.host_name = "..";
+    parent.attributes = kDirectory;  // as DOS shows it, whatever the parent is
+    struct stat parent_stat;
+    if (stat((place.host_path + "/..").c_str(), &parent_stat) == 0) {
+      time_t modified = parent_stat.st_mtime;
+      localtime_r(&modified, &parent.modified);
+    }
+    found.push_back(std::move(parent));
+  }
+  for (DosEntry& entry : entries) {
+    if (search_admits(attribute_mask, entry.attributes) && dos_mask_matches(mask, entry.dos_name)) {
+      found.push_back(std::move(entry));
+    }
+  }
+  return found.empty() ? kDosFileNotFound : kDosNoMoreFiles;
+}
+
+int64_t dos_free_space_at(const DosMachine& machine, std::string_view directory) {
+  ResolvedPath place = resolve_path(machine, directory);
+  if (place.status != kDosOk) return -1;
+  struct statvfs fs;
+  if (statvfs(place.host_path.c_str(), &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
+}  // namespace quon
