@@ -1,0 +1,105 @@
+#include "merge/format_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "convert/conversion.h"
+#include "host/dos_text_checked.h"
+#include "merge/merge_completion.h"
+#include "merge/slg_text.h"
+#include "merge/track_dissolving.h"
+#include "merge/track_linking.h"
+
+namespace quon {
+
+namespace {
+
+// The number in the field after a keyword: `width` characters, more when its digits run on.
+int number_after(std::string_view line, size_t keyword_at, size_t keyword_length, size_t width) {
+  NumberField field = number_field(line, keyword_at + keyword_length, width);
+  return whole_number(field_value(line, field));
+}
+
+}  // namespace
+
+bool read_slg_header(const AppState& state, std::string_view file_name, int& format_type,
+                     int& timebase) {
+  format_type = 0;
+  timebase = 0;
+  DosTextFile file;
+  if (dos_open_text(state.machine, file_name, file) != kDosOk) return false;
+  std::string line;
+  while (dos_next_line(file, line)) {
+    if (size_t at = find_keyword(line, "@format"); at != std::string::npos) {
+      format_type = number_after(line, at, 7, 3);
+    }
+    if (size_t at = find_keyword(line, "@timebase"); at != std::string::npos) {
+      timebase = number_after(line, at, 9, 5);
+      break;
+    }
+  }
+  dos_close(file);
+  return true;
+}
+
+MergeCheck check_merge_texts(const AppState& state, UserTalk& talk) {
+  MergeCheck check;
+  const int count = std::clamp(state.selection.count, 0, kSelectionLimit);
+  check.entries.assign(count + 1, MergeEntry{});
+  talk.check_start();
+  for (int position = 1; position <= count; ++position) {
+    talk.between_steps();
+    std::string name = merge_text_name(state, position);
+    if (!dos_file_exists(state.machine, name)) continue;
+    ++check.found_count;
+    check.last_found = position;
+    talk.check_file(name);
+    int format_type = 0;
+    int timebase = 0;
+    if (!read_slg_header(state, name, format_type, timebase)) {
+      talk.check_verdict(UserTalk::Verdict::kUnreadable, 0, 0);
+    } else if (format_type > 2) {
+      talk.check_verdict(UserTalk::Verdict::kUnknownFormat, format_type, timebase);
+    } else if (timebase > 0) {
+      check.reference.format_type = std::max(check.reference.format_type, format_type);
+      check.reference.timebase = std::max(check.reference.timebase, timebase);
+      check.entries[position].format_type = format_type;
+      check.entries[position].timebase = timebase;
+      talk.check_verdict(UserTalk::Verdict::kRecorded, format_type, timebase);
+    } else {
+      talk.check_verdict(UserTalk::Verdict::kNoTimebase, format_type, timebase);
+    }
+  }
+  return check;
+}
+
+void merge_checked_texts(AppState& state, UserTalk& talk, MergeCheck& check) {
+  const std::string directory = conversion_directory(state);
+  if (check.found_count >= 2) {
+    Outcome done = dissolve_tracks(state, talk, check);
+    if (done.ok() && !state.aborted) done = link_tracks(state, talk, check);
+    if (!done.ok()) {
+      discard_pieces(state);
+      state.aborted = true;
+      talk.merge_failed(done.message());
+      return;
+    }
+    if (!state.aborted) complete_merge(state, talk, directory, state.merged_name + ".", true);
+  } else if (check.found_count == 1) {
+    complete_merge(state, talk, directory, merge_base_name(state, check.last_found),
+                   made_by_this_run(state, check.last_found));
+  }
+}
+
+void check_formats(AppState& state, UserTalk& talk) {
+  if (!is_on(state.switches.merger)) return;
+  state.aborted = false;
+  MergeCheck check = check_merge_texts(state, talk);
+  if (talk.ask_go_on(check.reference.timebase) != 1) {
+    state.aborted = true;
+    return;
+  }
+  merge_checked_texts(state, talk, check);
+}
+
+}  // namespace quon

@@ -1,0 +1,178 @@
+#include "merge/slg_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ui/find_char.h"
+
+namespace quon {
+
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char lowered(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string digits_of(int64_t value) {
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return std::to_string(magnitude);
+}
+
+// One past the number that starts at `begin` (blanks, sign, digits, fraction), or `begin` when
+// there is none.
+size_t number_run_end(std::string_view text, size_t begin) {
+  size_t i = begin;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits_from = i;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  if (i < text.size() && text[i] == '.') {
+    size_t fraction = i + 1;
+    while (fraction < text.size() && is_digit(text[fraction])) ++fraction;
+    if (fraction > i + 1 || i > digits_from) i = fraction;
+  }
+  return i > digits_from ? i : begin;
+}
+
+}  // namespace
+
+std::string piece_name(int position, int track) {
+  return "_tmp_" + zero_padded(position, 3) + "." + zero_padded(track, 3);
+}
+
+std::string overflow_piece_name(int position) {
+  return "_tmp_" + zero_padded(position, 3) + ".___";
+}
+
+std::string format0_label(int position) {
+  return "_tmp_" + zero_padded(position, 3) + ".???";
+}
+
+double leading_number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0;
+  bool any = false;
+  while (i < text.size() && is_digit(text[i])) {
+    value = value * 10 + (text[i++] - '0');
+    any = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && is_digit(text[i]); ++i, scale /= 10) {
+      value += (text[i] - '0') * scale;
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  return negative ? -value : value;
+}
+
+int32_t whole_number(double value) {
+  if (!(value == value)) return 0;  // not a number
+  double rounded = std::nearbyint(value);
+  if (rounded >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (rounded <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(rounded);
+}
+
+std::string plain_number(int64_t value) {
+  return digits_of(value);
+}
+
+std::string zero_padded(int64_t value, int width) {
+  std::string digits = digits_of(value);
+  if (digits.size() < static_cast<size_t>(width)) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+std::string blank_padded(int64_t value, int width) {
+  std::string digits = digits_of(value);
+  if (digits.size() < static_cast<size_t>(width)) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+bool starts_with_keyword(std::string_view line, std::string_view lowered_keyword) {
+  if (line.size() < lowered_keyword.size()) return false;
+  for (size_t i = 0; i < lowered_keyword.size(); ++i) {
+    if (lowered(line[i]) != lowered_keyword[i]) return false;
+  }
+  return true;
+}
+
+size_t find_keyword(std::string_view line, std::string_view lowered_keyword) {
+  if (lowered_keyword.empty()) return 0;
+  // Keywords start with "@", which has no other case.
+  const char first = lowered_keyword[0];
+  for (size_t at = line.find(first); at != std::string_view::npos; at = line.find(first, at + 1)) {
+    if (starts_with_keyword(line.substr(at), lowered_keyword)) return at;
+  }
+  return std::string_view::npos;
+}
+
+bool contains_keyword(std::string_view line, std::string_view lowered_keyword) {
+  return find_keyword(line, lowered_keyword) != std::string_view::npos;
+}
+
+std::string_view without_leading_blanks(std::string_view line) {
+  size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
+int separator_count(std::string_view line) {
+  return FindChar(line, '|', 0);
+}
+
+size_t separator_index(std::string_view line, int k) {
+  // FindChar answers the last separator when there are fewer than k: count first.
+  if (k < 1 || separator_count(line) < k) return std::string_view::npos;
+  return static_cast<size_t>(FindChar(line, '|', k) - 1);
+}
+
+bool is_position_line(std::string_view line) {
+  return separator_count(line) > 1 && leading_number(line) > 0;
+}
+
+NumberField number_field(std::string_view line, size_t begin, size_t width) {
+  NumberField field;
+  field.begin = std::min(begin, line.size());
+  size_t window = std::min(line.size(), field.begin + width);
+  field.end = std::max(window, number_run_end(line, field.begin));
+  return field;
+}
+
+NumberField field_after(std::string_view line, size_t separator) {
+  return number_field(line, separator + 1, 3);
+}
+
+NumberField field_before(std::string_view line, size_t separator) {
+  NumberField field;
+  field.end = std::min(separator, line.size());
+  size_t begin = field.end;
+  while (begin > 0 && is_digit(line[begin - 1])) --begin;
+  size_t window = field.end >= 3 ? field.end - 3 : 0;
+  field.begin = std::min(window, begin);
+  return field;
+}
+
+int channel_mark(std::string_view line) {
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon < 3) return 0;
+  int channel = whole_number(leading_number(line.substr(colon - 2, 2)));
+  return channel >= 1 && channel <= 16 ? channel : 0;
+}
+
+int track_header_number(std::string_view trimmed_line) {
+  if (trimmed_line.size() < 5) return 0;
+  NumberField field = field_after(trimmed_line, 4);
+  return whole_number(field_value(trimmed_line, field));
+}
+
+}  // namespace quon

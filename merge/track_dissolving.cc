@@ -1,0 +1,285 @@
+#include "merge/track_dissolving.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "convert/conversion.h"
+#include "host/dos_text_checked.h"
+#include "merge/slg_text.h"
+
+namespace quon {
+
+namespace {
+
+// While a format 0 file is split at most 15 files are open: its text, 13 channel pieces and the
+// overflow piece.
+constexpr int kChannelPieceBudget = 13;
+// How many lines go by between two chances for the Stop key.
+constexpr int kLinesPerStep = 4096;
+
+std::string channel_line(int channel) {
+  return "1|1|000 @CH " + plain_number(channel);
+}
+
+void replace_field(std::string& line, NumberField field, const std::string& text) {
+  line.replace(field.begin, field.end - field.begin, text);
+}
+
+// One file being dissolved.
+struct Dissolving {
+  AppState& state;
+  UserTalk& talk;
+  MergeEntry& entry;
+  int position = 0;
+  bool rescale = false;
+  float ratio = 1;
+  int64_t measure_candidate = 0;
+  int& highest_track;
+  std::string failure;  // the first write that failed
+  int lines_since_step = 0;
+
+  std::string piece_path(const std::string& name) const { return state.temp_dir + name; }
+
+  bool create(const std::string& name, DosTextFile& file) {
+    if (DosError status = dos_create_text(state.machine, piece_path(name), file)) {
+      failure =
+          piece_path(name) + " : cannot be created (DOS error " + std::to_string(status) + ")";
+      return false;
+    }
+    return true;
+  }
+  void finish(DosTextFile& file) {
+    if (file.file == nullptr) return;
+    std::string path = file.host_path;
+    std::string error = dos_finish_text(file);
+    if (!error.empty() && failure.empty()) failure = path + " : " + error;
+  }
+  void pace() {
+    if (++lines_since_step >= kLinesPerStep) {
+      lines_since_step = 0;
+      talk.between_steps();
+    }
+  }
+  // A position line as it is to be written; notes its measure.
+  void position_step(std::string_view line, std::string& out) {
+    int32_t measure = 0;
+    rescale_position_line(line, rescale, ratio, out, measure);
+    talk.show_measure(measure);
+    measure_candidate = std::max<int64_t>(measure_candidate, measure);
+  }
+
+  bool split_by_tracks(DosTextFile& text);
+  bool split_by_channels(DosTextFile& text);
+};
+
+bool Dissolving::split_by_tracks(DosTextFile& text) {
+  std::string raw;
+  std::string out;
+  bool have_line = dos_next_line(text, raw);
+  while (have_line) {
+    std::string_view line = without_leading_blanks(raw);
+    if (!starts_with_keyword(line, "@mtrk")) {
+      have_line = dos_next_line(text, raw);
+      continue;
+    }
+    int track = track_header_number(line);
+    highest_track = std::max(highest_track, track);
+    if (track < 1) {  // track 0 (or a number that is none) is not taken
+      have_line = dos_next_line(text, raw);
+      continue;
+    }
+    std::string name = piece_name(position, track);
+    talk.dissolve_piece(name, track);
+    talk.between_steps();
+    DosTextFile piece;
+    if (!create(name, piece)) return false;
+    while ((have_line = dos_next_line(text, raw))) {
+      pace();
+      line = without_leading_blanks(raw);
+      if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
+      if (is_position_line(line)) {
+        position_step(line, out);
+        dos_write_line(piece, out);
+      } else if (starts_with_keyword(line, "@end")) {
+        break;
+      } else {
+        dos_write_line(piece, line);
+      }
+    }
+    finish(piece);
+    if (!failure.empty()) return false;
+    if (have_line) have_line = dos_next_line(text, raw);
+  }
+  return true;
+}
+
+bool Dissolving::split_by_channels(DosTextFile& text) {
+  std::array<DosTextFile, 17> slots;  // 1..16 channel pieces, 0 the overflow piece
+  std::array<bool, 17> had_piece{};
+  int channel_pieces = 0;
+  auto close_all = [&] {
+    for (DosTextFile& file : slots) finish(file);
+  };
+  auto open_channel = [&](int channel) {
+    if (!create(piece_name(position, channel), slots[channel])) return false;
+    had_piece[channel] = true;
+    ++channel_pieces;
+    dos_write_line(slots[channel], channel_line(channel));
+    return true;
+  };
+
+  std::string raw;
+  std::string out;
+  bool overflow_used = false;
+  bool in_track = false;
+  while (dos_next_line(text, raw)) {
+    std::string_view line = without_leading_blanks(raw);
+    if (!in_track) {
+      if (!starts_with_keyword(line, "@mtrk")) continue;
+      in_track = true;
+      talk.dissolve_piece(format0_label(position), 0);
+      talk.between_steps();
+      // A second track of the file goes on into the pieces that are open.
+      if (!had_piece[1] && !open_channel(1)) break;
+      continue;
+    }
+    pace();
+    int channel = 1;
+    if (int marked = channel_mark(line); marked != 0) {
+      channel = marked;
+      highest_track = std::max(highest_track, marked);
+      if (!overflow_used && !had_piece[marked]) {
+        if (channel_pieces < kChannelPieceBudget) {
+          if (!open_channel(marked)) break;
+        } else {
+          if (!create(overflow_piece_name(position), slots[0])) break;
+          overflow_used = true;
+        }
+      }
+    }
+    if (channel == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
+    DosTextFile& target = had_piece[channel] ? slots[channel] : slots[0];
+    if (is_position_line(line)) {
+      position_step(line, out);
+      dos_write_line(target, out);
+    } else if (starts_with_keyword(line, "@end")) {
+      in_track = false;
+    } else {
+      dos_write_line(target, line);
+    }
+  }
+  close_all();
+  if (!failure.empty() || !overflow_used) return failure.empty();
+
+  // The channels beyond the budget, from the overflow piece into pieces of their own.
+  DosTextFile overflow;
+  const std::string overflow_path = piece_path(overflow_piece_name(position));
+  if (dos_open_text(state.machine, overflow_path, overflow) != kDosOk) {
+    failure = overflow_path + " : cannot be read";
+    return false;
+  }
+  while (dos_next_line(overflow, raw)) {
+    pace();
+    int channel = channel_mark(raw);
+    if (channel == 0) channel = 1;
+    if (!had_piece[channel]) {
+      // Reopened only when its piece was never made: nothing written before is replaced.
+      if (!open_channel(channel)) break;
+    } else if (slots[channel].file == nullptr) {
+      failure = overflow_path + " : a line of channel " + std::to_string(channel) +
+                " has no piece to go to";
+      break;
+    }
+    talk.dissolve_overflow_line(whole_number(leading_number(raw)));
+    dos_write_line(slots[channel], raw);
+  }
+  dos_close(overflow);
+  close_all();
+  dos_delete_file(state.machine, overflow_path);
+  return failure.empty();
+}
+
+}  // namespace
+
+void rescale_position_line(std::string_view line, bool rescale, float ratio, std::string& out,
+                           int32_t& measure) {
+  out.assign(line);
+  if (rescale) {
+    for (int k = 2; k <= 3; ++k) {
+      size_t separator = separator_index(out, k);
+      if (separator == std::string::npos) break;
+      NumberField field = field_after(out, separator);
+      double ticks = field_value(out, field);
+      // Whole ticks: a ratio that is not whole would leave a fraction in the field.
+      if (ticks > 0) {
+        int64_t scaled = whole_number(ticks * static_cast<double>(ratio));
+        replace_field(out, field, zero_padded(scaled, 3));
+      }
+    }
+  }
+  size_t first = separator_index(out, 1);
+  measure = whole_number(leading_number(std::string_view(out).substr(0, first)));
+}
+
+void discard_pieces(const AppState& state) {
+  std::string pattern = state.temp_dir + std::string(kPiecePattern);
+  dos_delete_matching(state.machine, pattern);
+}
+
+Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
+  if (state.merged_name.empty()) {
+    state.aborted = true;
+    return Outcome::Done();
+  }
+  talk.dissolve_start();
+  discard_pieces(state);
+  check.highest_track = 0;
+  const std::string directory = conversion_directory(state);
+  const int count = static_cast<int>(check.entries.size()) - 1;
+  for (int position = 1; position <= count; ++position) {
+    MergeEntry& entry = check.entries[position];
+    entry.last_measure = 0;
+    entry.beat_state = 0;
+    const std::string name = merge_text_name(state, position);
+    if (entry.recorded()) {
+      talk.between_steps();
+      UserTalk::MergePanel panel;
+      panel.directory = directory;
+      panel.file_name = name;
+      panel.work_prefix = state.temp_dir;
+      panel.format_type = entry.format_type;
+      panel.timebase = entry.timebase;
+      panel.reference_format_type = check.reference.format_type;
+      panel.reference_timebase = check.reference.timebase;
+      talk.dissolve_file(panel);
+
+      DosTextFile text;
+      if (dos_open_text(state.machine, name, text) != kDosOk) {
+        return Outcome::Failed(name + " : cannot be read.");
+      }
+      Dissolving work{state, talk, entry, position, false, 1, 0, check.highest_track, {}, 0};
+      work.rescale = entry.timebase != check.reference.timebase;
+      work.ratio =
+          static_cast<float>(check.reference.timebase) / static_cast<float>(entry.timebase);
+      bool done = true;
+      if (entry.format_type == 1 || entry.format_type == 2) {
+        done = work.split_by_tracks(text);
+      } else if (entry.format_type == 0) {
+        done = work.split_by_channels(text);
+      }
+      dos_close(text);
+      if (!done || !work.failure.empty()) {
+        return Outcome::Failed(work.failure.empty() ? name + " : cannot be dissolved."
+                                                    : work.failure);
+      }
+      entry.last_measure = work.measure_candidate;
+    }
+    if (made_by_this_run(state, position) && dos_file_exists(state.machine, name)) {
+      dos_delete_file(state.machine, name);
+    }
+  }
+  return Outcome::Done();
+}
+
+}  // namespace quon

@@ -1,0 +1,31 @@
+// Track dissolving: every recorded file's SLG text cut into one piece per track (formats 1 and 2)
+// or per MIDI channel (format 0) in the work directory, its ticks rescaled to the reference
+// timebase; SLG texts that this run made are deleted once they are dissolved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/outcome.h"
+#include "convert/user_talk.h"
+#include "core/app_state.h"
+#include "merge/merge_entry.h"
+
+namespace quon {
+
+// Fills last_measure and beat_state of the entries and check.highest_track. An empty
+// merged_name sets `aborted` and touches nothing. Fails when a piece cannot be written; the SLG
+// texts are then all still there.
+Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check);
+
+// Deletes every piece in the work directory, of this run or of an interrupted one.
+void discard_pieces(const AppState& state);
+
+// The rewriting of one position line while it is copied: tick fields rescaled by `ratio` when
+// the file's timebase is not the reference's (to whole ticks), and its measure number, which
+// `measure` receives. `out` gets the line as it is to be written.
+void rescale_position_line(std::string_view line, bool rescale, float ratio, std::string& out,
+                           int32_t& measure);
+
+}  // namespace quon

@@ -1,0 +1,245 @@
+#include "system/screen_talk.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/sjis.h"
+#include "convert/command_template.h"
+#include "host/process.h"
+#include "merge/format_check.h"
+#include "merge/slg_text.h"
+#include "ui/keyboard.h"
+#include "ui/overwrite_dialog.h"
+#include "ui/screen.h"
+#include "ui/screen_grid.h"
+#include "ui/text_output.h"
+#include "ui/yes_no_selector.h"
+
+namespace quon {
+
+namespace {
+
+constexpr int kPanelColumn = 23;
+constexpr int kValueColumn = 38;
+constexpr int kMeasureColumn = 37;
+constexpr int kPathWidth = 20;
+
+// The title row of a merge screen: the text, then reverse blinking in `colour`, on rows 1-25;
+// the screens below it scroll in rows 2-25.
+void title_row(std::string_view utf8_title, int colour) {
+  SetScrollRegion(1, 25);
+  ClearText();
+  MoveCursor(1, 1);
+  WriteText(sjis(utf8_title));
+  FillAttributes(1, 1, 80, 1, 6, colour);
+}
+
+void write_at(int row, int column, std::string_view text) {
+  MoveCursor(row, column);
+  WriteText(text);
+}
+
+// ASCII letters in upper case; double-byte characters stay as they are.
+std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (is_text_lead_byte(static_cast<uint8_t>(out[i]))) {
+      ++i;
+    } else if (out[i] >= 'a' && out[i] <= 'z') {
+      out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+// The first digit of a value: the format type's one-digit field.
+std::string one_digit(int value) {
+  return plain_number(value).substr(0, 1);
+}
+
+// A text centred by its byte length: column |80 - length| / 2 + 1, halves to the even neighbour.
+void write_centred(int row, std::string_view text) {
+  double half = std::abs(80.0 - static_cast<double>(text.size())) / 2;
+  write_at(row, static_cast<int>(std::nearbyint(half)) + 1, text);
+}
+
+std::string name_field(std::string_view name) {
+  std::string field(name.substr(0, 12));
+  field.resize(12, ' ');
+  return field;
+}
+
+void panel_labels(std::string_view row7_label, const UserTalk::MergePanel& panel) {
+  ClearText();
+  write_at(
+      7, kPanelColumn,
+      sjis(row7_label) + shorten_path(panel.directory, kPathWidth) + std::string(panel.file_name));
+}
+
+void lower_labels(std::string_view row11_label) {
+  write_at(11, kPanelColumn, sjis(row11_label));
+  write_at(12, kPanelColumn, "Track No.    : ");
+  write_at(13, kPanelColumn, "Measure      : ");
+}
+
+}  // namespace
+
+int ScreenTalk::run_tool(const std::string& command_line, const std::string& host_directory) {
+  ClearText();
+  SuspendScreenHost();
+  int status = run_host_command(command_line, host_directory);
+  ResumeScreenHost();
+  return status;
+}
+
+void ScreenTalk::between_steps() {
+  CheckKeyTraps();
+}
+
+void ScreenTalk::confirm_overwrite(std::string_view source, std::string_view target, int& answer) {
+  ConfirmOverwrite(source, target, answer);
+}
+
+void ScreenTalk::check_start() {
+  title_row(" SMF連結 : Format Type & Timebase Check", kCyan);
+  SetScrollRegion(2, 25);
+  WriteLine("");
+}
+
+void ScreenTalk::check_file(std::string_view file_name) {
+  WriteText(" check now : " + name_field(file_name));
+}
+
+void ScreenTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
+  switch (verdict) {
+    case Verdict::kUnknownFormat:
+      SetTextColour(kTextBlue);
+      WriteLine(" ... format [" + one_digit(format_type) + "]    unknown format  ... pass ");
+      break;
+    case Verdict::kRecorded:
+      SetTextColour(kTextCyan);
+      WriteLine(" ... format [" + one_digit(format_type) + "]    timebase [" +
+                blank_padded(timebase, 4) + "] ... ok");
+      break;
+    case Verdict::kUnreadable:
+      SetTextColour(kTextRed);
+      WriteLine(" ... cannot be read  ... pass ");
+      break;
+    case Verdict::kNoTimebase:
+      break;
+  }
+  SetTextColour(kTextWhite);
+}
+
+int ScreenTalk::ask_go_on(int reference_timebase) {
+  WriteLine("");
+  WriteSpaces(30);
+  WriteText(sjis("●基準Timebase ="));
+  WriteNumber(reference_timebase);
+  WriteLine("");
+  WriteLine("");
+  return AskYesNo(CursorRow(), 23, sjis("《 処理を続けますか？  [y]es / [n]o 》"));
+}
+
+void ScreenTalk::dissolve_start() {
+  title_row(" SMF連結 : Track解体作業中", kYellow);
+  SetScrollRegion(2, 25);
+}
+
+void ScreenTalk::dissolve_file(const MergePanel& panel) {
+  work_prefix_ = shorten_path(upper_case(panel.work_prefix), kPathWidth);
+  panel_labels("解体対象File : ", panel);
+  write_at(8, kPanelColumn, "Format Type  :");
+  WriteNumber(panel.format_type);
+  if (panel.format_type != panel.reference_format_type) {
+    WriteText(" ->");
+    WriteNumber(panel.reference_format_type);
+  }
+  write_at(9, kPanelColumn, "Timebase     :");
+  WriteNumber(panel.timebase);
+  if (panel.timebase != panel.reference_timebase) {
+    WriteText(" ->");
+    WriteNumber(panel.reference_timebase);
+  }
+  lower_labels("解体出力File : ");
+}
+
+void ScreenTalk::dissolve_piece(std::string_view piece_name, int track) {
+  write_at(11, kValueColumn, work_prefix_ + std::string(piece_name));
+  if (track > 0) {
+    write_at(12, kValueColumn, plain_number(track) + " ");
+    MoveCursor(13, kValueColumn);
+    WriteSpaces(10);
+  } else {
+    write_at(12, kValueColumn, "now dissolving ...");
+  }
+}
+
+void ScreenTalk::dissolve_overflow_line(long number) {
+  MoveCursor(13, kMeasureColumn);
+  WriteNumber(number);
+  WriteSpaces(10);
+}
+
+void ScreenTalk::link_start() {
+  title_row(" SMF連結 : Track連結作業中", kCyan);
+  SetScrollRegion(2, 25);
+}
+
+void ScreenTalk::link_track(const MergePanel& panel) {
+  work_prefix_ = shorten_path(upper_case(panel.work_prefix), kPathWidth);
+  panel_labels("連結先File   : ", panel);
+  write_at(8, kPanelColumn, "Format Type  : " + one_digit(panel.reference_format_type));
+  write_at(9, kPanelColumn, "Timebase     : " + plain_number(panel.reference_timebase));
+  lower_labels("連結元File   : ");
+}
+
+void ScreenTalk::link_piece(std::string_view piece_name, int track, int highest_track) {
+  write_at(11, kValueColumn, work_prefix_ + std::string(piece_name));
+  write_at(12, kValueColumn, plain_number(track) + " / " + plain_number(highest_track) + " ");
+}
+
+void ScreenTalk::show_measure(long measure) {
+  MoveCursor(13, kMeasureColumn);
+  WriteNumber(measure);
+}
+
+bool ScreenTalk::completion_keep_text(std::string_view text_path, const MergerResult& result) {
+  title_row(" SMF連結 : 作業完了", kCyan);
+  const bool failed = result.ran && !result.smf_written;
+  if (failed) {
+    SetTextColour(kTextRed);
+    write_centred(5, sjis("●") + std::string(result.smf_name) +
+                         sjis(" は作成されませんでした (merger status ") +
+                         std::to_string(result.status) + ")");
+    SetTextColour(kTextWhite);
+  } else {
+    write_centred(5, sjis("●お待たせしましたぁ... (^^ゞ"));
+  }
+  write_centred(9, "Merged Text File : " + std::string(text_path));
+  if (failed) {
+    // The text is all the user has of the merge: it stays, and the screen waits to be read.
+    write_centred(12, sjis("《 上記ﾃｷｽﾄ･ﾌｧｲﾙは残します  [何かｷｰを押してください] 》"));
+    FillAttributes(12, 1, 80, 1, 8, kCyan);
+    WaitKey();
+    return true;
+  }
+  return AskYesNo(12, 32, sjis("《 上記ﾃｷｽﾄ･ﾌｧｲﾙを残しますか？  [y]es / [n]o 》")) != kAnswerNo;
+}
+
+void ScreenTalk::merge_failed(std::string_view message) {
+  SetScrollRegion(1, 25);
+  MoveCursor(16, 1);
+  SetTextColour(kTextRed);
+  WriteLine(sjis("●連結を中止しました : ") + std::string(message));
+  SetTextColour(kTextWhite);
+  WriteText(sjis("  [何かｷｰを押してください]"));
+  WaitKey();
+}
+
+void check_formats_on_screen(AppState& state) {
+  ScreenTalk talk;
+  check_formats(state, talk);
+}
+
+}  // namespace quon
