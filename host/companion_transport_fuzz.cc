@@ -1,0 +1,88 @@
+// What the system reads from a handler's socket: any bytes where the head and an answer should
+// be. The client takes the nine bytes of the head and exactly one answer of the length it
+// announces, or fails; it never takes more than was sent, nor more than a message may be long.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "host/companion_transport.h"
+
+namespace quon {
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct FuzzHandler {
+  std::string socket_path;
+  int listen_fd = -1;
+};
+
+FuzzHandler& fuzz_handler() {
+  static FuzzHandler handler = [] {
+    FuzzHandler made;
+    char pattern[] = "/tmp/quon-transport-fuzz-XXXXXX";
+    const char* directory = mkdtemp(pattern);
+    if (directory == nullptr) std::abort();
+    made.socket_path = std::string(directory) + "/96";
+    made.listen_fd = listen_on_socket(made.socket_path);
+    if (made.listen_fd < 0) std::abort();
+    return made;
+  }();
+  return handler;
+}
+
+// The handler: takes one connection, sends the bytes, then drains the request until the client
+// closes.
+void run_handler(int listen_fd, std::string_view bytes) {
+  int fd = accept(listen_fd, nullptr, nullptr);
+  if (fd < 0) std::abort();
+  while (!bytes.empty()) {
+    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+  shutdown(fd, SHUT_WR);
+  char sink[4096];
+  while (recv(fd, sink, sizeof sink, 0) > 0) {
+  }
+  close(fd);
+}
+
+}  // namespace
+}  // namespace quon
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quon;
+  FuzzHandler& handler = fuzz_handler();
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  std::thread server(run_handler, handler.listen_fd, bytes);
+  std::string answer = "left from before";
+  int result =
+      call_service(handler.socket_path, kServiceGiveWords, std::string("\x0D\0", 2), answer);
+  server.join();
+
+  // The answer is the payload after the head and its length, when all of it came.
+  std::string_view expected;
+  bool complete = false;
+  if (size >= kHandlerHeadLength + 4) {
+    uint32_t length = length_at(bytes, kHandlerHeadLength);
+    if (length <= kMaxMessageLength && kHandlerHeadLength + 4 + length <= size) {
+      expected = bytes.substr(kHandlerHeadLength + 4, length);
+      complete = true;
+    }
+  }
+  if (complete) {
+    check(result == 0 && answer == expected);
+  } else {
+    check(result == -1 && answer.empty());
+  }
+  return 0;
+}
