@@ -193,7 +193,7 @@ namespace {
 
 // UTF-8 to CP932 one character at a time, so that one bad character costs only itself. A
 // character that does not convert becomes `replacement`, or is left out when it is 0.
-bool convert_from_utf8(std::string_view utf8, std::string& out, char replacement) {
+bool convert_from_utf8(std::string_view utf8, char replacement, std::string& out) {
   out.clear();
   static iconv_t cd = iconv_open("CP932", "UTF-8");
   bool complete = true;
@@ -231,12 +231,12 @@ bool convert_from_utf8(std::string_view utf8, std::string& out, char replacement
 }  // namespace
 
 bool sjis_from_utf8(std::string_view utf8, std::string& out) {
-  return convert_from_utf8(utf8, out, 0);
+  return convert_from_utf8(utf8, 0, out);
 }
 
 std::string sjis(std::string_view utf8) {
   std::string out;
-  convert_from_utf8(utf8, out, '?');
+  convert_from_utf8(utf8, '?', out);
   return out;
 }
 

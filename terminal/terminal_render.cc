@@ -45,8 +45,7 @@ char32_t double_glyph(uint16_t code, GlyphWidth width, int& columns) {
 
 }  // namespace
 
-void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width,
-                ShownCell* out) {
+void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownRow& out) {
   for (int c = 1; c <= kScreenColumns; ++c) {
     ShownCell& shown = out[c - 1];
     const TextCell& cell = grid.at(row, c);
@@ -82,7 +81,7 @@ void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth wid
 RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth width,
                          CellSink sink) {
   RenderStats stats;
-  ShownCell wanted[kScreenColumns];
+  ShownRow wanted;
   for (int row = 1; row <= kScreenRows; ++row) {
     layout_row(screen.grid, row, screen.text.display_on, width, wanted);
     ShownCell* shown = &shadow.cells[(row - 1) * kScreenColumns];
@@ -96,7 +95,7 @@ RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth w
       int first = c;
       while (c < kScreenColumns && !(shadow.valid && wanted[c] == shown[c])) ++c;
       if (sink.write != nullptr)
-        sink.write(sink.context, row, first + 1, wanted + first, c - first);
+        sink.write(sink.context, row, first + 1, wanted.data() + first, c - first);
       stats.cells_sent += c - first;
       touched = true;
     }

@@ -33,6 +33,7 @@ struct ShownCell {
 };
 
 using ShownScreen = std::array<ShownCell, kScreenRows * kScreenColumns>;
+using ShownRow = std::array<ShownCell, kScreenColumns>;
 
 // The number of columns the terminal gives a character (wcwidth in a terminal).
 using GlyphWidth = int (*)(char32_t);
@@ -40,7 +41,7 @@ using GlyphWidth = int (*)(char32_t);
 // What the 80 columns of one grid row (1-25) show. A double-byte character takes its two columns:
 // one wide glyph, or a narrow glyph and a blank; a half without its other half shows as a blank,
 // as does a cell without its visible bit, and every cell while the display is off.
-void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownCell* out);
+void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownRow& out);
 
 // Receives the runs of columns to send: `count` cells from (row, column), both 1-based.
 struct CellSink {

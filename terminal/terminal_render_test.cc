@@ -42,7 +42,7 @@ void append_utf8(std::string& out, char32_t c) {
 // The first `columns` columns of a row as text: each column's glyph, "+" for a column that the
 // wide glyph before it covers.
 std::string shown_text(int row, int columns, GlyphWidth width = test_width) {
-  ShownCell cells[kScreenColumns];
+  ShownRow cells;
   layout_row(the_screen().grid, row, the_screen().text.display_on, width, cells);
   std::string text;
   for (int c = 0; c < columns; ++c) {
@@ -63,7 +63,7 @@ int columns_of(std::string_view text) {
 }
 
 ShownCell shown_at(int row, int column) {
-  ShownCell cells[kScreenColumns];
+  ShownRow cells;
   layout_row(the_screen().grid, row, the_screen().text.display_on, test_width, cells);
   return cells[column - 1];
 }

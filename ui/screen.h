@@ -34,7 +34,7 @@ enum AttributeBit : uint8_t {
   kReverseBit = 0x04,
   kUnderlineBit = 0x08,
 };
-inline int attribute_colour(uint8_t attribute) {
+inline int AttributeColour(uint8_t attribute) {
   return attribute >> 5;
 }
 
