@@ -1,6 +1,7 @@
 #include "byte_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace slg {
@@ -29,15 +30,22 @@ size_t PrefixedSource::read(void* destination, size_t n) {
   return count;
 }
 
+bool FileSink::failed() {
+  if (error_number_ == 0) error_number_ = errno != 0 ? errno : EIO;
+  return false;
+}
+
 bool FileSink::write(const void* data, size_t n) {
-  return fwrite(data, 1, n, file_) == n;
+  errno = 0;
+  return fwrite(data, 1, n, file_) == n || failed();
 }
 
 bool FileSink::overwrite(uint64_t offset, const void* data, size_t n) {
+  errno = 0;
   off_t end = ftello(file_);
-  if (end < 0 || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  bool ok = fwrite(data, 1, n, file_) == n;
-  return fseeko(file_, end, SEEK_SET) == 0 && ok;
+  if (end < 0 || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return failed();
+  if (fwrite(data, 1, n, file_) != n) return failed();
+  return fseeko(file_, end, SEEK_SET) == 0 || failed();
 }
 
 bool StringSink::write(const void* data, size_t n) {

@@ -65,9 +65,14 @@ class FileSink : public ByteSink {
   explicit FileSink(FILE* file) : file_(file) {}
   bool write(const void* data, size_t n) override;
   bool overwrite(uint64_t offset, const void* data, size_t n) override;
+  // The errno of the first failed write (such as ENOSPC), 0 while none failed.
+  int error_number() const { return error_number_; }
 
  private:
+  bool failed();
+
   FILE* file_;
+  int error_number_ = 0;
 };
 
 class StringSink : public ByteSink {

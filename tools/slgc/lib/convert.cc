@@ -32,7 +32,10 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report) {
     ok = writer.finish();
   }
   report->warnings = reader.warnings();
-  if (!ok) report->error = "write error";
+  if (!ok) {
+    report->error = "write error";
+    report->output_failed = true;
+  }
   return ok;
 }
 
@@ -47,6 +50,7 @@ bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report) {
   append_header_chunk(header.format, 0, header.timebase, &chunk);
   if (!out.write(chunk.data(), chunk.size())) {
     report->error = "write error";
+    report->output_failed = true;
     return false;
   }
   Track track;
@@ -68,6 +72,7 @@ bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report) {
     }
     if (!out.write(chunk.data(), chunk.size())) {
       report->error = "write error";
+      report->output_failed = true;
       return false;
     }
     ++count;
@@ -79,6 +84,7 @@ bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report) {
   uint8_t track_count[2] = {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
   if (!out.overwrite(kTrackCountOffset, track_count, 2)) {
     report->error = "write error";
+    report->output_failed = true;
     return false;
   }
   return true;

@@ -13,6 +13,7 @@ namespace slg {
 struct Report {
   std::string error;                  // where and what went wrong; empty on success
   std::vector<std::string> warnings;  // things passed over without losing what a player hears
+  bool output_failed = false;         // the error is the sink's: the output could not be written
 };
 
 // Whether a file beginning with these bytes is an SMF (it starts with "MThd").

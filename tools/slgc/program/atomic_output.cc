@@ -1,7 +1,7 @@
 #include "atomic_output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +13,10 @@ namespace {
 
 // The temporary file being written, for the signal handler (which may only make plain calls).
 char g_temporary[4096];
+
+// Signals whose default action ends the program.
+const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+                              SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 void on_signal(int signal_number) {
   if (g_temporary[0] != '\0') unlink(g_temporary);
@@ -28,18 +32,47 @@ void note_temporary(const std::string& name) {
   }
 }
 
+// Holds the ending signals back while a file is rewritten in place, so that none cuts it short.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndingSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
+
+bool write_all(int fd, const char* data, size_t n, off_t at) {
+  while (n > 0) {
+    ssize_t done = pwrite(fd, data, n, at);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    n -= static_cast<size_t>(done);
+    at += done;
+  }
+  return true;
+}
+
 }  // namespace
 
 void remove_temporary_on_signals() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, on_signal);
+  for (int s : kEndingSignals) ::signal(s, on_signal);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 AtomicOutput::~AtomicOutput() {
   discard();
 }
 
-bool AtomicOutput::open(const std::string& path, std::string* error) {
+bool AtomicOutput::open(const std::string& path, const std::string& shown, std::string* error) {
   path_ = path;
+  shown_ = shown;
   size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   temporary_ = directory + ".slgc-XXXXXX";
@@ -63,35 +96,106 @@ bool AtomicOutput::open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool AtomicOutput::commit(std::string* error) {
-  struct stat existing;
-  mode_t mode;
-  if (stat(path_.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
+bool AtomicOutput::commit(const struct stat* existing, std::string* error) {
+  int fd = fileno(file_);
+  bool ok = fflush(file_) == 0 && ferror(file_) == 0;
+  std::string reason = ok ? "" : strerror(errno);
+  bool in_place = false;
+  if (ok && existing != nullptr) {
+    struct stat written;
+    // The old file's owner and group first (a change of owner clears the set-id bits), then its
+    // permissions. An owner that cannot be given, or other hard links, keep the old file.
+    in_place = existing->st_nlink > 1 ||
+               (fstat(fd, &written) == 0 &&
+                (written.st_uid != existing->st_uid || written.st_gid != existing->st_gid) &&
+                fchown(fd, existing->st_uid, existing->st_gid) != 0);
+    if (!in_place && fchmod(fd, existing->st_mode & 07777) != 0) {
+      ok = false;
+      reason = strerror(errno);
+    }
+  } else if (ok) {
     mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    if (fchmod(fd, 0666 & ~mask) != 0) {
+      ok = false;
+      reason = strerror(errno);
+    }
   }
-  bool ok = fflush(file_) == 0 && ferror(file_) == 0 && fchmod(fileno(file_), mode) == 0;
-  std::string reason = ok ? "" : strerror(errno);
+  if (ok && in_place) {
+    ok = write_in_place(*existing, error);
+    discard();
+    return ok;
+  }
   if (fclose(file_) != 0 && ok) {
     ok = false;
     reason = strerror(errno);
   }
   file_ = nullptr;
   if (!ok) {
-    *error = "cannot write " + path_ + ": " + reason;
+    *error = "cannot write " + shown_ + ": " + reason;
     discard();
     return false;
   }
   if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-    *error = "cannot write " + path_ + ": " + strerror(errno);
+    *error = "cannot write " + shown_ + ": " + strerror(errno);
     discard();
     return false;
   }
   temporary_.clear();
   g_temporary[0] = '\0';
+  return true;
+}
+
+bool AtomicOutput::write_in_place(const struct stat& existing, std::string* error) {
+  auto fail = [&](int number, const char* what) {
+    *error = "cannot write " + shown_ + ": " + strerror(number) + what;
+    return false;
+  };
+  const char* unchanged = " (it was left unchanged)";
+  int from = fileno(file_);
+  struct stat written;
+  if (fstat(from, &written) != 0) return fail(errno, unchanged);
+  off_t size = written.st_size;
+  int to = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (to < 0) return fail(errno, unchanged);
+  struct stat now;
+  if (fstat(to, &now) != 0 || now.st_dev != existing.st_dev || now.st_ino != existing.st_ino) {
+    close(to);
+    *error = "cannot write " + shown_ + ": it was replaced while slgc was working";
+    return false;
+  }
+  // Room first: a file-size limit or a full disk must stop this before the old content changes.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(size) > limit.rlim_cur) {
+    close(to);
+    return fail(EFBIG, unchanged);
+  }
+  if (size > now.st_size && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    int number = errno;
+    close(to);
+    return fail(number, unchanged);
+  }
+  SignalsHeld held;
+  std::vector<char> chunk(1 << 20);
+  for (off_t at = 0; at < size;) {
+    errno = 0;
+    ssize_t n = pread(from, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !write_all(to, chunk.data(), static_cast<size_t>(n), at)) {
+      int number = n < 0 || errno != 0 ? errno : EIO;
+      close(to);
+      return fail(number, " (it may be incomplete)");
+    }
+    at += n;
+  }
+  if (ftruncate(to, size) != 0) {
+    int number = errno;
+    close(to);
+    return fail(number, " (it may be incomplete)");
+  }
+  if (close(to) != 0) return fail(errno, " (it may be incomplete)");
   return true;
 }
 

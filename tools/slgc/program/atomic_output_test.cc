@@ -12,16 +12,16 @@ TEST(AtomicOutput, AppearsOnlyWhenCommitted) {
   std::string error;
   {
     AtomicOutput out;
-    ASSERT_TRUE(out.open(dir.file("a.txt"), &error)) << error;
+    ASSERT_TRUE(out.open(dir.file("a.txt"), "a.txt", &error)) << error;
     fputs("half", out.file());
     EXPECT_EQ(dir.names().size(), 1u);  // only the temporary file
     EXPECT_FALSE(slg_testing::file_exists(dir.file("a.txt")));
   }  // dropped without commit
   EXPECT_TRUE(dir.names().empty());
   AtomicOutput out;
-  ASSERT_TRUE(out.open(dir.file("a.txt"), &error));
+  ASSERT_TRUE(out.open(dir.file("a.txt"), "a.txt", &error));
   fputs("whole", out.file());
-  ASSERT_TRUE(out.commit(&error)) << error;
+  ASSERT_TRUE(out.commit(nullptr, &error)) << error;
   EXPECT_EQ(slg_testing::read_file(dir.file("a.txt")), "whole");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.txt"});
 }
@@ -29,7 +29,7 @@ TEST(AtomicOutput, AppearsOnlyWhenCommitted) {
 TEST(AtomicOutput, ADirectoryThatCannotBeWrittenIsReported) {
   AtomicOutput out;
   std::string error;
-  EXPECT_FALSE(out.open("/nonexistent-dir/a.txt", &error));
+  EXPECT_FALSE(out.open("/nonexistent-dir/a.txt", "a.txt", &error));
   EXPECT_NE(error.find("cannot create a file in /nonexistent-dir/"), std::string::npos) << error;
 }
 

@@ -1,15 +1,20 @@
 // slgc: compiles a Standard MIDI File into SLG text and SLG text back into an SMF.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "atomic_output.h"
 #include "byte_stream.h"
 #include "command_line.h"
 #include "convert.h"
 #include "file_names.h"
+#include "output_target.h"
 
 namespace {
 
@@ -24,14 +29,21 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool copy_to_stdout(FILE* from) {
+// Copies the finished output into a descriptor; the errno of a failure, else 0.
+int copy_into(FILE* from, int fd) {
+  if (fflush(from) != 0) return errno;
   rewind(from);
-  char buffer[1 << 16];
+  std::vector<char> buffer(1 << 20);
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, from)) > 0) {
-    if (fwrite(buffer, 1, n, stdout) != n) return false;
+  while ((n = fread(buffer.data(), 1, buffer.size(), from)) > 0) {
+    for (size_t done = 0; done < n;) {
+      ssize_t wrote = write(fd, buffer.data() + done, n - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return wrote < 0 ? errno : EIO;
+      done += static_cast<size_t>(wrote);
+    }
   }
-  return !ferror(from) && fflush(stdout) == 0;
+  return ferror(from) ? EIO : 0;
 }
 
 int run(const slg::Options& options) {
@@ -62,29 +74,40 @@ int run(const slg::Options& options) {
   // the one replaced.
   std::string output = options.output;
   if (output.empty()) output = input == "-" ? "-" : slg::output_path_for(input, to_smf);
-  if (output != "-") {
-    std::string existing = slg::find_ignoring_case(output);
-    if (!existing.empty()) {
-      output = existing;
-      if (input != "-" && same_file(input, output)) {
-        return complain(output + ": would replace the input itself");
-      }
-      if (to_smf && !options.force) {
-        return complain(output + ": exists; use -f to replace it");
-      }
-    }
-  }
-
-  slg::AtomicOutput atomic;
-  FILE* out = nullptr;
+  slg::OutputTarget target;
   std::string error;
   if (output == "-") {
-    out = tmpfile();  // so that a failure leaves nothing half-written on standard output either
-    if (out == nullptr)
-      return complain(std::string("cannot make a temporary file: ") + strerror(errno));
+    target.kind = slg::OutputTarget::kStandardOutput;
   } else {
-    if (!atomic.open(output, &error)) return complain(error);
+    std::string existing = slg::find_ignoring_case(output);
+    if (!existing.empty()) output = existing;
+    if (!slg::find_output_target(output, &target, &error)) return complain(output + ": " + error);
+    if (target.kind == slg::OutputTarget::kFile) {
+      if (input != "-" && same_file(input, target.path)) {
+        return complain(output + ": would replace the input itself");
+      }
+      if (to_smf && !options.force) return complain(output + ": exists; use -f to replace it");
+    }
+  }
+  const bool to_file =
+      target.kind == slg::OutputTarget::kFile || target.kind == slg::OutputTarget::kNewFile;
+  const std::string shown_output =
+      target.kind == slg::OutputTarget::kStandardOutput ? "standard output" : output;
+
+  // A file is written beside itself and renamed into place. Standard output, a device, a FIFO
+  // or a terminal is written into once the conversion is complete (held until then in an
+  // unnamed temporary file, which nothing can leave behind), so that a refused input writes
+  // nothing there either.
+  slg::AtomicOutput atomic;
+  FILE* out = nullptr;
+  if (to_file) {
+    if (!atomic.open(target.path, output, &error)) return complain(error);
     out = atomic.file();
+  } else {
+    out = tmpfile();
+    if (out == nullptr) {
+      return complain(std::string("cannot make a temporary file: ") + strerror(errno));
+    }
   }
   slg::FileSink sink(out);
   slg::Report report;
@@ -95,16 +118,30 @@ int run(const slg::Options& options) {
     fprintf(stderr, "slgc: %s: warning: %s\n", shown.c_str(), warning.c_str());
   }
   if (!ok) {
-    if (output == "-") fclose(out);
+    if (!to_file) fclose(out);
+    if (report.output_failed) {
+      return complain("cannot write " + shown_output + ": " + strerror(sink.error_number()));
+    }
     return complain(shown + ": " + report.error);
   }
-  if (output == "-") {
-    bool copied = copy_to_stdout(out);
-    fclose(out);
-    if (!copied) return complain("cannot write standard output");
+  if (to_file) {
+    const struct stat* existing = target.kind == slg::OutputTarget::kFile ? &target.info : nullptr;
+    if (!atomic.commit(existing, &error)) return complain(error);
     return 0;
   }
-  if (!atomic.commit(&error)) return complain(error);
+  int destination = STDOUT_FILENO;
+  if (target.kind == slg::OutputTarget::kStream) {
+    destination = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (destination < 0) {
+      int number = errno;
+      fclose(out);
+      return complain("cannot write " + shown_output + ": " + strerror(number));
+    }
+  }
+  int number = copy_into(out, destination);
+  fclose(out);
+  if (destination != STDOUT_FILENO && close(destination) != 0 && number == 0) number = errno;
+  if (number != 0) return complain("cannot write " + shown_output + ": " + strerror(number));
   return 0;
 }
 

@@ -3,9 +3,12 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "random_smf.h"
 #include "test_support.h"
@@ -182,22 +185,32 @@ TEST(Cli, ReplacingKeepsThePermissionsOfTheOldFile) {
 }
 
 TEST(Cli, AKilledConversionLeavesAWholeFileOrNone) {
+  // Signals that end a program, from a person, a terminal or a limit (quit and CPU time dump a
+  // core by default: none is wanted here).
+  struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   ScratchDirectory dir;
   write_file(dir.file("big.mid"), large_smf(6, 150000, 9));
-  for (int wait_ms : {1, 20, 80}) {
-    pid_t pid = spawn_slgc_in(dir, "big.mid");
-    usleep(wait_ms * 1000);
-    kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
-    std::vector<std::string> left = dir.names();
-    if (left.size() == 2) {
-      // It finished first: then the text is whole.
-      std::string text = read_file(dir.file("big.slg"));
-      EXPECT_EQ(text.substr(text.size() - 8), "@END\r\n\r\n");
-      unlink(dir.file("big.slg").c_str());
+  struct Case {
+    int signal_number;
+    std::vector<int> waits_ms;
+  } cases[] = {{SIGTERM, {1, 20, 80}}, {SIGINT, {20}},  {SIGHUP, {20}},
+               {SIGQUIT, {5, 40}},     {SIGXCPU, {40}}, {SIGUSR1, {40}}};
+  for (const Case& c : cases) {
+    for (int wait_ms : c.waits_ms) {
+      pid_t pid = spawn_slgc_in(dir, "big.mid");
+      usleep(wait_ms * 1000);
+      kill(pid, c.signal_number);
+      int status;
+      waitpid(pid, &status, 0);
+      if (file_exists(dir.file("big.slg"))) {
+        // It finished first: then the text is whole.
+        std::string text = read_file(dir.file("big.slg"));
+        EXPECT_EQ(text.substr(text.size() - 8), "@END\r\n\r\n");
+        unlink(dir.file("big.slg").c_str());
+      }
+      EXPECT_EQ(dir.names(), names({"big.mid"})) << strsignal(c.signal_number) << ", " << wait_ms;
     }
-    EXPECT_EQ(dir.names(), names({"big.mid"})) << wait_ms;
   }
 }
 

@@ -51,8 +51,12 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 std::vector<std::string> ScratchDirectory::names() const {
+  return names_in(path_);
+}
+
+std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
-  DIR* dir = opendir(path_.c_str());
+  DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;

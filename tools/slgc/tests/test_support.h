@@ -25,6 +25,9 @@ class ScratchDirectory {
   std::string path_;
 };
 
+// Names in a directory, sorted, without "." and "..".
+std::vector<std::string> names_in(const std::string& directory);
+
 void write_file(const std::string& path, const std::string& data);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);

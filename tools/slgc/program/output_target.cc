@@ -1,0 +1,91 @@
+#include "output_target.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace slg {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The name a chain of symlinks ends at, where that name does not exist (yet).
+bool end_of_dangling_link(std::string path, std::string* end, std::string* error) {
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      *end = path;
+      return true;
+    }
+    if (!S_ISLNK(info.st_mode)) break;  // it came into being meanwhile
+    char target[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) {
+      *error = strerror(errno);
+      return false;
+    }
+    target[n] = '\0';
+    path = target[0] == '/' ? std::string(target) : directory_of(path) + target;
+  }
+  *error = strerror(ELOOP);
+  return false;
+}
+
+}  // namespace
+
+bool find_output_target(const std::string& path, OutputTarget* target, std::string* error) {
+  *target = OutputTarget();
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) {
+      *error = strerror(errno);
+      return false;
+    }
+    // Nothing there, or a symlink to nothing: the file is made where the links lead.
+    target->kind = OutputTarget::kNewFile;
+    return end_of_dangling_link(path, &target->path, error);
+  }
+  struct stat standard_output;
+  if (fstat(STDOUT_FILENO, &standard_output) == 0 && standard_output.st_dev == info.st_dev &&
+      standard_output.st_ino == info.st_ino) {
+    target->kind = OutputTarget::kStandardOutput;
+    target->path = path;
+    return true;
+  }
+  target->info = info;
+  if (S_ISREG(info.st_mode)) {
+    target->kind = OutputTarget::kFile;
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) {
+      target->path = path;
+      return true;
+    }
+    // Replaced beside the file the links lead to, so that the links stay and point at it.
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+      *error = strerror(errno);
+      return false;
+    }
+    target->path = real;
+    free(real);
+    return true;
+  }
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode)) {
+    target->kind = OutputTarget::kStream;
+    target->path = path;
+    return true;
+  }
+  *error = S_ISDIR(info.st_mode) ? "is a directory"
+                                 : "is not a file, a device or a FIFO; slgc does not write it";
+  return false;
+}
+
+}  // namespace slg
