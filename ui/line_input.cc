@@ -42,6 +42,13 @@ struct Field {
   }
 };
 
+// A text cut back at the width can end before the text that the screen shows: the cells it no
+// longer covers are blanked, so that the field never shows a character (or half of one) that the
+// text does not hold.
+int blanks_after_cut(size_t shown, size_t length) {
+  return shown > length ? static_cast<int>(shown - length) : 0;
+}
+
 void show_cursor_for(Mode mode) {
   if (mode == kInsert) {
     SetCursor(true, 14, 15);  // underline
@@ -74,6 +81,7 @@ int LineInput(int column, int row, int width, bool up_down_ends, int colour, std
     MoveCursor(row, cursor);
     std::string key = WaitKey();
     size_t p = static_cast<size_t>(cursor - column);  // text bytes before the cursor
+    const size_t shown = field.text.size();           // what the screen shows now
     trailing_blanks = 0;
 
     if (key.empty()) {
@@ -146,6 +154,7 @@ int LineInput(int column, int row, int width, bool up_down_ends, int colour, std
       redraw = true;
       if (field.cut_to(static_cast<size_t>(width))) {
         cursor = column + static_cast<int>(field.text.size());
+        trailing_blanks = blanks_after_cut(shown, field.text.size());
       }
     } else if (key.size() == 1) {
       last_key = first;
@@ -177,8 +186,9 @@ int LineInput(int column, int row, int width, bool up_down_ends, int colour, std
         field.splice(p, key + std::string(filler), marks, d);
         cursor += 1;
         redraw = true;
-        if (field.cut_to(static_cast<size_t>(width)) && field.text.size() < p + 1) {
-          cursor = column + static_cast<int>(field.text.size());
+        if (field.cut_to(static_cast<size_t>(width))) {
+          if (field.text.size() < p + 1) cursor = column + static_cast<int>(field.text.size());
+          trailing_blanks = blanks_after_cut(shown, field.text.size());
         }
       }
     }
