@@ -1,0 +1,281 @@
+// The file list over a real temporary directory: listings and their messages, moving through
+// directories, the keys that change the list, start the processing or hand a command over.
+#include "filer/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/grid_text.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_keys.h"
+#include "tests/support/working_directory_guard.h"
+#include "ui/keyboard.h"
+#include "ui/screen_grid.h"
+
+namespace quon {
+
+namespace {
+
+using scripted_keys::special;
+using scripted_keys::text;
+
+constexpr uint8_t kPlainRed = 2 * 32 + 1;
+constexpr uint8_t kPlainYellow = 6 * 32 + 1;
+constexpr uint8_t kPlainMagenta = 3 * 32 + 1;
+
+class FileListTest : public ::testing::Test {
+ protected:
+  // Drive C is the scratch directory, D has no mount, E is a second directory.
+  void SetUp() override {
+    scripted_keys::install();
+    second_ = scratch_.directory("second");
+    setting_ = "C=" + scratch_.path() + "/c;E=" + second_;
+    scratch_.directory("c");
+  }
+
+  void start(const std::string& path = "C:\\") {
+    std::string error;
+    ASSERT_EQ(start_dos_machine(state_.machine, setting_.c_str(), scratch_ / "c", error), 0)
+        << error;
+    state_.current_drive = 3;
+    state_.drive_count = 5;
+    state_.drive_paths[3] = path;
+    state_.file_mask = "*.*";
+    static constexpr const char* kMasks[] = {"*.mm2", "*.sng", "*.rcp", "*.mid", "*.*"};
+    for (int slot = 6; slot <= 10; ++slot) {
+      state_.trimmed_masks[slot] = kMasks[slot - 6];
+      state_.mask_slots[slot] = kMasks[slot - 6];
+    }
+    state_.mask_index = 10;
+    state_.switches.merger = SwitchState::kOn;
+    state_.switches.compiler = SwitchState::kOn;
+    open_file_list(state_, screen_);
+  }
+
+  std::string file(const std::string& relative) { return scratch_.file("c/" + relative, "x"); }
+
+  // One key as the loop takes it: read (so Shift is known), the bar painted back, then acted on.
+  // Keys after the first are for the screen that the first one opens.
+  FileListStep press(HostKey key, std::initializer_list<HostKey> then = {}) {
+    scripted_keys::add({key});
+    scripted_keys::add(then);
+    show_cursor(screen_);
+    std::string read = WaitKey();
+    hide_cursor(screen_);
+    return act_on_key(state_, screen_, read, request_);
+  }
+
+  int line_named(const std::string& name12) {
+    for (int line = 1; line <= screen_.count; ++line) {
+      if (list_line(state_, line).substr(0, 12) == name12) return line;
+    }
+    return 0;
+  }
+  void put_cursor_on(int line) {
+    ASSERT_GT(line, 0);
+    while (screen_.cursor < line) move_down(state_, screen_);
+    while (screen_.cursor > line) move_up(state_, screen_);
+  }
+
+  WorkingDirectoryGuard working_directory_;
+  ScratchDirectory scratch_;
+  std::string second_;
+  std::string setting_;
+  AppState state_;
+  FileListScreen screen_;
+  HandOverRequest request_;
+};
+
+TEST_F(FileListTest, StepUpPutsTheCursorOnTheDirectoryJustLeft) {
+  scratch_.directory("c/SONGS/OLD");
+  for (int i = 0; i < 40; ++i) file("SONGS/S" + std::to_string(i) + ".MID");
+  start("C:\\SONGS\\OLD\\");
+  ASSERT_EQ(list_line(state_, 1).substr(0, 12), "..          ");
+  EXPECT_EQ(press(text("\r")), FileListStep::kGoOn);
+  EXPECT_EQ(state_.drive_paths[3], "C:\\SONGS\\");
+  EXPECT_EQ(grid_text(1, 1, 16), "[path] C:\\SONGS\\");
+  int old = line_named("OLD         ");
+  ASSERT_GT(old, 0);
+  EXPECT_EQ(screen_.cursor, old);
+  // In the window's first row when 20 lines follow it; else the window shows the last 21.
+  EXPECT_EQ(screen_.top, old + 20 <= screen_.count ? old : screen_.count - 20);
+  EXPECT_EQ(screen_.count, 42);
+  EXPECT_EQ(grid_text(2, 16, 25), "<42 files>");
+
+  put_cursor_on(old);  // and down again
+  press(text("\r"));
+  EXPECT_EQ(state_.drive_paths[3], "C:\\SONGS\\OLD\\");
+  EXPECT_EQ(screen_.cursor, 1);
+}
+
+TEST_F(FileListTest, NothingMatchingInARootSaysFileNotFound) {
+  file("A.MID");
+  start();
+  press(text("&"));  // F6: *.mm2
+  EXPECT_EQ(state_.file_mask, "*.mm2");
+  EXPECT_EQ(screen_.count, 1);
+  EXPECT_EQ(grid_text(3, 3, 39), std::string(11, ' ') + "file not found" + std::string(12, ' '));
+  EXPECT_EQ(attribute_at(3, 2), kPlainYellow);
+  EXPECT_EQ(grid_text(2, 16, 24), "<0 files>");
+  EXPECT_NE(grid_text(24, 2, 40).find("bytes free>"), std::string::npos);
+  press(text(" "));  // the message line is never marked
+  EXPECT_EQ(state_.selection.count, 0);
+}
+
+TEST_F(FileListTest, ADriveWithoutMountCannotBeRead) {
+  start();
+  press(text("4"));  // D: has no mount
+  EXPECT_EQ(state_.current_drive, 4);
+  EXPECT_EQ(state_.drive_paths[4], "D:\\");
+  EXPECT_EQ(grid_text(3, 3, 39), std::string(9, ' ') + "can't read disk !!" + std::string(10, ' '));
+  EXPECT_EQ(attribute_at(3, 2), kPlainRed);
+  EXPECT_EQ(grid_text(2, 2, 40), std::string(39, '\x95'));  // no counters
+  EXPECT_EQ(grid_text(24, 2, 40), std::string(39, '\x95'));
+  EXPECT_EQ(grid_text(1, 1, 11), "[path] D:\\ ");
+  // T, E and F do nothing; Enter lists again; a drive key still works.
+  state_.filer_command = "ls $c";
+  EXPECT_EQ(press(text("f")), FileListStep::kGoOn);
+  EXPECT_EQ(press(text("\r")), FileListStep::kGoOn);
+  EXPECT_NE(screen_.disk_error, 0);
+  press(text("3"));
+  EXPECT_EQ(screen_.disk_error, 0);
+  EXPECT_EQ(grid_text(2, 16, 24), "<0 files>");
+}
+
+TEST_F(FileListTest, AVanishedDirectoryIsListedFromTheRoot) {
+  file("A.MID");
+  start("C:\\GONE\\");
+  EXPECT_EQ(state_.drive_paths[3], "C:\\");
+  EXPECT_EQ(screen_.disk_error, 0);
+  EXPECT_EQ(list_line(state_, 1).substr(0, 12), "A       .MID");
+  EXPECT_EQ(grid_text(1, 1, 11), "[path] C:\\ ");
+}
+
+TEST_F(FileListTest, MoreThanSevenHundredFiftyEntriesEndInTheOverflowLine) {
+  for (int i = 0; i < 800; ++i) file("F" + std::to_string(i) + ".MID");
+  start();
+  EXPECT_EQ(screen_.count, 751);
+  EXPECT_EQ(grid_text(2, 15, 25), "<750 files>");
+  press(special(kKeyHome));
+  EXPECT_EQ(state_.selection.count, 750);  // the overflow line is not marked
+  for (int i = 0; i < 40; ++i) press(special(kKeyRollUp));
+  EXPECT_EQ(screen_.cursor, 751);
+  EXPECT_EQ(grid_text(23, 3, 39), "------- exist more files ... --------");
+  EXPECT_EQ(attribute_at(23, 2), kPlainMagenta);
+}
+
+TEST_F(FileListTest, ARestartFindsTheEntryAtItsRow) {
+  for (int i = 10; i < 50; ++i) file("F" + std::to_string(i) + ".MID");
+  screen_.entry_name = "F30     .MID";
+  screen_.cursor_row = 5;
+  start();
+  int line = line_named("F30     .MID");
+  EXPECT_EQ(screen_.cursor, line);
+  int top = std::clamp(line - 5, 1, screen_.count - 20);
+  EXPECT_EQ(screen_.top, top);
+  EXPECT_TRUE(screen_.entry_name.empty());
+  EXPECT_EQ(screen_.cursor_row, 0);
+  EXPECT_EQ(grid_text(line - top + 3, 3, 14), "F30     .MID");
+}
+
+TEST_F(FileListTest, ANewMaskEmptiesTheSelection) {
+  file("A.MID");
+  file("B.RCP");
+  start();
+  press(special(kKeyHome));
+  ASSERT_EQ(state_.selection.count, 2);
+  press(text("("));  // F8: *.rcp
+  EXPECT_EQ(state_.file_mask, "*.rcp");
+  EXPECT_EQ(state_.selection.count, 0);
+  EXPECT_EQ(screen_.count, 1);
+  EXPECT_EQ(screen_.entry_marks[1], 0);
+  EXPECT_EQ(grid_text(3, 3, 14), "B       .RCP");
+
+  press(text("m"), {text("*"), text("."), text("M"), text("I"), text("D"),
+                    text("\r")});  // a typed mask joins the history
+  EXPECT_EQ(state_.file_mask, "*.mid");
+  EXPECT_EQ(state_.mask_index, 9);
+  EXPECT_EQ(grid_text(3, 3, 14), "A       .MID");
+}
+
+TEST_F(FileListTest, EditorAndFilerKeysHandOverWhatTheyShould) {
+  scratch_.directory("c/SUB");
+  file("My Song.mid");
+  start();
+  state_.editor_command = "edit $c";
+  state_.filer_command = "browse $c";
+  int directory = line_named("SUB         ");
+  int song = line_named("MYSONG~1.MID");
+  put_cursor_on(directory);
+  EXPECT_EQ(press(text("e")), FileListStep::kGoOn);  // E needs a file
+  EXPECT_EQ(press(text("F")), FileListStep::kHandOver);
+  EXPECT_EQ(state_.selection.count, 0);
+  EXPECT_EQ(request_.entry_name, "SUB         ");
+  EXPECT_EQ(request_.cursor_index, directory);
+  EXPECT_EQ(request_.command_line, "browse SUB");
+
+  put_cursor_on(song);
+  press(text(" "));  // marked, but E works on the cursor file alone
+  put_cursor_on(song);
+  EXPECT_EQ(press(text("E")), FileListStep::kHandOver);
+  EXPECT_EQ(state_.selection.count, 0);
+  EXPECT_EQ(request_.command_line, "edit 'My Song.mid'");
+  EXPECT_EQ(request_.cursor_row, song - screen_.top);
+}
+
+TEST_F(FileListTest, EnterHandsOverTheFirstTwoHundredMarkedFiles) {
+  for (int i = 0; i < 250; ++i) file("F" + std::to_string(i) + ".MID");
+  start();
+  state_.return_command = "play $c";
+  press(special(kKeyHome));
+  ASSERT_EQ(state_.selection.count, 250);
+  int first = state_.selection.entries[1];
+  EXPECT_EQ(press(text("\r")), FileListStep::kHandOver);
+  EXPECT_EQ(state_.selection.count, 200);
+  EXPECT_EQ(state_.selection.entries[1], first);
+  EXPECT_EQ(request_.command_line, "play $c");  // the companion fills in each file
+}
+
+TEST_F(FileListTest, EnterWithoutATemplateOrOnAMessageLineDoesNothing) {
+  start();  // an empty root: the message line
+  state_.return_command = "play $c";
+  EXPECT_EQ(press(text("\r")), FileListStep::kGoOn);
+  file("A.MID");
+  press(text("\\"));
+  state_.return_command.clear();
+  EXPECT_EQ(press(text("\r")), FileListStep::kGoOn);
+}
+
+TEST_F(FileListTest, ADigitBeyondTheDrivesOnlyAppliesThePath) {
+  scratch_.directory("c/SONGS");
+  start("C:\\SONGS\\");
+  state_.drive_count = 4;
+  set_listing_line(state_, 1, "UNTOUCHED");
+  press(text("5"));
+  EXPECT_EQ(state_.current_drive, 3);
+  EXPECT_EQ(list_line(state_, 1).substr(0, 9), "UNTOUCHED");
+  EXPECT_EQ(dos_current_host_directory(state_.machine), scratch_ / "c/SONGS");
+}
+
+TEST_F(FileListTest, TheMenusRunStartsOnlyWhatCanBeProcessed) {
+  file("A.RCP");
+  file("B.MID");
+  start();
+  put_cursor_on(line_named("A       .RCP"));
+  press(text(" "));
+  ASSERT_EQ(state_.selection.count, 1);
+  // Esc, Down to run, Enter: the RCP converter is not available, so nothing is left.
+  EXPECT_EQ(press(text("\x1b"), {special(kKeyDown), text("\r")}), FileListStep::kGoOn);
+  EXPECT_EQ(state_.selection.count, 0);
+  EXPECT_EQ(screen_.entry_marks[line_named("A       .RCP")], 0);
+
+  put_cursor_on(line_named("B       .MID"));
+  press(text(" "));
+  EXPECT_EQ(press(text("\x1b"), {special(kKeyDown), text("\r")}), FileListStep::kProcess);
+  EXPECT_EQ(state_.selection.count, 1);
+}
+
+}  // namespace
+
+}  // namespace quon
