@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds quon and runs every test: the unit and whole-program tests in a normal build and in an
-# AddressSanitizer + UBSan build, then each fuzzer for a bounded time.
+# Builds quon and runs every test: the check of the layers' includes, the unit and whole-program
+# tests in a normal build and in an AddressSanitizer + UBSan build, then each fuzzer for a bounded
+# time.
 #   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,8 @@ configure() {  # build-dir, extra cmake arguments...
 echo "== normal build"
 configure build
 cmake --build build -j "$jobs"
+echo "== layers"
+scripts/check-layers.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UBSan build"
