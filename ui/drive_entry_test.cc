@@ -1,0 +1,110 @@
+#include "ui/drive_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "tests/support/grid_text.h"
+#include "tests/support/key_snapshots.h"
+#include "tests/support/scripted_keys.h"
+#include "ui/screen_grid.h"
+#include "ui/text_output.h"
+
+namespace quon {
+
+namespace {
+
+const HostKey kEnter = scripted_keys::text("\r");
+const HostKey kEsc = scripted_keys::text("\x1b");
+
+// The keys that type a text (UTF-8), one character each, then the ending key.
+std::vector<HostKey> typing(const char* utf8, HostKey end = kEnter) {
+  std::string text = sjis(utf8);
+  std::vector<HostKey> keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t length = is_text_lead_byte(static_cast<uint8_t>(text[i])) ? 2 : 1;
+    keys.push_back(scripted_keys::text(text.substr(i, length)));
+    i += length - 1;
+  }
+  keys.push_back(end);
+  return keys;
+}
+
+TEST(DriveEntry, ChoosesTheDriveOfTheFirstTypedLetter) {
+  struct Case {
+    const char* name;
+    std::vector<HostKey> keys;
+    int drive;  // before
+    int count;
+    int result;
+    int chosen;  // the drive afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a small letter", typing("b"), 1, 17, 0, 2},
+      {"blanks, a letter and a colon", typing("  c:"), 1, 17, 0, 3},
+      {"a full-width blank is a blank too", typing("　d"), 1, 17, 0, 4},
+      {"the last drive", typing("Q"), 1, 17, 0, 17},
+      {"a letter beyond the last drive", typing("r"), 1, 17, 1, 1},
+      {"a digit", typing("1"), 2, 17, 1, 2},
+      {"the byte before A", typing("@"), 2, 17, 1, 2},
+      {"the current drive: chosen, unchanged", typing("a"), 1, 17, 0, 1},
+      {"only the first byte counts", typing("ABC"), 3, 17, 0, 1},
+      {"a path", typing("a:\\"), 3, 17, 0, 1},
+      {"z with 26 drives", typing("z"), 1, 26, 0, 26},
+      {"esc whatever was typed", typing("b", kEsc), 1, 17, 1, 1},
+      {"nothing typed", typing(""), 1, 17, 1, 1},
+      {"only blanks", typing("   "), 1, 17, 1, 1},
+  };
+  for (const Case& c : cases) {
+    scripted_keys::install();
+    scripted_keys::script().assign(c.keys.begin(), c.keys.end());
+    int drive = c.drive;
+    bool active = false;
+    EXPECT_EQ(DriveEntry(c.count, drive, active), c.result) << c.name;
+    EXPECT_EQ(drive, c.chosen) << c.name;
+    EXPECT_FALSE(active) << c.name;
+    EXPECT_TRUE(scripted_keys::script().empty()) << c.name;
+  }
+}
+
+TEST(DriveEntry, DrawsACyanBoxWithTheDriveRangeAndRestoresTheScreen) {
+  key_snapshots::install({scripted_keys::text("b"), kEnter});
+  for (int r = 1; r <= 25; ++r) {
+    MoveCursor(r, 1);
+    WriteText(std::string(80, static_cast<char>('a' + r)));
+  }
+  FillAttributes(1, 1, 80, 25, 0, kGreen);
+  const ScreenGrid before = the_screen().grid;
+  int drive = 1;
+  bool active = false;
+  ASSERT_EQ(DriveEntry(17, drive, active), 0);
+
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(grid_text(r), std::string(80, 'a' + r)) << r;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(attribute_at(r, c), before.at(r, c).attribute);
+  }
+
+  the_screen().grid = key_snapshots::taken().front().grid;
+  const std::string h19(19, '\x95');
+  EXPECT_EQ(grid_text(10, 29, 51), "k\x9C" + h19 + "\x9Dk");
+  EXPECT_EQ(grid_text(11, 29, 51), "l\x96 drive [ A: - Q: ] \x96l");
+  EXPECT_EQ(grid_text(12, 29, 51), "m\x96" + std::string(19, ' ') + "\x96m");
+  EXPECT_EQ(grid_text(13, 29, 51), "n\x96" + std::string(19, ' ') + "\x96n");
+  EXPECT_EQ(grid_text(14, 29, 51), "o\x9E" + h19 + "\x9Fo");
+  for (int r = 10; r <= 14; ++r) {
+    for (int c = 29; c <= 51; ++c) {
+      bool box = c >= 30 && c <= 50;
+      bool field = r == 13 && c >= 32 && c <= 48;
+      uint8_t expected = field ? 229 : box ? 161 : before.at(r, c).attribute;
+      EXPECT_EQ(attribute_at(r, c), expected) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(key_snapshots::taken().front().text.cursor_row, 13);
+  EXPECT_EQ(key_snapshots::taken().front().text.cursor_column, 32);
+}
+
+}  // namespace
+
+}  // namespace quon

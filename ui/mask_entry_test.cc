@@ -1,0 +1,111 @@
+#include "ui/mask_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "tests/support/grid_text.h"
+#include "tests/support/key_snapshots.h"
+#include "tests/support/scripted_keys.h"
+#include "ui/screen_grid.h"
+#include "ui/text_output.h"
+
+namespace quon {
+
+namespace {
+
+const HostKey kEnter = scripted_keys::text("\r");
+const HostKey kEsc = scripted_keys::text("\x1b");
+
+// The keys that type a text (UTF-8), one character each, then the ending key.
+std::vector<HostKey> typing(const char* utf8, HostKey end = kEnter) {
+  std::string text = sjis(utf8);
+  std::vector<HostKey> keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t length = is_text_lead_byte(static_cast<uint8_t>(text[i])) ? 2 : 1;
+    keys.push_back(scripted_keys::text(text.substr(i, length)));
+    i += length - 1;
+  }
+  keys.push_back(end);
+  return keys;
+}
+
+TEST(MaskEntry, TakesAWellFormedMaskInLowerCase) {
+  struct Case {
+    const char* name;
+    std::vector<HostKey> keys;
+    const char* mask;  // before, UTF-8
+    int result;
+    const char* taken;  // the mask afterwards
+  };
+  const std::vector<Case> cases = {
+      {"capitals are stored small", typing("*.MID"), "*.*", 0, "*.mid"},
+      {"a lone star", typing("*"), "*.*", 0, "*"},
+      {"eight bytes without a dot", typing("abcdefgh"), "*.*", 0, "abcdefgh"},
+      {"nine bytes without a dot", typing("abcdefghi"), "*.*", 1, "*.*"},
+      {"an extension of four bytes", typing("*.midi"), "*.*", 1, "*.*"},
+      {"a dot at the start", typing(".mid"), "*.*", 1, "*.*"},
+      {"a name of nine bytes before the dot", typing("abcdefghi.m"), "*.*", 1, "*.*"},
+      {"a full 8.3 name", typing("ABCDEFGH.MID"), "*.*", 0, "abcdefgh.mid"},
+      {"only the part after the first dot is measured", typing("a.b.c"), "*.*", 0, "a.b.c"},
+      {"blanks around are cut", typing("  *.rcp "), "*.*", 0, "*.rcp"},
+      {"full-width capitals become small", typing("ＡＺ.MID"), "*.*", 0, "ａｚ.mid"},
+      {"a second byte in A-Z is no letter", typing("ア.MID"), "*.*", 0, "ア.mid"},
+      {"the mask in use", typing("*.*"), "*.*", 1, "*.*"},
+      {"the mask in use, typed in capitals", typing("*.MID"), "*.mid", 1, "*.mid"},
+      {"esc whatever was typed", typing("*.rcp", kEsc), "*.*", 1, "*.*"},
+      {"nothing typed", typing(""), "*.*", 1, "*.*"},
+      {"only blanks", typing("    "), "*.*", 1, "*.*"},
+  };
+  for (const Case& c : cases) {
+    scripted_keys::install();
+    scripted_keys::script().assign(c.keys.begin(), c.keys.end());
+    std::string mask = sjis(c.mask);
+    bool active = false;
+    EXPECT_EQ(MaskEntry(mask, active), c.result) << c.name;
+    EXPECT_EQ(mask, sjis(c.taken)) << c.name;
+    EXPECT_FALSE(active) << c.name;
+    EXPECT_TRUE(scripted_keys::script().empty()) << c.name;
+  }
+}
+
+TEST(MaskEntry, DrawsACyanBoxWithTheFieldInsideTheBracketsAndRestoresTheScreen) {
+  key_snapshots::install({scripted_keys::text("a"), kEnter});
+  for (int r = 1; r <= 25; ++r) {
+    MoveCursor(r, 1);
+    WriteText(std::string(80, static_cast<char>('a' + r)));
+  }
+  FillAttributes(1, 1, 80, 25, 0, kGreen);
+  const ScreenGrid before = the_screen().grid;
+  std::string mask = "*.*";
+  bool active = false;
+  ASSERT_EQ(MaskEntry(mask, active), 0);
+  EXPECT_EQ(mask, "a");
+
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(grid_text(r), std::string(80, 'a' + r)) << r;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(attribute_at(r, c), before.at(r, c).attribute);
+  }
+
+  the_screen().grid = key_snapshots::taken().front().grid;
+  const std::string h23(23, '\x95');
+  EXPECT_EQ(grid_text(10, 27, 53), "k\x9C" + h23 + "\x9Dk");
+  EXPECT_EQ(grid_text(11, 27, 53), "l\x96 mask [              ] \x96l");
+  EXPECT_EQ(grid_text(12, 27, 53), "m\x9E" + h23 + "\x9Fm");
+  for (int r = 9; r <= 13; ++r) {
+    for (int c = 26; c <= 54; ++c) {
+      bool box = r >= 10 && r <= 12 && c >= 28 && c <= 52;
+      bool field = r == 11 && c >= 37 && c <= 48;
+      uint8_t expected = field ? 229 : box ? 161 : before.at(r, c).attribute;
+      EXPECT_EQ(attribute_at(r, c), expected) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(key_snapshots::taken().front().text.cursor_row, 11);
+  EXPECT_EQ(key_snapshots::taken().front().text.cursor_column, 37);
+}
+
+}  // namespace
+
+}  // namespace quon
