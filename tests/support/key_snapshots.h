@@ -1,5 +1,8 @@
 // What the screen showed while it waited: every time the screen takes a scripted key, the grid
 // and the text state of that moment are kept, so a test can look at a dialog while it is open.
+// Every read of the keyboard first takes what the host has ready, up to the next idle(): a key
+// whose moment matters wants idle() before it, and one more after a key that the screen handles
+// across two reads (a pop-up's answer).
 #pragma once
 
 #include <string>
