@@ -1,0 +1,372 @@
+#include "convert/conversion.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host_command.h"
+#include "host/process.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The user, as the conversion sees them: answers from a script, and a record of what was asked
+// and of what the tools said they did (each test tool appends one line to a log as it runs).
+class ScriptedTalk : public UserTalk {
+ public:
+  std::string log_path;
+  std::deque<int> answers;
+  std::string events;
+  int steps = 0;
+
+  int run_tool(const std::string& command_line, const std::string& host_directory) override {
+    int status = run_host_command(command_line, host_directory);
+    std::string said = read_file(log_path);
+    std::ofstream(log_path, std::ios::trunc).flush();
+    for (char& c : said) c = c == '\n' ? ' ' : c;
+    events += said;
+    return status;
+  }
+  void between_steps() override { ++steps; }
+  void confirm_overwrite(std::string_view source, std::string_view target, int& answer) override {
+    events += "ask " + std::string(source) + ">" + std::string(target) + "(" +
+              std::to_string(answer) + ")=";
+    if (answers.empty()) {
+      ADD_FAILURE() << "asked more often than the test expected";
+      answer = 3;
+    } else {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    events += std::to_string(answer) + " ";
+  }
+};
+
+// One listing line in the 37-column layout.
+std::string listing(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string line = base + std::string(8 - base.size(), ' ');
+  if (dot != std::string::npos) line += name.substr(dot);
+  line.resize(12, ' ');
+  return line + "      123  26-12-21 01:00";
+}
+
+class Conversion : public ::testing::Test {
+ protected:
+  ScratchDirectory work;   // the listed directory, drive C's root
+  ScratchDirectory tools;  // the test's converters and compiler, and their log
+  AppState state;
+  ScriptedTalk talk;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_EQ(start_dos_machine(state.machine, ("C=" + work.path()).c_str(), work.path(), error),
+              0);
+    state.current_drive = 3;
+    state.drive_paths[3] = "C:\\";
+    for (SwitchState* s : {&state.switches.merger, &state.switches.compiler, &state.switches.rcp,
+                           &state.switches.sng, &state.switches.mm2}) {
+      *s = SwitchState::kOn;
+    }
+    talk.log_path = tools / "log";
+    std::string log = shell_quote(talk.log_path);
+    // Converters write base + ".MID" from the real name's stem ($x), the compiler base + ".SLG".
+    state.tool_commands.rcp_command =
+        tool("rcp", "echo \"conv $1\" >> " + log + "\nprintf 'MThd-from-%s' \"$1\" > \"$2.MID\"\n");
+    state.tool_commands.sng_command = tool("sng", "echo \"nothing $1\" >> " + log + "\n");
+    state.tool_commands.mm2_command = "";
+    state.tool_commands.compile_command =
+        tool("mid", "echo \"compile $1\" >> " + log +
+                        "\n{ printf 'SLG-of-'; cat \"$1\"; } > \"$2.SLG\"\n");
+  }
+
+  std::string tool(const std::string& name, const std::string& body) {
+    std::string path = tools.file(name, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return shell_quote(path) + " $c $x";
+  }
+
+  // Marks the DOS names in this order; the listing begins with two lines that are not marked.
+  void mark(const std::vector<std::string>& names) {
+    state.list_text = listing("..") + listing("SUB");
+    state.selection.count = 0;
+    for (const std::string& name : names) {
+      state.list_text += listing(name);
+      state.selection.entries[++state.selection.count] =
+          static_cast<int>(state.list_text.size()) / 37;
+    }
+  }
+
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+      found[entry.path().filename().string()] = read_file(entry.path().string());
+    }
+    return found;
+  }
+
+  // Every file that was there keeps its contents, except those named.
+  void expect_kept(const std::map<std::string, std::string>& before,
+                   const std::set<std::string>& changed = {}) {
+    std::map<std::string, std::string> now = files();
+    for (const auto& [name, contents] : before) {
+      if (changed.count(name) != 0) continue;
+      ASSERT_TRUE(now.count(name) != 0) << name << " was deleted";
+      EXPECT_EQ(now[name], contents) << name << " was changed";
+    }
+  }
+
+  std::vector<int> entries() const {
+    return std::vector<int>(state.selection.entries.begin() + 1,
+                            state.selection.entries.begin() + 1 + state.selection.count);
+  }
+};
+
+TEST_F(Conversion, KindsFollowTheExtensionAndTheSwitch) {
+  SwitchSet on;
+  for (int i = 0; i < kSwitchCount; ++i) switch_at(on, i) = SwitchState::kOn;
+  struct Case {
+    const char* extension;
+    FileKind on;
+    int needed;  // switch index that must be on
+  };
+  const std::vector<Case> cases = {
+      {"RCP", FileKind::kRcpGroup, 2}, {"MCP", FileKind::kRcpGroup, 2},
+      {"SNG", FileKind::kSng, 3},      {"MM2", FileKind::kMm2Group, 4},
+      {"MMC", FileKind::kMm2Group, 4}, {"SEQ", FileKind::kMm2Group, 4},
+      {"MID", FileKind::kSmf, 1},      {"SLG", FileKind::kSlgText, 0},
+      {"TXT", FileKind::kNone, -1},    {"", FileKind::kNone, -1},
+      {"rcp", FileKind::kNone, -1},    {"MI", FileKind::kNone, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_kind(c.extension, on, "SLG"), c.on) << c.extension;
+    if (c.needed < 0) continue;
+    for (SwitchState off : {SwitchState::kOff, SwitchState::kNotAvailable}) {
+      SwitchSet without = on;
+      switch_at(without, c.needed) = off;
+      EXPECT_EQ(file_kind(c.extension, without, "SLG"), FileKind::kNone) << c.extension;
+    }
+  }
+  EXPECT_EQ(file_kind("TXT", on, "TXT"), FileKind::kSlgText);
+}
+
+TEST_F(Conversion, FilterKeepsWhatAStageTakesInMarkingOrder) {
+  mark({"E.SLG", "A.RCP", "C.TXT", "B.SNG", "README", "D.MID"});
+  state.switches.sng = SwitchState::kOff;
+  EXPECT_EQ(filter_processable(state), 1);
+  EXPECT_EQ(entries(), (std::vector<int>{3, 4, 8}));
+
+  // Only kinds whose switches are off: nothing is left and the filer stays.
+  mark({"B.SNG", "C.TXT"});
+  EXPECT_EQ(filter_processable(state), 0);
+  EXPECT_EQ(state.selection.count, 0);
+}
+
+TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
+  work.file("A.RCP", "rcp A");
+  work.file("B.MID", "user's B");
+  auto before = files();
+  mark({"A.RCP", "B.MID"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "conv A.RCP compile A.MID compile B.MID ");
+  EXPECT_FALSE(state.aborted);
+  EXPECT_EQ(talk.steps, 2);
+  EXPECT_EQ(entries(), (std::vector<int>{-3, -4}));
+  auto now = files();
+  EXPECT_EQ(now.count("A.MID"), 0u);
+  EXPECT_EQ(now["A.SLG"], "SLG-of-MThd-from-A.RCP");
+  EXPECT_EQ(now["B.SLG"], "SLG-of-user's B");
+  expect_kept(before);
+}
+
+TEST_F(Conversion, WithTheMergeOffTheSmfStaysAndTheEntryStaysPositive) {
+  work.file("A.RCP", "rcp A");
+  auto before = files();
+  state.switches.merger = SwitchState::kOff;
+  mark({"A.RCP"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "conv A.RCP compile A.MID ");
+  EXPECT_EQ(entries(), (std::vector<int>{3}));
+  auto now = files();
+  EXPECT_EQ(now["A.MID"], "MThd-from-A.RCP");
+  EXPECT_EQ(now["A.SLG"], "SLG-of-MThd-from-A.RCP");
+  expect_kept(before);
+}
+
+TEST_F(Conversion, AnExistingTextSkippedForThisFileIsLeftAndStaysPositive) {
+  work.file("B.MID", "user's B");
+  work.file("B.SLG", "user's text");
+  work.file("C.MID", "user's C");
+  auto before = files();
+  talk.answers = {-2};
+  mark({"B.MID", "C.MID"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "ask B.MID>B.SLG(0)=-2 compile C.MID ");
+  EXPECT_EQ(entries(), (std::vector<int>{3, -4}));
+  expect_kept(before);
+}
+
+TEST_F(Conversion, OverwriteAllAtTheFirstAsksNoMoreInTheRun) {
+  for (const char* base : {"A", "B", "C"}) {
+    work.file(std::string(base) + ".RCP", std::string("rcp ") + base);
+    work.file(std::string(base) + ".MID", "old smf");
+    work.file(std::string(base) + ".SLG", "old text");
+  }
+  auto before = files();
+  talk.answers = {1};
+  mark({"A.RCP", "B.RCP", "C.RCP"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events,
+            "ask A.RCP>A.MID(0)=1 conv A.RCP compile A.MID conv B.RCP compile B.MID "
+            "conv C.RCP compile C.MID ");
+  // Replaced on the user's word, not made by this run: kept, and the entries stay positive.
+  EXPECT_EQ(entries(), (std::vector<int>{3, 4, 5}));
+  auto now = files();
+  EXPECT_EQ(now["C.MID"], "MThd-from-C.RCP");
+  EXPECT_EQ(now["C.SLG"], "SLG-of-MThd-from-C.RCP");
+  expect_kept(before, {"A.MID", "B.MID", "C.MID", "A.SLG", "B.SLG", "C.SLG"});
+}
+
+TEST_F(Conversion, ThisFileAnswersAskAgainWithTheCursorOnTheLastChoice) {
+  work.file("A.RCP", "rcp A");
+  work.file("A.MID", "user's A");
+  work.file("B.RCP", "rcp B");
+  work.file("B.MID", "user's B");
+  work.file("B.SLG", "user's B text");
+  auto before = files();
+  talk.answers = {-1, -2, -1};
+  mark({"A.RCP", "B.RCP"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events,
+            "ask A.RCP>A.MID(0)=-1 conv A.RCP compile A.MID "
+            "ask B.RCP>B.MID(-1)=-2 ask B.MID>B.SLG(-2)=-1 compile B.MID ");
+  EXPECT_EQ(entries(), (std::vector<int>{-3, 4}));
+  auto now = files();
+  EXPECT_EQ(now["A.MID"], "MThd-from-A.RCP");  // replaced on the user's word, so kept
+  EXPECT_EQ(now["B.SLG"], "SLG-of-user's B");
+  expect_kept(before, {"A.MID", "B.SLG"});
+}
+
+TEST_F(Conversion, AbortAtTheSecondOfThreeStopsAtOnce) {
+  for (const char* base : {"A", "B", "C"}) {
+    work.file(std::string(base) + ".RCP", std::string("rcp ") + base);
+    work.file(std::string(base) + ".MID", std::string("user's ") + base);
+  }
+  work.file("C.SLG", "user's C text");
+  auto before = files();
+  talk.answers = {-1, 3};
+  mark({"A.RCP", "B.RCP", "C.RCP"});
+  convert_selection(state, talk);
+  EXPECT_TRUE(state.aborted);
+  EXPECT_EQ(talk.events, "ask A.RCP>A.MID(0)=-1 conv A.RCP compile A.MID ask B.RCP>B.MID(-1)=3 ");
+  EXPECT_EQ(entries(), (std::vector<int>{-3, 4, 5}));
+  EXPECT_EQ(files()["A.SLG"], "SLG-of-MThd-from-A.RCP");
+  expect_kept(before, {"A.MID"});
+
+  // The next run starts afresh: nothing asked yet, not aborted.
+  talk.events.clear();
+  talk.answers = {2};
+  mark({"C.RCP"});
+  convert_selection(state, talk);
+  EXPECT_FALSE(state.aborted);
+  EXPECT_EQ(talk.events, "ask C.RCP>C.MID(0)=2 ");
+  expect_kept(before, {"A.MID"});
+}
+
+TEST_F(Conversion, AbortAtATextQuestionEndsTheRunBeforeTheNextFile) {
+  work.file("A.MID", "user's A");
+  work.file("A.SLG", "user's A text");
+  work.file("B.RCP", "rcp B");
+  auto before = files();
+  talk.answers = {3};
+  mark({"A.MID", "B.RCP"});
+  convert_selection(state, talk);
+  EXPECT_TRUE(state.aborted);
+  EXPECT_EQ(talk.events, "ask A.MID>A.SLG(0)=3 ");
+  EXPECT_EQ(files().size(), before.size());
+  expect_kept(before);
+}
+
+TEST_F(Conversion, SkipAllSkipsLaterConflictsButStillMakesMissingTexts) {
+  work.file("A.RCP", "rcp A");
+  work.file("A.MID", "user's A");
+  work.file("B.RCP", "rcp B");
+  work.file("B.MID", "user's B");
+  work.file("B.SLG", "user's B text");
+  auto before = files();
+  talk.answers = {2};
+  mark({"A.RCP", "B.RCP"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "ask A.RCP>A.MID(0)=2 compile A.MID ");
+  EXPECT_EQ(entries(), (std::vector<int>{-3, 4}));
+  expect_kept(before);
+}
+
+TEST_F(Conversion, AConverterThatWritesNothingLeavesNoTextAndNoQuestion) {
+  work.file("A.SNG", "sng A");
+  work.file("A.SLG", "user's A text");  // never asked about: there is no SMF to make it from
+  auto before = files();
+  mark({"A.SNG"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "nothing A.SNG ");
+  EXPECT_EQ(entries(), (std::vector<int>{3}));
+  EXPECT_FALSE(state.aborted);
+  EXPECT_EQ(files().size(), before.size());
+  expect_kept(before);
+}
+
+TEST_F(Conversion, TextsAreLeftAloneAndAToolWithoutATemplateRunsNothing) {
+  work.file("A.SLG", "user's A text");
+  work.file("B.MM2", "mm2 B");
+  auto before = files();
+  mark({"A.SLG", "B.MM2"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "");
+  EXPECT_EQ(entries(), (std::vector<int>{3, 4}));
+  EXPECT_EQ(files().size(), before.size());
+  expect_kept(before);
+}
+
+TEST_F(Conversion, HostNamesThatAreNoDosNamesGoThroughTheirAliases) {
+  work.file("b.rcp", "rcp b");
+  work.file("it's (1);x.rcp", "rcp odd");
+  auto before = files();
+  std::vector<DosEntry> listed;
+  ASSERT_EQ(list_host_directory(work.path(), listed), 0);
+  std::string odd;
+  for (const DosEntry& e : listed) {
+    if (e.host_name == "it's (1);x.rcp") odd = e.dos_name;
+  }
+  ASSERT_FALSE(odd.empty());
+  mark({"B.RCP", odd});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "conv b.rcp compile b.MID conv it's (1);x.rcp compile it's (1);x.MID ");
+  EXPECT_EQ(entries(), (std::vector<int>{-3, -4}));
+  auto now = files();
+  EXPECT_EQ(now.count("b.MID"), 0u);
+  EXPECT_EQ(now.count("it's (1);x.MID"), 0u);
+  EXPECT_EQ(now["b.SLG"], "SLG-of-MThd-from-b.rcp");
+  EXPECT_EQ(now["it's (1);x.SLG"], "SLG-of-MThd-from-it's (1);x.rcp");
+  expect_kept(before);
+}
+
+}  // namespace
+}  // namespace quon
