@@ -132,6 +132,27 @@ Outcome read_configuration(AppState& state) {
   return Outcome::Done();
 }
 
+Outcome read_configuration_file(AppState& state) {
+  DosTextFile file;
+  if (DosError status = dos_open_text(state.machine, state.config_path, file)) {
+    return Outcome::Failed(state.config_path +
+                           (status == kDosFileNotFound || status == kDosPathNotFound
+                                ? " : not found."
+                                : " : cannot be read."));
+  }
+  ConfigurationReader reader;
+  std::string line;
+  while (dos_read_line(file, line)) {
+    if (Outcome read = read_configuration_line(state, reader, line); !read.ok()) {
+      dos_close(file);
+      return read;
+    }
+  }
+  dos_close(file);
+  finish_configuration(state, reader);
+  return Outcome::Done();
+}
+
 void finish_configuration(AppState& state, const ConfigurationReader& reader) {
   state.tool_commands = {reader.templates[1], reader.templates[2], reader.templates[3],
                          reader.templates[4]};

@@ -16,6 +16,10 @@ namespace quon {
 // or a line names an environment variable that is not set.
 Outcome read_configuration(AppState& state);
 
+// Reads the configuration file that config_path names (a DOS path or a host path) without asking
+// the companion: for programs that run the merge on their own.
+Outcome read_configuration_file(AppState& state);
+
 // The reading of the lines, exposed so that the rules can be tested line by line: the current
 // section (0 before the first tag, then 1 @mid, 2 @rcp, 3 @sng, 4 @mm2, 5 @quon) and the work
 // table of the tool sections, which reaches `state` only when the file is done.

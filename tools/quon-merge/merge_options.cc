@@ -1,0 +1,54 @@
+#include "merge_options.h"
+
+#include <string_view>
+
+namespace quon {
+
+const char kMergeUsage[] =
+    "usage: quon-merge [options] FILE...\n"
+    "Merges MIDI files one after the other into one SMF, as quon's merge does: SMF (.MID), SLG\n"
+    "texts (.SLG) and the formats whose converters quon.cfg names, in the order given.\n"
+    "  -o, --output FILE  the merged SMF (default SMFmerge.MID here)\n"
+    "  --replace          replace the merged SMF (and text) when they exist\n"
+    "  --no-replace       never replace them: stop when they exist\n"
+    "  --keep-text        keep the merged SLG text beside the SMF (.SLG)\n"
+    "  --plan             change nothing; print where each file would start and what it holds\n"
+    "  -h, --help         this text     --version   the version\n"
+    "quon.cfg is read from $QUON_HOME, else from the directory of this program.\n";
+
+std::string parse_merge_options(int argc, char** argv, MergeOptions& options) {
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view word = argv[i];
+    if (only_files || word.empty() || word[0] != '-' || word == "-") {
+      options.files.emplace_back(word);
+    } else if (word == "--") {
+      only_files = true;
+    } else if (word == "-o" || word == "--output") {
+      if (i + 1 >= argc) return std::string(word) + " needs a file name";
+      options.output = argv[++i];
+      if (options.output.empty()) return std::string(word) + " needs a file name";
+    } else if (word.starts_with("--output=")) {
+      options.output = std::string(word.substr(9));
+      if (options.output.empty()) return "--output needs a file name";
+    } else if (word == "--replace") {
+      options.replace = MergeOptions::Replace::kYes;
+    } else if (word == "--no-replace") {
+      options.replace = MergeOptions::Replace::kNo;
+    } else if (word == "--keep-text") {
+      options.keep_text = true;
+    } else if (word == "--plan") {
+      options.plan = true;
+    } else if (word == "-h" || word == "--help") {
+      options.help = true;
+    } else if (word == "--version") {
+      options.version = true;
+    } else {
+      return "unknown option " + std::string(word);
+    }
+  }
+  if (!options.help && !options.version && options.files.empty()) return "no files to merge";
+  return {};
+}
+
+}  // namespace quon

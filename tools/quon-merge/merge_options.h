@@ -1,0 +1,24 @@
+// The command line of quon-merge.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quon {
+
+struct MergeOptions {
+  std::vector<std::string> files;       // in the order given
+  std::string output = "SMFmerge.MID";  // the merged SMF
+  enum class Replace { kUndecided, kYes, kNo } replace = Replace::kUndecided;
+  bool keep_text = false;  // the merged text beside the SMF, extension .SLG
+  bool plan = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Returns empty when the words make sense, else the message for a wrong command line.
+std::string parse_merge_options(int argc, char** argv, MergeOptions& options);
+
+extern const char kMergeUsage[];
+
+}  // namespace quon

@@ -1,0 +1,24 @@
+// The plan of a merge: where each file starts in the merged file (bar and tick) and which meter
+// and tempo are in force there, read from the arrange-form text's first track, whose meter lines
+// give the bars of the whole merged file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quon {
+
+struct BarStart {
+  int64_t bar = 1;            // asked for
+  int64_t tick = 0;           // the answer: its first tick in the merged file
+  std::string meter = "4/4";  // in force at that tick
+  std::string tempo = "120";  // quarter notes a minute
+};
+
+// Fills tick, meter and tempo of every entry of `starts` (bars in increasing order) from the
+// arrange form at `host_path`, whose ticks are `timebase` to a quarter note. False when it
+// cannot be read.
+bool read_bar_starts(const std::string& host_path, int timebase, std::vector<BarStart>& starts);
+
+}  // namespace quon
