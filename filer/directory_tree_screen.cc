@@ -1,0 +1,433 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/sjis.h"
+#include "convert/command_template.h"
+#include "convert/tool_command.h"
+#include "core/companion_link.h"
+#include "core/program_end.h"
+#include "filer/directory_tree.h"
+#include "filer/listing.h"
+#include "filer/path_helpers.h"
+#include "ui/drive_entry.h"
+#include "ui/function_key_bar.h"
+#include "ui/keyboard.h"
+#include "ui/mask_entry.h"
+#include "ui/screen_grid.h"
+#include "ui/text_output.h"
+
+namespace quon {
+
+namespace {
+
+// The tree box: inner rows 3-16, columns 2-44; the file check window: inner rows 19-23.
+constexpr int kWindowRows = 14;
+constexpr int kFirstRow = 3;
+constexpr int kLastRow = kFirstRow + kWindowRows - 1;
+constexpr int kLineColumn = 3;
+constexpr int kLineRoom = 42;  // columns 3-44
+constexpr int kCheckLimit = 15;
+constexpr int kCheckRow = 19;
+constexpr int kOverflowIndex = kTreeLimit + 1;
+
+constexpr const char* kUnreadableLine = "          can't read disk !!";
+constexpr const char* kOverflowLine = "    ------ exist more dir's ... ------";
+
+struct TreeScreen {
+  TreeTable table;
+  int count = 0, top = 1, bottom = 1, cursor = 1;
+  int current_entry = 0;
+  std::string tree_path;
+  int saved_drive = 0;
+  std::string saved_mask;
+  int error_flag = 0;
+  int message_index = 0;
+  int message_colour = kWhite;
+  std::string check_text;
+  std::array<int, kCheckLimit> check_codes{};
+};
+
+std::string& drive_path(AppState& state) {
+  return state.drive_paths[state.current_drive];
+}
+
+void write_at(int row, int column, std::string_view text) {
+  MoveCursor(row, column);
+  WriteText(text);
+}
+
+// A text cut to `room` bytes without splitting a double-byte character.
+std::string_view clipped(std::string_view text, int room) {
+  if (static_cast<int>(text.size()) <= room) return text;
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t next = end + (is_text_lead_byte(static_cast<uint8_t>(text[end])) ? 2 : 1);
+    if (next > static_cast<size_t>(room)) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+int centred_column(int length) {
+  return 1 + static_cast<int>(std::nearbyint((kLineRoom + 1 - length) / 2.0));
+}
+
+const char* message_text(const TreeScreen& s) {
+  return s.message_index == kOverflowIndex ? kOverflowLine : kUnreadableLine;
+}
+
+// Line i of the window's list: the message line where it stands, else the tree line, cut to the
+// box (a tree deeper than twenty levels would run past it).
+void write_line(const TreeScreen& s, int i, int row) {
+  if (i == s.message_index) {
+    write_at(row, kLineColumn, message_text(s));
+  } else {
+    write_at(row, kLineColumn, clipped(tree_line(s.table, i), kLineRoom));
+  }
+}
+
+void show_path_row(const std::string& path) {
+  std::string shown = shorten_path(path, 72);
+  FillCharacters(1, 1, 80, 1, 32);
+  write_at(1, 1, "[path] " + shown);
+  FillAttributes(1, 1, 80, 1, 8, kCyan);
+}
+
+void draw_page(TreeScreen& s) {
+  FillCharacters(kFirstRow, 2, 43, kWindowRows, 32);
+  FillAttributes(kFirstRow, 2, 43, kWindowRows, 0, kCyan);
+  SetTextColour(kTextCyan);
+  for (int i = s.top; i <= s.bottom; ++i) {
+    int row = i - s.top + kFirstRow;
+    write_line(s, i, row);
+    if (i == s.current_entry) FillAttributes(row, 2, kLineRoom, 1, kReverseBit, kCyan);
+  }
+  SetTextColour(kTextWhite);
+  if (s.message_index != 0 && s.message_index == s.bottom) {
+    int row = s.bottom - s.top + kFirstRow;
+    FillAttributes(row, kLineColumn, static_cast<int>(std::string_view(message_text(s)).size()), 1,
+                   0, s.message_colour);
+    if (s.count == 1) show_path_row(s.tree_path);
+  }
+}
+
+void draw_waiting(const AppState& state) {
+  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(2, 1, 45, 23, 32);
+  FillAttributes(2, 1, 45, 16, 0, kCyan);
+  FillAttributes(18, 1, 45, 7, 0, kCyan);
+  DrawFrame(0, 2, 1, 43, 14, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
+            kFrameHorizontal, kFrameVertical);
+  DrawFrame(0, 18, 1, 43, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
+            kFrameHorizontal, kFrameVertical);
+  write_at(1, 31, " wait for a time. ");
+  FillAttributes(1, 1, 80, 1, kUnderlineBit, kCyan);
+  write_at(8, 16,
+           std::string(" drive ->  ") + static_cast<char>('A' + state.current_drive - 1) + ": ");
+  FillAttributes(8, 16, 14, 1, kReverseBit, kCyan);
+  write_at(10, 14, "  now reading ...");
+  FillAttributes(10, 14, 17, 1, kBlinkBit, kCyan);
+  write_at(21, 13, " file check window ");
+  FillAttributes(21, 13, 19, 1, kReverseBit, kCyan);
+  // The waiting texts are for the time the scan takes: show them before it starts.
+  if (the_screen().host.present != nullptr) the_screen().host.present(true);
+}
+
+void scan(AppState& state, TreeScreen& s) {
+  s.error_flag = 0;
+  draw_waiting(state);
+  if (drive_path(state).empty()) load_drive_path(state, state.current_drive, drive_path(state));
+  scan_tree(state.machine, state.current_drive, kTreeLimit, s.table, s.error_flag);
+  s.count = s.table.count;
+  std::string root = tree_path_of(s.table, 1);
+  s.current_entry = find_tree_entry(s.table, drive_path(state));
+  s.tree_path = s.current_entry > 1 ? drive_path(state) : root;
+
+  if (s.error_flag == 0) {
+    std::string count_text = "<" + std::to_string(std::min(s.count, 9999)) + " dir's>";
+    write_at(2, centred_column(static_cast<int>(count_text.size())), count_text);
+    FillAttributes(2, 2, 43, 14, 0, kCyan);
+  }
+  s.message_index = 0;
+  if (s.count < 2) {
+    s.count = 1;
+    if (s.error_flag != 0) {
+      drive_path(state) = root;
+      s.message_index = 1;
+      s.message_colour = kRed;
+    }
+  } else if (s.count >= kTreeLimit) {
+    s.count = kOverflowIndex;
+    s.message_index = kOverflowIndex;
+    s.message_colour = kMagenta;
+  }
+
+  if (s.current_entry == 0) {
+    s.top = 1;
+    s.cursor = 1;
+    s.bottom = std::min(kWindowRows, s.count);
+  } else {
+    s.cursor = s.current_entry;
+    if (s.count < kWindowRows) {
+      s.top = 1;
+      s.bottom = s.count;
+    } else if (s.cursor + 7 > s.count) {
+      s.bottom = s.count;
+      s.top = s.count - (kWindowRows - 1);
+    } else if (s.cursor - 6 < 1) {
+      s.top = 1;
+      s.bottom = kWindowRows;
+    } else {
+      s.top = s.cursor - 6;
+      s.bottom = s.cursor + 7;
+    }
+  }
+  draw_page(s);
+}
+
+// The files of the directory under the cursor that match the mask, three to a row.
+void update_check_window(AppState& state, TreeScreen& s) {
+  s.error_flag = 0;
+  FillCharacters(kCheckRow, 2, 43, 5, 32);
+  FillAttributes(kCheckRow, 2, 43, 5, 0, kWhite);
+  if (s.cursor == s.message_index) {
+    FillCharacters(1, 11, 69, 1, 32);
+    return;
+  }
+  int n = 0;
+  int result = list_directory(state.machine, kNameForm, s.tree_path + state.file_mask,
+                              static_cast<int>(state.file_mask.size()), 1, kCheckLimit,
+                              s.check_text, s.check_codes, n, s.error_flag);
+  if (result == kSearchPathNotFound) {
+    write_at(20, 14, "path not found !!");
+    write_at(22, 8, "retry getting tree structure.");
+    FillAttributes(20, 2, 43, 3, 0, kRed);
+    return;
+  }
+  if (s.error_flag != 0) {
+    FillCharacters(1, 11, 69, 1, 32);
+    write_at(21, 14, "can't disk read !!");
+    FillAttributes(21, 2, 43, 1, 0, kRed);
+    return;
+  }
+  for (int j = 0; j < n; ++j) {
+    write_at(kCheckRow + j / 3, 3 + kNameLineLength * (j % 3),
+             std::string_view(s.check_text).substr(j * kNameLineLength, kNameLineLength));
+  }
+  show_path_row(s.tree_path);
+}
+
+void scroll_in(const TreeScreen& s, int direction) {
+  ScrollRect(2, 43, kFirstRow, kLastRow, direction);
+  write_line(s, s.cursor, direction == 2 ? kFirstRow : kLastRow);
+}
+
+void move_up(TreeScreen& s) {
+  if (s.cursor > s.top) {
+    --s.cursor;
+  } else if (s.cursor > 1) {
+    --s.top;
+    --s.bottom;
+    --s.cursor;
+    scroll_in(s, 2);
+  }
+}
+
+void move_down(TreeScreen& s) {
+  if (s.cursor < s.bottom) {
+    ++s.cursor;
+  } else if (s.cursor < s.count) {
+    ++s.top;
+    ++s.bottom;
+    ++s.cursor;
+    scroll_in(s, 1);
+  }
+}
+
+void page_back(TreeScreen& s) {
+  if (s.cursor > s.top) {
+    s.cursor = s.top;
+  } else if (s.top > 1) {
+    if (s.top > kWindowRows) {
+      s.top -= kWindowRows;
+      s.bottom -= kWindowRows;
+    } else {
+      s.bottom = s.bottom - s.top + 1;
+      s.top = 1;
+    }
+    s.cursor = s.top;
+    draw_page(s);
+  }
+}
+
+void page_forward(TreeScreen& s) {
+  if (s.cursor < s.bottom) {
+    s.cursor = s.bottom;
+  } else if (s.bottom < s.count) {
+    if (s.bottom + kWindowRows < s.count) {
+      s.top += kWindowRows;
+      s.bottom += kWindowRows;
+    } else {
+      s.top = s.top - s.bottom + s.count;
+      s.bottom = s.count;
+    }
+    s.cursor = s.bottom;
+    draw_page(s);
+  }
+}
+
+// F: the directory under the cursor goes to the configured filer command; the program ends here
+// and the file list shows that directory from its first line after the restart.
+[[noreturn]] void hand_directory_to_filer(AppState& state, const TreeScreen& s) {
+  drive_path(state) = s.tree_path;
+  apply_drive_path(state, state.current_drive, s.tree_path);
+  std::string command_line = build_host_command(state, 0, state.filer_command, s.tree_path, "");
+  if (Outcome handed = hand_over(state, command_line, "", 0, 0); !handed.ok()) {
+    end_with_message(handed.message());
+  }
+  end_program(0);
+}
+
+void bar(AppState& state, int level, int command_key, std::string_view mask) {
+  FunctionKeyBar(level, command_key, mask, state.mask_slots, state.trimmed_masks, state.mask_index);
+}
+
+enum class Leave { kStay, kUnchanged, kChanged };
+
+Leave act_on_key(AppState& state, TreeScreen& s, const std::string& key, bool shift) {
+  if (key.empty()) return Leave::kStay;
+  bool special = key[0] == 0;
+  int code = static_cast<uint8_t>(special ? key.back() : key[0]);
+  if (special) {
+    switch (code) {
+      case kKeyUp:
+        move_up(s);
+        break;
+      case kKeyDown:
+        move_down(s);
+        break;
+      case kKeyRollDown:
+        page_back(s);
+        break;
+      case kKeyRollUp:
+        page_forward(s);
+        break;
+      default:
+        break;
+    }
+    return Leave::kStay;
+  }
+  switch (code) {
+    case 13:
+      // The overflow line stands for no directory.
+      if (shift || s.error_flag != 0 || s.cursor == kOverflowIndex) return Leave::kStay;
+      if (state.current_drive == s.saved_drive && s.tree_path == drive_path(state) &&
+          state.file_mask == s.saved_mask) {
+        return Leave::kUnchanged;
+      }
+      drive_path(state) = s.tree_path;
+      return Leave::kChanged;
+    case ' ':
+      move_down(s);
+      break;
+    case 27:
+      state.file_mask = s.saved_mask;
+      bar(state, 0, 0, state.file_mask);
+      state.current_drive = s.saved_drive;
+      return Leave::kUnchanged;
+    case 'L':
+    case 'l': {
+      apply_drive_path(state, state.current_drive, drive_path(state));
+      bar(state, 2, 1, "");
+      int chosen = DriveEntry(state.drive_count, state.current_drive, state.line_input_active);
+      bar(state, 2, 0, "");
+      if (chosen == 0) {
+        load_drive_path(state, state.current_drive, drive_path(state));
+        scan(state, s);
+      }
+      break;
+    }
+    case 'M':
+    case 'm':
+      bar(state, 2, 5, "");
+      if (MaskEntry(state.file_mask, state.line_input_active) == 0) {
+        bar(state, 0, 0, state.file_mask);
+      } else {
+        bar(state, 2, 0, "");
+      }
+      break;
+    case 'F':
+    case 'f':
+      if (s.cursor != s.message_index) hand_directory_to_filer(state, s);
+      break;
+    case 'T':
+    case 't':
+      scan(state, s);
+      break;
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+      state.mask_index = code - kMaskKeyCodeOffset;
+      state.file_mask = state.trimmed_masks[state.mask_index];
+      bar(state, 2, 0, state.file_mask);
+      break;
+    default:
+      if (code >= '1' && code <= '9') {
+        apply_drive_path(state, state.current_drive, drive_path(state));
+        int drive = code - '0';
+        if (drive <= state.drive_count) {
+          state.current_drive = drive;
+          load_drive_path(state, drive, drive_path(state));
+          scan(state, s);
+        }
+      }
+      break;
+  }
+  return Leave::kStay;
+}
+
+}  // namespace
+
+int run_tree(AppState& state, int left_column, int width, int colour) {
+  TreeScreen s;
+  SetCursor(false);
+  int right_column = left_column + width;
+  int right_width = kScreenColumns - right_column + 1;
+  SaveArea left_area, right_area, top_row;
+  SaveRect(2, left_column, width, 23, left_area);
+  SaveRect(2, right_column, right_width, 23, right_area);
+  SaveRect(1, 1, kScreenColumns, 1, top_row);
+  s.saved_drive = state.current_drive;
+  s.saved_mask = state.file_mask;
+  FillAttributes(2, 46, 35, 23, 0, kBlue);
+  scan(state, s);
+
+  Leave leave = Leave::kStay;
+  while (leave == Leave::kStay) {
+    int row = s.cursor - s.top + kFirstRow;
+    int bar_colour = s.cursor == s.message_index ? s.message_colour : kCyan;
+    int rest_flags = s.cursor != s.message_index && s.cursor == s.current_entry ? kReverseBit : 0;
+    FillAttributes(row, 2, kLineRoom, 1, kUnderlineBit, bar_colour);
+    s.tree_path = tree_path_of(s.table, s.cursor);
+    update_check_window(state, s);
+    std::string key = WaitKey();
+    bool shift = ShiftHeld();
+    FillAttributes(row, 2, kLineRoom, 1, rest_flags, bar_colour);
+    leave = act_on_key(state, s, key, shift);
+  }
+
+  RestoreRect(2, right_column, right_width, 23, right_area);
+  if (leave == Leave::kUnchanged) {
+    RestoreRect(2, left_column, width, 23, left_area);
+    RestoreRect(1, 1, kScreenColumns, 1, top_row);
+    return 0;
+  }
+  FillAttributes(2, left_column, width, 23, 0, colour);
+  FillCharacters(2, left_column, width, 23, 32);
+  return 1;
+}
+
+}  // namespace quon
