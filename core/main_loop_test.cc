@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/quit_key.h"
+#include "tests/support/grid_text.h"
 #include "tests/support/scripted_keys.h"
 #include "ui/keyboard.h"
 #include "ui/text_output.h"
@@ -75,16 +77,48 @@ TEST(MainLoop, StartUpArmsTheStopKeyAndClearsTheScreen) {
   EXPECT_EQ(state.merged_name, "SMFmerge");
 }
 
-TEST(MainLoop, StopKeyDuringAStepEndsTheProgram) {
-  // Until the confirmation pop-up exists, Stop ends the program at once from any screen.
+TEST(MainLoop, StopKeyDuringAStepAsksAndYesEndsTheProgram) {
   EXPECT_EXIT(
       {
-        install({special(kKeyStop)});
+        install({special(kKeyStop), text("y")});
         AppState state;
         start_up(state);
         WaitKey();
+        std::exit(7);  // the step went on: the pop-up did not end the program
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A step that draws, puts its cursor somewhere and waits for a key.
+void waiting_step(AppState&) {
+  MoveCursor(4, 10);
+  SetTextColour(kTextGreen);
+  WriteText("a step's screen");
+  MoveCursor(6, 12);
+  SetCursor(false);
+  log() = "step got '" + WaitKey() + "'";
+}
+
+TEST(MainLoop, StopKeyThenNoLetsTheStepGoOnWithScreenAndCursorAsTheyWere) {
+  install();
+  AppState state;
+  start_up(state);
+  log().clear();
+  add({idle(), special(kKeyStop), idle(), text("n"), text("k")});
+  MainSteps steps;
+  steps.run_file_list = waiting_step;
+  run_main_pass(state, steps);
+  EXPECT_EQ(log(), "step got 'k'");
+  EXPECT_EQ(grid_text(4, 10, 24), "a step's screen");
+  for (int c = 1; c <= 80; ++c) {
+    EXPECT_EQ(attribute_at(4, c), c >= 10 && c <= 24 ? 129 : kWhiteVisible) << c;
+    EXPECT_EQ(attribute_at(10, c), kWhiteVisible) << c;
+  }
+  EXPECT_EQ(grid_text(13), std::string(80, ' '));
+  EXPECT_EQ(CursorRow(), 6);
+  EXPECT_EQ(CursorColumn(), 12);
+  EXPECT_FALSE(the_screen().text.cursor_visible);
+  EXPECT_TRUE(the_screen().keyboard.traps[15].enabled);
 }
 
 }  // namespace
