@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/main_loop.h"
 #include "filer/file_list.h"
+#include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   if (start_terminal() != 0) return 1;  // it has said why
   MainSteps steps;
   steps.run_file_list = run_file_list;
+  steps.convert_selection = convert_selection_on_screen;
   steps.check_formats = check_formats_on_screen;
   run_main_loop(state, steps);
 }
