@@ -1,0 +1,424 @@
+// quon-merge driven as a user would, with the real slgc as compiler and merger; the merged SMFs
+// are judged by midicsv, which shares nothing with slgc or quon.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- A Standard MIDI File made by hand: events at absolute ticks, in the order given.
+struct Event {
+  uint32_t tick;
+  std::vector<uint8_t> bytes;
+};
+using Track = std::vector<Event>;
+
+void put_number(std::string& out, uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void put_delta(std::string& out, uint32_t value) {
+  std::string reversed(1, static_cast<char>(value & 0x7F));
+  while ((value >>= 7) != 0) reversed += static_cast<char>(0x80 | (value & 0x7F));
+  out.append(reversed.rbegin(), reversed.rend());
+}
+// Each track ends with its end-of-track event at `end` (or at its last event).
+std::string smf(int format, int division, const std::vector<Track>& tracks, uint32_t end) {
+  std::string out = "MThd";
+  put_number(out, 6, 4);
+  put_number(out, format, 2);
+  put_number(out, static_cast<uint32_t>(tracks.size()), 2);
+  put_number(out, division, 2);
+  for (const Track& track : tracks) {
+    std::string body;
+    uint32_t now = 0;
+    for (const Event& event : track) {
+      put_delta(body, event.tick - now);
+      now = event.tick;
+      body.append(event.bytes.begin(), event.bytes.end());
+    }
+    put_delta(body, end > now ? end - now : 0);
+    body += std::string("\xFF\x2F\x00", 3);
+    out += "MTrk";
+    put_number(out, static_cast<uint32_t>(body.size()), 4);
+    out += body;
+  }
+  return out;
+}
+Event note_on(uint32_t tick, int channel, int key, int velocity = 100) {
+  return {tick,
+          {static_cast<uint8_t>(0x90 | (channel - 1)), static_cast<uint8_t>(key),
+           static_cast<uint8_t>(velocity)}};
+}
+Event note_off(uint32_t tick, int channel, int key) {
+  return {tick, {static_cast<uint8_t>(0x80 | (channel - 1)), static_cast<uint8_t>(key), 64}};
+}
+Event control(uint32_t tick, int channel, int number, int value) {
+  return {tick,
+          {static_cast<uint8_t>(0xB0 | (channel - 1)), static_cast<uint8_t>(number),
+           static_cast<uint8_t>(value)}};
+}
+Event meter(uint32_t tick, int numerator, int denominator_power) {
+  return {tick,
+          {0xFF, 0x58, 4, static_cast<uint8_t>(numerator), static_cast<uint8_t>(denominator_power),
+           24, 8}};
+}
+Event tempo(uint32_t tick, uint32_t microseconds) {
+  return {tick,
+          {0xFF, 0x51, 3, static_cast<uint8_t>(microseconds >> 16),
+           static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)}};
+}
+
+// ---- The merged file as midicsv reads it.
+struct CsvEvent {
+  int track;
+  long time;
+  std::string type;
+  std::string values;
+  bool operator==(const CsvEvent&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const CsvEvent& e) {
+  return out << e.track << "," << e.time << "," << e.type << "," << e.values;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<CsvEvent> csv_of(const std::string& smf_path, int& division) {
+  std::string csv_path = smf_path + ".csv";
+  std::string command = "midicsv '" + smf_path + "' '" + csv_path + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<CsvEvent> events;
+  std::istringstream lines(read_file(csv_path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string track, time, type, values;
+    std::getline(fields, track, ',');
+    std::getline(fields, time, ',');
+    std::getline(fields, type, ',');
+    std::getline(fields, values);
+    type = type.substr(type.find_first_not_of(' '));
+    if (type == "Header") division = std::stoi(values.substr(values.rfind(',') + 1));
+    if (type == "Header" || type == "Start_track" || type == "End_track" || type == "End_of_file") {
+      continue;
+    }
+    events.push_back({std::stoi(track), std::stol(time), type, values});
+  }
+  fs::remove(csv_path);
+  return events;
+}
+
+// The channel events of a merged file, as (time, type and values) per channel in file order.
+std::map<int, std::vector<std::string>> by_channel(const std::vector<CsvEvent>& events) {
+  std::map<int, std::vector<std::string>> channels;
+  for (const CsvEvent& e : events) {
+    if (e.type.size() < 2 || e.type.substr(e.type.size() - 2) != "_c") continue;
+    int channel = std::stoi(e.values) + 1;
+    std::string rest = e.values.substr(e.values.find(',') + 1);
+    channels[channel].push_back(std::to_string(e.time) + " " + e.type + "," + rest);
+  }
+  return channels;
+}
+
+std::vector<std::string> of_type(const std::vector<CsvEvent>& events, const std::string& type) {
+  std::vector<std::string> found;
+  for (const CsvEvent& e : events) {
+    if (e.type == type) found.push_back(std::to_string(e.time) + ":" + e.values);
+  }
+  return found;
+}
+
+// ---- Running quon-merge in a directory of its own.
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class QuonMerge : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+  std::string home = QUON_MERGE_HOME;
+
+  std::string path(const std::string& name) const { return scratch / name; }
+  void write(const std::string& name, const std::string& contents) { scratch.file(name, contents); }
+
+  Result run(const std::string& arguments, const std::string& prefix = "") {
+    Result result;
+    std::string command = "cd '" + scratch.path() + "' && " + prefix + "env QUON_HOME='" + home +
+                          "' '" QUON_MERGE_BINARY "' " + arguments + " >'" + scratch.path() +
+                          "/.out' 2>'" + scratch.path() + "/.err'";
+    int status = std::system(command.c_str());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_file(scratch / ".out");
+    result.err = read_file(scratch / ".err");
+    fs::remove(scratch / ".out");
+    fs::remove(scratch / ".err");
+    return result;
+  }
+
+  // Every file of the directory with its contents, to see that nothing else changed.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+      files[entry.path().filename().string()] = read_file(entry.path().string());
+    }
+    return files;
+  }
+};
+
+// A format 1 file at `division`: a conductor track with meter and tempo, and one track of notes
+// on channel 1 (keys from `first_key`), three events at tick 0 in a fixed order.
+std::string song(int division, int first_key, uint32_t end) {
+  Track conductor = {meter(0, 4, 2), tempo(0, 500000)};
+  Track notes = {control(0, 1, 7, 100),
+                 control(0, 1, 10, 64),
+                 note_on(0, 1, first_key),
+                 note_off(static_cast<uint32_t>(division), 1, first_key),
+                 note_on(static_cast<uint32_t>(division), 1, first_key + 2),
+                 note_off(static_cast<uint32_t>(division * 2), 1, first_key + 2)};
+  return smf(1, division, {conductor, notes}, end);
+}
+
+TEST_F(QuonMerge, TheSecondFileFollowsFromTheFirstBarLineAfterTheFirstsEnd) {
+  write("one.mid", song(480, 60, 1920 * 2 + 100));  // ends in bar 3
+  write("Second Song.mid", song(480, 72, 1920));
+  auto before = snapshot();
+  Result result = run("one.mid 'Second Song.mid'");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto events = csv_of(path("SMFmerge.MID"), division);
+  EXPECT_EQ(division, 480);
+  const long start = 1920 * 3;  // bar 4
+  auto channels = by_channel(events);
+  std::vector<std::string> expected = {"0 Control_c, 7, 100",    "0 Control_c, 10, 64",
+                                       "0 Note_on_c, 60, 100",   "480 Note_off_c, 60, 64",
+                                       "480 Note_on_c, 62, 100", "960 Note_off_c, 62, 64"};
+  for (const std::string& e : std::vector<std::string>(expected)) {
+    long time = std::stol(e);
+    expected.push_back(std::to_string(time + start) + e.substr(e.find(' ')));
+  }
+  for (size_t i = 6; i < 12; ++i) {  // file 2's keys are an octave up
+    std::string& e = expected[i];
+    size_t key = e.find("60,");
+    if (key == std::string::npos) key = e.find("62,");
+    if (key != std::string::npos) e.replace(key, 2, std::to_string(std::stoi(e.substr(key)) + 12));
+  }
+  EXPECT_EQ(channels[1], expected);
+  // The user's files are as they were; only the merged SMF is new.
+  auto after = snapshot();
+  after.erase("SMFmerge.MID");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(QuonMerge, FilesOfDifferentTimebasesAreRescaledToTheLargest) {
+  write("small.mid", song(96, 60, 384));  // exactly one bar
+  write("large.mid", song(480, 72, 1920));
+  Result result = run("small.mid large.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto channels = by_channel(csv_of(path("SMFmerge.MID"), division));
+  EXPECT_EQ(division, 480);
+  ASSERT_EQ(channels[1].size(), 12u);
+  EXPECT_EQ(channels[1][3], "480 Note_off_c, 60, 64");   // tick 96 of the small file
+  EXPECT_EQ(channels[1][8], "1920 Note_on_c, 72, 100");  // the large file from bar 2
+  EXPECT_EQ(channels[1][11], "2880 Note_off_c, 74, 64");
+}
+
+TEST_F(QuonMerge, AFormat0FileIsSplitByChannelAndMergedWithAFormat1File) {
+  Track single = {meter(0, 4, 2),       tempo(0, 500000),    note_on(0, 1, 60),
+                  note_on(0, 2, 48),    note_on(0, 10, 36),  note_off(240, 10, 36),
+                  note_off(480, 1, 60), note_off(480, 2, 48)};
+  write("zero.mid", smf(0, 480, {single}, 1920));
+  write("one.mid", song(480, 72, 1920));
+  Result result = run("zero.mid one.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto events = csv_of(path("SMFmerge.MID"), division);
+  auto channels = by_channel(events);
+  EXPECT_EQ(channels[2],
+            (std::vector<std::string>{"0 Note_on_c, 48, 100", "480 Note_off_c, 48, 64"}));
+  EXPECT_EQ(channels[10],
+            (std::vector<std::string>{"0 Note_on_c, 36, 100", "240 Note_off_c, 36, 64"}));
+  ASSERT_EQ(channels[1].size(), 8u);
+  EXPECT_EQ(channels[1][2], "1920 Control_c, 7, 100");
+  // Channel 10 has a track of its own, apart from channels 1 and 2.
+  std::map<int, int> track_of;
+  for (const CsvEvent& e : events) {
+    if (e.type == "Note_on_c") track_of[std::stoi(e.values) + 1] = e.track;
+  }
+  EXPECT_NE(track_of[10], track_of[1]);
+  EXPECT_NE(track_of[10], track_of[2]);
+}
+
+TEST_F(QuonMerge, AllSixteenChannelsOfAFormat0FileComeThrough) {
+  Track single = {tempo(0, 500000)};
+  for (int channel = 1; channel <= 16; ++channel) {
+    single.push_back(note_on(static_cast<uint32_t>(channel * 10), channel, 40 + channel));
+  }
+  for (int channel = 1; channel <= 16; ++channel) {
+    single.push_back(note_off(static_cast<uint32_t>(400 + channel), channel, 40 + channel));
+  }
+  write("all.mid", smf(0, 480, {single}, 1920));
+  write("one.mid", song(480, 72, 1920));
+  Result result = run("all.mid one.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto channels = by_channel(csv_of(path("SMFmerge.MID"), division));
+  for (int channel = 2; channel <= 16; ++channel) {
+    EXPECT_EQ(channels[channel],
+              (std::vector<std::string>{std::to_string(channel * 10) + " Note_on_c, " +
+                                            std::to_string(40 + channel) + ", 100",
+                                        std::to_string(400 + channel) + " Note_off_c, " +
+                                            std::to_string(40 + channel) + ", 64"}))
+        << "channel " << channel;
+  }
+}
+
+TEST_F(QuonMerge, EachPartKeepsItsMeterAndTempo) {
+  // 3/4 at 100 for two bars, then 4/4 at 120 for one, then a file at 90 without a meter.
+  write(
+      "waltz.mid",
+      smf(1, 480, {{meter(0, 3, 2), tempo(0, 600000)}, {note_on(0, 1, 60), note_off(2000, 1, 60)}},
+          2880));
+  write("march.mid", song(480, 72, 1920));
+  write("slow.mid",
+        smf(1, 480, {{tempo(0, 666667)}, {note_on(0, 1, 50), note_off(480, 1, 50)}}, 1920));
+  Result plan = run("--plan waltz.mid march.mid slow.mid");
+  ASSERT_EQ(plan.status, 0) << plan.err;
+  EXPECT_NE(
+      plan.out.find(
+          "1 waltz.mid: SMF, format 1, timebase 480, starts at bar 1 tick 0, 3/4 at 100, 2 bars"),
+      std::string::npos)
+      << plan.out;
+  EXPECT_NE(plan.out.find("2 march.mid: SMF, format 1, timebase 480, starts at bar 3 tick 2880, "
+                          "4/4 at 120, 1 bars"),
+            std::string::npos)
+      << plan.out;
+  EXPECT_NE(
+      plan.out.find(
+          "3 slow.mid: SMF, format 1, timebase 480, starts at bar 4 tick 4800, 4/4 at 90, 1 bars"),
+      std::string::npos)
+      << plan.out;
+  EXPECT_FALSE(fs::exists(path("SMFmerge.MID")));  // the plan changes nothing
+
+  Result result = run("waltz.mid march.mid slow.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto events = csv_of(path("SMFmerge.MID"), division);
+  EXPECT_EQ(of_type(events, "Time_signature"),
+            (std::vector<std::string>{"0: 3, 2, 24, 8", "2880: 4, 2, 24, 8"}));
+  EXPECT_EQ(of_type(events, "Tempo"),
+            (std::vector<std::string>{"0: 600000", "2880: 500000", "4800: 666667"}));
+}
+
+TEST_F(QuonMerge, OneFileAloneGoesStraightToTheMerger) {
+  std::string original = song(480, 60, 1920);
+  write("only.mid", original);
+  Result result = run("only.mid -o result.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int a = 0, b = 0;
+  EXPECT_EQ(csv_of(path("result.mid"), a), csv_of(path("only.mid"), b));
+  EXPECT_EQ(read_file(path("only.mid")), original);
+}
+
+TEST_F(QuonMerge, AnExistingResultIsReplacedOnlyWhenTheUserSaidSo) {
+  write("a.mid", song(480, 60, 1920));
+  write("b.mid", song(480, 62, 1920));
+  write("SMFmerge.MID", "mine");
+  Result undecided = run("a.mid b.mid");
+  EXPECT_NE(undecided.status, 0);
+  EXPECT_NE(undecided.err.find("SMFmerge.MID"), std::string::npos) << undecided.err;
+  EXPECT_EQ(read_file(path("SMFmerge.MID")), "mine");
+  EXPECT_NE(run("a.mid b.mid --no-replace").status, 0);
+  EXPECT_EQ(read_file(path("SMFmerge.MID")), "mine");
+  Result replaced = run("a.mid b.mid --replace --keep-text");
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(read_file(path("SMFmerge.MID")).substr(0, 4), "MThd");
+  EXPECT_EQ(read_file(path("SMFmerge.SLG")).substr(0, 22), "%MIDIFILE ARRANGE FORM");
+}
+
+TEST_F(QuonMerge, BadInputsGiveAClearMessageAndNoMergedFile) {
+  write("good.mid", song(480, 60, 1920));
+  write("notes.txt", "not music");
+  write("fake.mid", "this is no MIDI file at all");
+  std::string whole = song(480, 60, 1920);
+  write("cut.mid", whole.substr(0, whole.size() - 9));
+  struct Case {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"missing.mid", "missing.mid: No such file or directory"},
+      {"notes.txt", "notes.txt: not a file this merge takes"},
+      {"fake.mid", "fake.mid: no SLG text could be made"},
+      {"cut.mid", "cut.mid: no SLG text could be made"},
+  };
+  auto before = snapshot();
+  for (const Case& c : cases) {
+    Result result = run("good.mid " + c.file);
+    EXPECT_EQ(result.status, 1) << c.file;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.file << ": " << result.err;
+    EXPECT_EQ(snapshot(), before) << c.file;
+  }
+}
+
+TEST_F(QuonMerge, AnUnreadableFileIsNamed) {
+  if (geteuid() != 0) {
+    write("good.mid", song(480, 60, 1920));
+    write("locked.mid", song(480, 60, 1920));
+    chmod(path("locked.mid").c_str(), 0);
+    Result result = run("good.mid locked.mid");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("locked.mid: Permission denied"), std::string::npos) << result.err;
+    return;
+  }
+  // The superuser reads everything: the run is made as "nobody" in a directory of its own.
+  fs::permissions(scratch.path(), fs::perms::all);
+  write("good.mid", song(480, 60, 1920));
+  write("locked.mid", song(480, 60, 1920));
+  chmod(path("locked.mid").c_str(), 0);
+  chmod(scratch.path().c_str(), 0777);
+  Result result = run("good.mid locked.mid", "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  if (result.err.find("setpriv") != std::string::npos) GTEST_SKIP() << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("locked.mid: Permission denied"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(path("SMFmerge.MID")));
+}
+
+TEST_F(QuonMerge, AFullDiskLeavesNoHalfWrittenMergedFile) {
+  // Files may grow to 8 blocks of 512 bytes: the merge's texts do not fit, as on a full disk.
+  Track notes;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    notes.push_back(note_on(i * 10, 1, 60));
+    notes.push_back(note_off(i * 10 + 5, 1, 60));
+  }
+  write("big.mid", smf(1, 480, {{tempo(0, 500000)}, notes}, 20000));
+  write("b.mid", song(480, 62, 1920));
+  auto before = snapshot();
+  Result result = run("big.mid b.mid", "ulimit -f 8 && trap '' XFSZ && ");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(result.err.empty());
+  EXPECT_EQ(snapshot(), before) << result.err;
+}
+
+}  // namespace
+}  // namespace quon
