@@ -16,7 +16,8 @@ namespace {
 // end, which is then the limit-th entry.
 class TreeBuilder {
  public:
-  TreeBuilder(TreeTable& table, int limit) : table_(table), full_(limit - 1) {}
+  TreeBuilder(TreeTable& table, int limit)
+      : table_(table), full_(limit - 1), host_paths_(kTreeLimit + 2) {}
 
   int held() const { return held_; }
   bool full() const { return held_ >= full_; }
@@ -46,6 +47,8 @@ class TreeBuilder {
       std::copy_backward(table_.has_next_sibling.begin() + i,
                          table_.has_next_sibling.begin() + held_ + 1,
                          table_.has_next_sibling.begin() + held_ + 2);
+      std::move_backward(host_paths_.begin() + i, host_paths_.begin() + held_ + 1,
+                         host_paths_.begin() + held_ + 2);
     }
     if (full()) {
       past_end_filled_ = true;
@@ -53,6 +56,9 @@ class TreeBuilder {
       ++held_;
     }
   }
+  // Where entry i lies on the host, so that its search need not resolve its path again.
+  std::string& host_path(int i) { return host_paths_[i]; }
+
   void make_last_child(int i) {
     std::memcpy(table_.texts.data() + (i - 1) * kTreeTextLength, kBranchCorner, 2);
     table_.has_next_sibling[i] = 0;
@@ -63,14 +69,8 @@ class TreeBuilder {
   int full_;
   int held_ = 0;
   bool past_end_filled_ = false;
+  std::vector<std::string> host_paths_;
 };
-
-// The search path of entry k from the one before it: the previous path up to its level(k)-th
-// backslash (the directories above k, since the table is in display order), then k's name.
-std::string next_search_path(const std::string& previous, const TreeTable& table, int k) {
-  int cut = FindChar(previous, '\\', table.level[k]);
-  return previous.substr(0, cut) + std::string(table.name(k)) + "\\*.*";
-}
 
 void fill_parent_offsets(TreeTable& table) {
   for (int i = table.count; i >= 2; --i) {
@@ -100,12 +100,18 @@ int scan_tree(const DosMachine& machine, int drive, int limit, TreeTable& table,
   TreeBuilder tree(table, limit);
   tree.add_root(root);
   int k = 1;
-  std::string search_path = root + "*.*";
   int result = 0;
   int ended_at = 0;  // the count, when the scan ended early
   std::vector<DosEntry> found;
   for (;;) {
-    result = dos_search(machine, search_path, kDirectory, found);
+    // The root through its DOS path; every directory below it through the host path that the
+    // search of its parent found, which keeps one search per directory.
+    if (k == 1) {
+      result = dos_search(machine, root + "*.*", kDirectory, found);
+      resolve_dos_path(machine, root, tree.host_path(1));
+    } else {
+      result = dos_search_host_directory(tree.host_path(k), false, "*.*", kDirectory, found);
+    }
     if (result == kDosDriveNotReady) trapped_error = kDosDriveNotReady;
     // The root that cannot be read or holds nothing ends the scan. A directory further down that
     // cannot be read (gone, or not readable by this user) just has no subdirectories.
@@ -122,6 +128,8 @@ int scan_tree(const DosMachine& machine, int drive, int limit, TreeTable& table,
       int at = k + children + 1;
       tree.insert_at(at);
       tree.set(at, std::string(kBranchTee) + entry.dos_name, table.level[k] + 1, 1);
+      const std::string& parent = tree.host_path(k);
+      tree.host_path(at) = (parent == "/" ? "/" : parent + "/") + entry.host_name;
       ++children;
       more_entries = f + 1 < found.size();
       if (tree.full() && k >= limit - 1) {
@@ -141,7 +149,6 @@ int scan_tree(const DosMachine& machine, int drive, int limit, TreeTable& table,
     if (children == 0 && k == 1) break;  // no subdirectories at all
     ++k;
     if (k > tree.held()) break;
-    search_path = next_search_path(search_path, table, k);
   }
   table.count = ended_at != 0 ? ended_at : tree.entries();
   fill_parent_offsets(table);

@@ -146,16 +146,19 @@ void display_order(const std::filesystem::path& root, const std::string& path,
   for (const std::string& name : names) display_order(root / name, path + name + "\\", out);
 }
 
-TEST_F(TreeScanTest, KeepsTheFirstThousandDirectoriesInDisplayOrder) {
+TEST_F(TreeScanTest, KeepsTheFirstDirectoriesInDisplayOrderUpToTheLimit) {
+  // The table holds limit - 1 entries and then fills the place past its end; small limits walk
+  // the same steps as the thousand of the screen.
   struct Case {
+    int limit;
     int top, below;  // directories at the root, and under each of them
     int count;
   } cases[] = {
-      {998, 0, 999},   // root and 998: the table is just full, nothing falls out
-      {999, 0, 1000},  // root and 999: exactly the limit
-      {1100, 0, 1000},
-      {4, 300, 1000},  // insertions push entries past the end while the table is full
-      {40, 30, 1000},
+      {10, 8, 0, 9},    // the root and 8: the table is just full, nothing falls out
+      {10, 9, 0, 10},   // the root and 9: exactly the limit
+      {10, 30, 0, 10},  // the search of the root stops early
+      {10, 2, 6, 10},   // insertions push entries past the end while the table is full
+      {12, 3, 3, 12},  {20, 4, 2, 13}, {kTreeLimit, 40, 30, kTreeLimit},
   };
   for (const Case& c : cases) {
     ScratchDirectory tree;
@@ -174,15 +177,15 @@ TEST_F(TreeScanTest, KeepsTheFirstThousandDirectoriesInDisplayOrder) {
     ASSERT_EQ(start_dos_machine(machine, ("A=" + tree.path()).c_str(), tree.path(), error), 0);
     TreeTable table;
     int trapped = 0;
-    scan_tree(machine, 1, kTreeLimit, table, trapped);
+    scan_tree(machine, 1, c.limit, table, trapped);
     std::vector<std::string> expected;
     display_order(tree.path(), "A:\\", expected);
-    ASSERT_EQ(table.count, c.count) << c.top << " " << c.below;
+    ASSERT_EQ(table.count, c.count) << c.limit << " " << c.top << " " << c.below;
     for (int i = 1; i <= table.count; ++i) {
       ASSERT_EQ(tree_path_of(table, i), expected[i - 1]) << c.top << " " << c.below << " " << i;
     }
     // A last child is drawn as one when the scan saw the whole of its parent.
-    if (c.top <= 999 && c.below == 0) {
+    if (c.count < c.limit || c.top == c.limit - 1) {
       EXPECT_EQ(table.text(table.count).substr(0, 2), kBranchCorner) << c.top;
     }
   }

@@ -50,21 +50,29 @@ DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t at
   if (place.status != kDosOk || !is_directory(place.host_path)) return kDosPathNotFound;
   if (mask.empty()) return kDosFileNotFound;
 
+  return dos_search_host_directory(place.host_path, is_drive_root(machine, place), mask,
+                                   attribute_mask, found);
+}
+
+DosError dos_search_host_directory(const std::string& host_dir, bool at_drive_root,
+                                   std::string_view mask, uint8_t attribute_mask,
+                                   std::vector<DosEntry>& found) {
+  found.clear();
+  if (mask.empty()) return kDosFileNotFound;
   std::vector<DosEntry> entries;
-  if (int error = list_host_directory(place.host_path, entries)) {
+  if (int error = list_host_directory(host_dir, entries)) {
     if (is_medium_error(error)) return kDosDriveNotReady;
     return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
   }
   std::sort(entries.begin(), entries.end(),
             [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
 
-  if (!is_drive_root(machine, place) && search_admits(attribute_mask, kDirectory) &&
-      dos_mask_matches(mask, "..")) {
+  if (!at_drive_root && search_admits(attribute_mask, kDirectory) && dos_mask_matches(mask, "..")) {
     DosEntry parent;
     parent.dos_name = parent.host_name = "..";
     parent.attributes = kDirectory;  // as DOS shows it, whatever the parent is
     struct stat parent_stat;
-    if (stat((place.host_path + "/..").c_str(), &parent_stat) == 0) {
+    if (stat((host_dir + "/..").c_str(), &parent_stat) == 0) {
       time_t modified = parent_stat.st_mtime;
       localtime_r(&modified, &parent.modified);
     }

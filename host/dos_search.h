@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,13 @@ namespace quon {
 // be read, 21 when the drive is not ready (no mount, a missing mount directory, an I/O error).
 DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t attribute_mask,
                     std::vector<DosEntry>& found);
+
+// The same search in a directory that the view has already found, given by its host path: for
+// walks down a tree from the entries the view gave, which need not resolve their path again.
+// `at_drive_root` leaves ".." out. Returns as dos_search (3 when the directory has gone).
+DosError dos_search_host_directory(const std::string& host_dir, bool at_drive_root,
+                                   std::string_view mask, uint8_t attribute_mask,
+                                   std::vector<DosEntry>& found);
 
 // True when the search with `attribute_mask` returns an entry with `attributes`.
 inline bool search_admits(uint8_t attribute_mask, uint8_t attributes) {
