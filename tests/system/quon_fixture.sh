@@ -1,0 +1,89 @@
+# Shared by the whole-program tests: a directory of songs made with csvmidi (so nothing in it
+# depends on slgc), a home with a test quon.cfg that names the real slgc, a converter for the RCP
+# kind and an editor that writes down its arguments, and quon started in a tmux session as a
+# person starts it. Source it after tests/support/tmux_session.sh, with $bin set.
+#
+# The songs directory is drive C: itself, so nothing on screen depends on where the test runs.
+
+# A one-measure song (4/4 at 480 ticks) with three notes, as a midicsv text.
+song_csv() {
+  local n1=$1 n2=$2 n3=$3
+  cat <<CSV
+0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 1920, End_track
+2, 0, Start_track
+2, 0, Note_on_c, 0, $n1, 100
+2, 480, Note_off_c, 0, $n1, 0
+2, 480, Note_on_c, 0, $n2, 100
+2, 960, Note_off_c, 0, $n2, 0
+2, 960, Note_on_c, 0, $n3, 100
+2, 1920, Note_off_c, 0, $n3, 0
+2, 1920, End_track
+0, 0, End_of_file
+CSV
+}
+
+# Makes $songs and $home. The songs: A.MID (notes 60 62 64) and B.RCP, a midicsv text of notes
+# 72 74 76 that the test converter turns into B.MID.
+make_fixture() {
+  songs="$work/My Songs"
+  home="$work/home"
+  mkdir -p "$songs" "$home"
+  song_csv 60 62 64 | csvmidi - "$songs/A.MID" || fail "csvmidi could not make A.MID"
+  song_csv 72 74 76 >"$songs/B.RCP"
+  cat >"$home/rcp2mid" <<'SH'
+#!/bin/sh
+# The RCP converter of the tests: its "RCP" files are midicsv texts.
+exec csvmidi "$1" "${1%.*}.MID"
+SH
+  cat >"$home/record" <<'SH'
+#!/bin/sh
+# Writes down where it ran and what it was given, one argument a line.
+{ echo "cwd=$PWD"; for a in "$@"; do echo "arg=$a"; done; } >>"$(dirname "$0")/recorded"
+SH
+  chmod +x "$home/rcp2mid" "$home/record"
+  printf '%s\r\n' "@quon" "[function] on" "[gsflag] off" "[gmflag] on" "[cmflag] off" \
+    "[temp] %QUON_WORK%/" "[editor] $home/record \$c" "[filer] $home/record \$c" \
+    "@mid" "[function] on" "[shell] $bin/slgc \$c" \
+    "@rcp" "[function] on" "[shell] $home/rcp2mid \$c" >"$home/quon.cfg"
+}
+
+# Starts quon in a new 80 x 25 session; the pane records the exit status in $work/<name>.status
+# and stays open for capturing.
+start_quon() {
+  local name=$1
+  rm -f "$work/$name.status"
+  tm new-session -d -s "$name" -x 80 -y 25 -c "$songs" \
+    "env QUON_DRIVES='C=$songs' QUON_HOME='$home' '$bin/quon'; echo \$? > '$work/$name.status'; sleep 600"
+}
+status_of() { cat "$work/$1.status" 2>/dev/null; }
+ended_with() { [ "$(status_of "$1")" = "$2" ]; }
+
+# The pane with its attributes (escape sequences), rows first..last.
+screen_rows() { tm capture-pane -p -e -N -t "$1" | sed -n "$2,$3p"; }
+# Row r of the pane as text.
+row_of() { capture "$1" | sed -n "$2p"; }
+# The window row (3-23) whose entry begins with the 8.3 name, 0 when none.
+row_of_entry() {
+  local r
+  for r in $(seq 3 23); do
+    case "$(row_of "$1" "$r")" in "│ $2"*) echo "$r"; return ;; esac
+  done
+  echo 0
+}
+# Marks, in this order, the entries with these 8.3 names (the listing order is the directory's).
+mark_in_order() {
+  local name=$1 entry target i
+  shift
+  for entry in "$@"; do
+    target=$(row_of_entry "$name" "$entry")
+    [ "$target" -gt 0 ] || { fail "no entry $entry on screen"; return 1; }
+    # From the first line of a list of one page (Roll Down goes to the window's top), then down.
+    tm send-keys -t "$name" PageUp
+    for i in $(seq 4 "$target"); do tm send-keys -t "$name" Down; done
+    tm send-keys -t "$name" Space
+  done
+}
