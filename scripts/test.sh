@@ -2,12 +2,12 @@
 # Builds quon and runs every test: the check of the layers' includes, the unit and whole-program
 # tests in a normal build and in an AddressSanitizer + UBSan build, then each fuzzer for a bounded
 # time.
-#   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer.
+#   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer; JOBS=4 builds with four jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 configure() {  # build-dir, extra cmake arguments...

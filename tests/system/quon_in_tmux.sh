@@ -2,13 +2,17 @@
 # quon as a person starts it: the companion `quon` in a real terminal (tmux, 80 x 25), in a
 # directory of songs, with the shipped quon.cfg beside it. It must find its companion, read the
 # configuration (tools found, switches set, environment references expanded), show the current
-# directory, and end cleanly with Esc or the Stop key. The fatal start-up conditions must show
-# their messages and end with a failure status.
+# directory, and end cleanly through the main menu or the Stop key. The fatal start-up conditions
+# must show their messages and end with a failure status.
+#
+# The programs are installed for the test in its own directory, as a person installs them: what
+# the screens show of their place then looks the same wherever the checkout lies, however long
+# its path.
 #
 #   quon_in_tmux.sh BIN_DIR
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
-bin=$(realpath "$1")
+built=$(realpath "$1")
 term=$(available_terms tmux-256color screen-256color screen | head -n 1)
 if [ -z "$term" ]; then
   echo "SKIP: no terminfo entry for tmux or screen"
@@ -16,8 +20,15 @@ if [ -z "$term" ]; then
 fi
 tmux_setup "$term"
 
+bin="$work/bin"
+mkdir -p "$bin"
+for program in quon quon-system slgc quon-view quon.cfg; do
+  cp "$built/$program" "$bin/" || fail "$program is not built in $built"
+done
+
 songs="$work/My Songs"
 mkdir -p "$songs"
+printf 'MThd' >"$songs/my first song.mid"
 
 # Runs a command line in a new session; the pane records the exit status in $work/<name>.status
 # and stays open for capturing.
@@ -31,24 +42,35 @@ start() {
 status_of() { cat "$work/$1.status" 2>/dev/null; }
 ended_with() { [ "$(status_of "$1")" = "$2" ]; }
 
-# 1. A normal start: the status screen shows where quon stands and what quon.cfg gave.
+# 1. A normal start: the file list shows the current directory in 8.3 names, and the switch panel
+# what the shipped quon.cfg gave: the merger and the compiler on (their %QUON_HOME% programs were
+# found, so the references were expanded), no converter configured, GM chosen. The main menu's
+# last item ends quon and gives the screen back.
 start normal "$songs" "QUON_DRIVES='C=/'" "'$bin/quon'"
-if wait_for "the first screen" pane_shows normal "[path] C:\\"; then
-  pane_shows normal "MYSONG~1" || fail "the path is not shown in 8.3 names: $(capture normal | head -1)"
-  pane_shows normal "configuration : C:\\" || fail "no configuration path"
-  pane_shows normal "merger on   compiler on   rcp --" || fail "switches: $(capture normal | grep merger)"
-  pane_shows normal "compiler : $bin/slgc \$c" || fail "the compiler template was not expanded"
-  pane_shows normal "work dir : /" || fail "no work directory"
-  pane_shows normal "ファイル一覧" || fail "Japanese text is not shown"
+if wait_for "the file list" pane_shows normal "<2 files>"; then
+  row=$(capture normal | head -n 1)
+  [[ $row == "[path] C:\\"*"\\MYSONG~1\\"* ]] || fail "the path is not shown in 8.3 names: $row"
+  pane_shows normal "│ MYFIRS~1.MID" || fail "the song is not listed: $(capture normal | sed -n 3,5p)"
+  for shown in "merger    sw : [  on ]" "compiler  sw : [  on ]" "rcp -> mid  converter sw : [ off ]" \
+    "GM sound module selection : [  on ]" "GS sound module selection : [ off ]"; do
+    pane_shows normal "$shown" || fail "the switch panel lacks \"$shown\": $(capture normal | sed -n 3,13p)"
+  done
 fi
 tm send-keys -t normal Escape
-wait_for "Esc to end quon" ended_with normal 0
-pane_lacks normal "configuration" || fail "the screen was not given back after Esc"
+wait_for "the main menu" pane_shows normal "<menu>"
+pane_shows normal "[ 処 理  実 行 ]" || fail "Japanese text is not shown: $(capture normal | sed -n 10,14p)"
+tm send-keys -t normal Down
+tm send-keys -t normal Down
+tm send-keys -t normal Enter
+wait_for "the menu's quit to end quon" ended_with normal 0
+pane_lacks normal "<switch>" || fail "the screen was not given back after the quit"
 
-# 2. The Stop key (Ctrl+C) ends it too.
+# 2. The Stop key (Ctrl+C) asks, and yes ends it.
 start stop "$songs" "'$bin/quon'"
-wait_for "the second start" pane_shows stop "[path]" && tm send-keys -t stop C-c
-wait_for "Ctrl+C to end quon" ended_with stop 0
+wait_for "the second start" pane_shows stop "<2 files>" && tm send-keys -t stop C-c
+wait_for "the quit question" pane_shows stop "quit.  [y]es / [n]o" && tm send-keys -t stop y
+wait_for "yes to end quon" ended_with stop 0
+pane_lacks stop "<switch>" || fail "the screen was not given back after the Stop key"
 
 # 3. No quon.cfg in the companion's home.
 mkdir -p "$work/empty home"
