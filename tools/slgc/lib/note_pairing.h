@@ -17,12 +17,12 @@ inline constexpr uint32_t kEndsNote = 0xFFFFFFFE;  // an off that ends an earlie
 // the earliest note still sounding there.
 std::vector<uint32_t> pair_notes(const std::vector<Event>& events);
 
-// Unpairs the notes whose NOTE line would move an event within its tick, so that their on and
-// off are written on lines of their own at their places. A text is read back in line order, except
-// that the off of a NOTE line sorts among the events of its tick as if it stood right after the
-// line of its on: so the offs of notes that began earlier come first at a tick, in the order of
-// their ons, and the off of a zero-length note comes right after its on. A note stays paired only
-// where the file has its off at exactly that place.
-void keep_order_within_ticks(const std::vector<Event>& events, std::vector<uint32_t>* partner);
+// The same, leaving unpaired the notes whose NOTE line would move an event within its tick, so
+// that their on and off are written on lines of their own at their places. A text is read back in
+// line order, except that the off of a NOTE line sorts among the events of its tick as if it stood
+// right after the line of its on: so the offs of notes that began earlier come first at a tick, in
+// the order of their ons, and the off of a zero-length note comes right after its on. A note stays
+// paired only where the file has its off at exactly that place.
+std::vector<uint32_t> pair_notes_in_order(const std::vector<Event>& events);
 
 }  // namespace slg

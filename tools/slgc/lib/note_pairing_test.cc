@@ -64,9 +64,7 @@ TEST(NotePairing, NotesWhoseLineWouldMoveAnEventAreUnpaired) {
        {1, E, 3, E}},
   };
   for (const Case& c : cases) {
-    std::vector<uint32_t> partner = pair_notes(c.events);
-    keep_order_within_ticks(c.events, &partner);
-    EXPECT_EQ(partner, c.partner) << c.what;
+    EXPECT_EQ(pair_notes_in_order(c.events), c.partner) << c.what;
   }
 }
 

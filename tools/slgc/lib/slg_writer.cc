@@ -320,8 +320,7 @@ bool SlgWriter::write_track(const Track& track) {
     }
   }
 
-  std::vector<uint32_t> partner = pair_notes(track.events);
-  keep_order_within_ticks(track.events, &partner);
+  std::vector<uint32_t> partner = pair_notes_in_order(track.events);
   // An end of track on a bar line, and what shares its tick, is written at the end of the measure
   // before, so that the largest measure number of the file is that of its last measure.
   uint32_t end = track.end_tick;

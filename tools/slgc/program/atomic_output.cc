@@ -76,14 +76,18 @@ bool AtomicOutput::open(const std::string& path, const std::string& shown, std::
   size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   temporary_ = directory + ".slgc-XXXXXX";
-  int fd = mkstemp(temporary_.data());
+  int fd;
+  {
+    SignalsHeld held;  // a signal now would find the file made but not yet noted
+    fd = mkstemp(temporary_.data());
+    if (fd >= 0) note_temporary(temporary_);
+  }
   if (fd < 0) {
     *error = "cannot create a file in " + (directory.empty() ? std::string(".") : directory) +
              ": " + strerror(errno);
     temporary_.clear();
     return false;
   }
-  note_temporary(temporary_);
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
     close(fd);
@@ -136,6 +140,7 @@ bool AtomicOutput::commit(const struct stat* existing, std::string* error) {
     discard();
     return false;
   }
+  SignalsHeld held;  // the name stays noted exactly as long as the file bears it
   if (rename(temporary_.c_str(), path_.c_str()) != 0) {
     *error = "cannot write " + shown_ + ": " + strerror(errno);
     discard();
@@ -204,6 +209,7 @@ void AtomicOutput::discard() {
     fclose(file_);
     file_ = nullptr;
   }
+  SignalsHeld held;
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
     temporary_.clear();
