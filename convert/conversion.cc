@@ -32,10 +32,12 @@ bool exists(const AppState& state, const std::string& name) {
   return dos_file_exists(state.machine, name);
 }
 
-// A switched-on tool without a template has nothing to run.
+// A switched-on tool without a template has nothing to run; without a current directory on the
+// host a tool would write somewhere the user never listed, so it does not run either.
 void run(const AppState& state, UserTalk& talk, const std::string& command_line) {
-  if (command_line.empty()) return;
-  talk.run_tool(command_line, dos_current_host_directory(state.machine));
+  const std::string host_directory = dos_current_host_directory(state.machine);
+  if (command_line.empty() || host_directory.empty()) return;
+  talk.run_tool(command_line, host_directory);
 }
 
 bool skips(int answer) {

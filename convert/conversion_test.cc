@@ -368,5 +368,16 @@ TEST_F(Conversion, HostNamesThatAreNoDosNamesGoThroughTheirAliases) {
   expect_kept(before);
 }
 
+TEST_F(Conversion, WithoutAMountedCurrentDriveNoToolRuns) {
+  work.file("A.RCP", "rcp A");
+  auto before = files();
+  state.machine.current_drive = 4;  // D: has no mount
+  mark({"A.RCP"});
+  convert_selection(state, talk);
+  EXPECT_EQ(talk.events, "");
+  EXPECT_EQ(files().size(), before.size());
+  expect_kept(before);
+}
+
 }  // namespace
 }  // namespace quon
