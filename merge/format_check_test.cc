@@ -1,0 +1,169 @@
+#include "merge/format_check.h"
+
+#include <gtest/gtest.h>
+
+#include "merge/merge_test_fixture.h"
+
+namespace quon {
+namespace {
+
+using Verdict = UserTalk::Verdict;
+
+std::string verdict(Verdict v, int format_type, int timebase) {
+  return "verdict " + std::to_string(static_cast<int>(v)) + " " + std::to_string(format_type) +
+         " " + std::to_string(timebase);
+}
+
+TEST(FormatCheck, WithTheMergerOffNothingIsShownOrRead) {
+  MergeFixture f;
+  f.text("A.SLG", format1_text(480, 2));
+  f.select({"A.SLG", "B.SLG"});
+  f.state.switches.merger = SwitchState::kOff;
+  f.state.aborted = true;
+  RecordingTalk talk;
+  check_formats(f.state, talk);
+  EXPECT_TRUE(talk.told.empty());
+  EXPECT_TRUE(f.state.aborted);
+}
+
+TEST(FormatCheck, VerdictsAndTheReference) {
+  MergeFixture f;
+  f.text("A.SLG", {"@MThd", "@FORMAT 1", "@TIMEBASE 96", "@END"});
+  f.text("B.SLG", {"@mthd", "@format 0", "@timebase   480", "@end"});
+  f.text("C.SLG", {"@FORMAT 3", "@TIMEBASE 480"});
+  f.text("D.SLG", {"@TIMEBASE 120", "@FORMAT 2"});  // reading stops at the timebase
+  f.text("E.SLG", {"no header"});
+  f.text("W.SLG", {"@FORMAT 1", "@TIMEBASE 15360"});  // widened: all its digits
+  f.select({"A.SLG", "B.SLG", "MISSING.SLG", "C.SLG", "D.SLG", "E.SLG", "W.SLG"});
+  RecordingTalk talk;
+  MergeCheck check = check_merge_texts(f.state, talk);
+  EXPECT_EQ(talk.told,
+            (std::vector<std::string>{"check", "file A.SLG", verdict(Verdict::kRecorded, 1, 96),
+                                      "file B.SLG", verdict(Verdict::kRecorded, 0, 480),
+                                      "file C.SLG", verdict(Verdict::kUnknownFormat, 3, 480),
+                                      "file D.SLG", verdict(Verdict::kRecorded, 0, 120),
+                                      "file E.SLG", verdict(Verdict::kNoTimebase, 0, 0),
+                                      "file W.SLG", verdict(Verdict::kRecorded, 1, 15360)}));
+  EXPECT_EQ(check.found_count, 6);
+  EXPECT_EQ(check.last_found, 7);
+  EXPECT_EQ(check.reference.format_type, 1);
+  EXPECT_EQ(check.reference.timebase, 15360);
+  EXPECT_FALSE(check.entries[4].recorded());
+}
+
+TEST(FormatCheck, NoAtTheQuestionChangesNothing) {
+  for (int answer : {2, 3}) {
+    MergeFixture f;
+    f.text("A.SLG", format1_text(480, 2));
+    f.text("B.SLG", format1_text(480, 3));
+    f.select({"A.SLG", "B.SLG"}, {true, true});
+    auto before = f.snapshot();
+    RecordingTalk talk;
+    talk.go_on_answer = answer;
+    check_formats(f.state, talk);
+    EXPECT_TRUE(f.state.aborted);
+    EXPECT_EQ(talk.told.back(), "ask 480");
+    EXPECT_EQ(f.snapshot(), before);
+  }
+}
+
+TEST(FormatCheck, TwoFilesMergeIntoTheArrangeForm) {
+  MergeFixture f;
+  f.text("A.SLG", format1_text(480, 8));
+  f.text("B.SLG", format1_text(480, 2));
+  f.text("_tmp_007.003", {"old"});  // an unrelated file of the current directory stays
+  f.dir.file("work/_tmp_009.001", "left over\r\n");
+  f.select({"A.SLG", "B.SLG"}, {true, false});
+  RecordingTalk talk;
+  talk.keep_text = false;
+  check_formats(f.state, talk);
+  EXPECT_FALSE(f.state.aborted);
+  EXPECT_TRUE(f.pieces().empty());  // pieces and leftovers are gone
+  EXPECT_FALSE(f.exists("A.SLG"));  // made by this run: dissolved and deleted
+  EXPECT_TRUE(f.exists("B.SLG"));   // the user's own: kept
+  EXPECT_TRUE(f.exists("_tmp_007.003"));
+  EXPECT_TRUE(f.exists("SMFmerge.MID"));
+  EXPECT_FALSE(f.exists("SMFmerge.SLG"));  // not kept
+  // Only the program part of the template runs, with the text and no options.
+  EXPECT_EQ(f.lines_of("merger-args.txt"), (std::vector<std::string>{"SMFmerge.SLG"}));
+}
+
+TEST(FormatCheck, TheArrangeFormLines) {
+  MergeFixture f;
+  f.text("A.SLG", format1_text(480, 8));
+  f.text("B.SLG", format1_text(480, 2));
+  f.select({"A.SLG", "B.SLG"});
+  RecordingTalk talk;
+  check_formats(f.state, talk);
+  EXPECT_EQ(f.lines_of("SMFmerge.SLG"), (std::vector<std::string>{"%MIDIFILE ARRANGE FORM",
+                                                                  "@MThd",
+                                                                  "@FORMAT 1",
+                                                                  "@TIMEBASE 480",
+                                                                  "@END",
+                                                                  "@MTrk 1",
+                                                                  "1|1|000 @BEAT 4/4",
+                                                                  "1|1|000 @TEMPO 120",
+                                                                  "8|4|000 @EOT",
+                                                                  "9|1|000 @BEAT 4/4",
+                                                                  "9|1|000 @TEMPO 120",
+                                                                  "10|4|000 @EOT",
+                                                                  "@END",
+                                                                  "",
+                                                                  "@MTrk 2",
+                                                                  "1|1|000 01:NOTE C4 100   1|000",
+                                                                  "1|2|010 01:NOTE E4 100   0|240",
+                                                                  "8|1|000 @EOT",
+                                                                  "9|1|000 01:NOTE C4 100   1|000",
+                                                                  "9|2|010 01:NOTE E4 100   0|240",
+                                                                  "10|1|000 @EOT",
+                                                                  "@END",
+                                                                  ""}));
+  EXPECT_EQ(talk.told.back(),
+            "completion " + f.state.drive_paths[f.state.current_drive] + "SMFmerge.SLG written");
+}
+
+TEST(FormatCheck, OneFoundFileGoesToTheMergerAsItStands) {
+  for (bool made : {false, true}) {
+    MergeFixture f;
+    f.text("ONLY.SLG", format1_text(480, 2));
+    f.select({"ONLY.SLG", "GONE.SLG"}, {made, false});
+    RecordingTalk talk;
+    talk.keep_text = false;
+    check_formats(f.state, talk);
+    EXPECT_TRUE(f.exists("ONLY.MID"));
+    EXPECT_TRUE(f.pieces().empty());
+    // "No" deletes the text only when this run made it; a text the user had stays.
+    EXPECT_EQ(f.exists("ONLY.SLG"), !made);
+  }
+}
+
+TEST(FormatCheck, AFailedMergerKeepsTheText) {
+  MergeFixture f;
+  std::vector<std::string> failing = format1_text(480, 2);
+  failing.push_back("; FAIL");
+  f.text("ONLY.SLG", failing);
+  f.select({"ONLY.SLG"}, {true});
+  RecordingTalk talk;
+  talk.keep_text = false;
+  check_formats(f.state, talk);
+  EXPECT_NE(talk.told.back().find(" failed"), std::string::npos);
+  EXPECT_TRUE(f.exists("ONLY.SLG"));
+}
+
+TEST(FormatCheck, AnUnwritableWorkDirectoryStopsBeforeAnyTextIsDeleted) {
+  MergeFixture f;
+  f.text("A.SLG", format1_text(480, 2));
+  f.text("B.SLG", format1_text(480, 2));
+  f.select({"A.SLG", "B.SLG"}, {true, true});
+  f.state.temp_dir = f.dir.path() + "/no-such-directory/";
+  RecordingTalk talk;
+  check_formats(f.state, talk);
+  EXPECT_TRUE(f.state.aborted);
+  EXPECT_EQ(talk.told.back().substr(0, 7), "failed ");
+  EXPECT_TRUE(f.exists("A.SLG"));
+  EXPECT_TRUE(f.exists("B.SLG"));
+  EXPECT_FALSE(f.exists("SMFmerge.SLG"));
+}
+
+}  // namespace
+}  // namespace quon

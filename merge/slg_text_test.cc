@@ -1,0 +1,97 @@
+#include "merge/slg_text.h"
+
+#include <gtest/gtest.h>
+
+#include "base/sjis.h"
+
+namespace quon {
+namespace {
+
+TEST(SlgText, LeadingNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"  12|3|045", 12}, {"-7x", -7},      {"+3", 3}, {"7.5|", 7.5}, {"abc", 0}, {"", 0},
+      {"   96", 96},      {" 1920 ", 1920}, {"-", 0},  {".25", 0.25},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(leading_number(c.text), c.value) << c.text;
+}
+
+TEST(SlgText, WholeNumbersRoundHalvesToEven) {
+  EXPECT_EQ(whole_number(2.5), 2);
+  EXPECT_EQ(whole_number(3.5), 4);
+  EXPECT_EQ(whole_number(-2.5), -2);
+  EXPECT_EQ(whole_number(7.49), 7);
+  EXPECT_EQ(whole_number(1e30), INT32_MAX);  // kept inside 32 bits
+}
+
+TEST(SlgText, NumberForms) {
+  EXPECT_EQ(plain_number(7), "7");
+  EXPECT_EQ(plain_number(480), "480");
+  EXPECT_EQ(plain_number(1920), "1920");  // widened: no digit is dropped
+  EXPECT_EQ(zero_padded(5, 3), "005");
+  EXPECT_EQ(zero_padded(48, 3), "048");
+  EXPECT_EQ(zero_padded(120, 3), "120");
+  EXPECT_EQ(zero_padded(1919, 3), "1919");
+  EXPECT_EQ(blank_padded(2, 3), "  2");
+  EXPECT_EQ(blank_padded(480, 4), " 480");
+  EXPECT_EQ(blank_padded(-3, 3), "  3");  // the digits without sign
+}
+
+TEST(SlgText, PieceNames) {
+  EXPECT_EQ(piece_name(2, 10), "_tmp_002.010");
+  EXPECT_EQ(piece_name(1, 1), "_tmp_001.001");
+  EXPECT_EQ(overflow_piece_name(12), "_tmp_012.___");
+  EXPECT_EQ(format0_label(3), "_tmp_003.???");
+}
+
+TEST(SlgText, PositionLines) {
+  struct Case {
+    std::string line;
+    bool position;
+  } cases[] = {
+      {"1|1|000 @CH 1", true},
+      {"0|1|000 01:NOTE C4 100", false},  // measure 0
+      {"@MTrk 1", false},
+      {"12|3", false},  // one separator
+      // 0x83 0x7C is a double-byte character whose second byte is the separator's code.
+      {"1|" + sjis("ポ") + "x", false},
+      {"1|2|" + sjis("ポ"), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_position_line(c.line), c.position) << c.line;
+}
+
+TEST(SlgText, FieldsAreThreeCharactersOrTheirWholeRun) {
+  std::string line = "1|1|000 01:NOTE C4 100   1|240";
+  NumberField tick = field_after(line, separator_index(line, 2));
+  EXPECT_EQ(line.substr(tick.begin, tick.end - tick.begin), "000");
+  NumberField beats = field_before(line, separator_index(line, 3));
+  EXPECT_EQ(line.substr(beats.begin, beats.end - beats.begin), "  1");
+  std::string wide = "1|1|1919 01:NOTE C4 100 1000|1500";
+  tick = field_after(wide, separator_index(wide, 2));
+  EXPECT_EQ(field_value(wide, tick), 1919);
+  EXPECT_EQ(field_value(wide, field_before(wide, separator_index(wide, 3))), 1000);
+  EXPECT_EQ(field_value(wide, field_after(wide, separator_index(wide, 3))), 1500);
+  EXPECT_EQ(separator_index("a|b", 2), std::string::npos);
+}
+
+TEST(SlgText, TrackHeadersAndChannelMarks) {
+  EXPECT_EQ(track_header_number("@MTrk 3"), 3);
+  EXPECT_EQ(track_header_number("@MTRK 12"), 12);
+  EXPECT_EQ(track_header_number("@mtrk"), 0);
+  // More than two digits are read whole, so track 123 is not taken for track 12.
+  EXPECT_EQ(track_header_number("@MTrk 123"), 123);
+  EXPECT_TRUE(starts_with_keyword("@MTRK 1", "@mtrk"));
+  EXPECT_TRUE(contains_keyword("1|1|000 @Beat 3/4", "@beat"));
+  EXPECT_FALSE(contains_keyword("1|1|000 @BEA", "@beat"));
+
+  EXPECT_EQ(channel_mark("1|1|000 10:NOTE C4 100"), 10);
+  EXPECT_EQ(channel_mark("1|1|000  2:PROG 0"), 2);
+  EXPECT_EQ(channel_mark("1|1|000 17:PROG 0"), 0);  // no channel
+  EXPECT_EQ(channel_mark("01:NOTE"), 0);            // ":" before byte 4
+  EXPECT_EQ(channel_mark("1|1|000 @TEMPO 120"), 0);
+}
+
+}  // namespace
+}  // namespace quon
