@@ -278,6 +278,21 @@ TEST(Output, AFullFileSystemIsReportedWithTheOutputsNameAndLeavesTheOldFile) {
       << r.err;
   EXPECT_EQ(read_file(dir.file("small/big.slg")), "old");
   EXPECT_EQ(names_in(dir.file("small")), std::vector<std::string>{"big.slg"});
+
+  // A hard-linked file is rewritten in place: the text fits in the temporary file, but not a
+  // second time in the old file, which is found out before it is touched.
+  write_file(dir.file("mid.mid"), large_smf(1, 2000, 5));
+  write_file(dir.file("small/linked.slg"), "1");
+  ASSERT_EQ(link(dir.file("small/linked.slg").c_str(), dir.file("small/other").c_str()), 0);
+  ProgramResult linked = slgc({"mid.mid", "-o", "small/linked.slg"}, dir);
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_NE(linked.err.find("slgc: cannot write small/linked.slg: No space left on device (it "
+                            "was left unchanged)"),
+            std::string::npos)
+      << linked.err;
+  EXPECT_EQ(read_file(dir.file("small/linked.slg")), "1");
+  EXPECT_EQ(names_in(dir.file("small")),
+            (std::vector<std::string>{"big.slg", "linked.slg", "other"}));
 }
 
 }  // namespace
