@@ -137,15 +137,17 @@ TEST(Output, WhatIsNoFileDeviceOrFifoIsRefused) {
   mkdir(dir.file("folder").c_str(), 0755);
   ASSERT_EQ(symlink("loop-b", dir.file("loop-a").c_str()), 0);
   ASSERT_EQ(symlink("loop-a", dir.file("loop-b").c_str()), 0);
+  // The socket is bound by its name in the directory, whatever the length of the directory's path.
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address = {};
   address.sun_family = AF_UNIX;
-  std::string socket_path = dir.file("socket");
-  bool have_socket = socket_path.size() < sizeof address.sun_path;
-  if (have_socket) {
-    memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-    have_socket = bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
+  memcpy(address.sun_path, "socket", 7);
+  int here = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  int bound = bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ASSERT_EQ(fchdir(here), 0);
+  close(here);
+  ASSERT_EQ(bound, 0) << strerror(errno);
   struct Case {
     const char* output;
     const char* message;
@@ -153,15 +155,13 @@ TEST(Output, WhatIsNoFileDeviceOrFifoIsRefused) {
                {"loop-a", "slgc: loop-a: Too many levels of symbolic links"},
                {"socket", "slgc: socket: is not a file, a device or a FIFO"}};
   for (const Case& c : cases) {
-    if (std::string(c.output) == "socket" && !have_socket) continue;
     ProgramResult r = slgc({"a.mid", "-o", c.output}, dir);
     EXPECT_EQ(r.status, 1) << c.output;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   close(sock);
-  std::vector<std::string> expected = {"a.mid", "folder", "loop-a", "loop-b"};
-  if (have_socket) expected.push_back("socket");
-  EXPECT_EQ(dir.names(), expected);
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"a.mid", "folder", "loop-a", "loop-b", "socket"}));
 }
 
 TEST(Output, AHardLinkedFileIsRewrittenInPlaceAndKeepsItsLinks) {
