@@ -51,9 +51,13 @@ TEST(Output, ASymlinkIsFollowedAndWhatItNamesIsReplaced) {
   ASSERT_EQ(symlink("direct.slg", dir.file("chain.slg").c_str()), 0);
   ASSERT_EQ(symlink("sub/new.slg", dir.file("dangling.slg").c_str()), 0);
   for (const char* link : {"direct.slg", "chain.slg", "dangling.slg"}) {
+    ino_t before = status_of(dir.file("sub/real.slg")).st_ino;
     ProgramResult r = slgc({"a.mid", "-o", link}, dir);
     EXPECT_EQ(r.status, 0) << link << ": " << r.err;
     EXPECT_TRUE(S_ISLNK(status_of(dir.file(link)).st_mode)) << link;
+    if (std::string(link) != "dangling.slg") {
+      EXPECT_NE(status_of(dir.file("sub/real.slg")).st_ino, before) << link;  // renamed over
+    }
   }
   EXPECT_EQ(read_file(dir.file("sub/real.slg")), text);
   EXPECT_EQ(read_file(dir.file("sub/new.slg")), text);
