@@ -40,9 +40,11 @@ bool before(const Event& a, const Event& b) {
   return a.tick != b.tick ? a.tick < b.tick : a.seq < b.seq;
 }
 
-// Sorts a block's events by tick, then by line. Lines normally come in time order, each note's
-// off right after its on (odd seq); then merging the offs in through a small heap of the notes
-// still sounding is much cheaper than sorting everything.
+// Sorts a block's events by tick, then by line, the off of a NOTE line counting as if it stood
+// right after the line of its on (odd seq). The writer keeps a note on one line only where this
+// gives the file's own order (pair_notes_in_order). Lines normally come in time order; then
+// merging the offs in through a small heap of the notes still sounding is much cheaper than
+// sorting everything.
 void put_in_playing_order(std::vector<Event>* events) {
   bool lines_in_order = true;
   uint32_t last_tick = 0;
