@@ -39,6 +39,11 @@ TEST(DosMask, FollowsTheDirectorySearchRules) {
       {"S*.M?D", "SONG.MD", false},
       {"*.?", "A.B", true},
       {"*.?", "A.BC", false},
+      {"*.", "README", true},  // an empty extension: names without one
+      {"*.", "SONG.MID", false},
+      {"ABCDEFGHIJ.MIDI", "ABCDEFGH.MID", true},  // parts cut to 8 and 3, as DOS read them
+      {"???.*", "..", true},
+      {"*.MID", "..", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos_mask_matches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
