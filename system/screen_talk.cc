@@ -57,10 +57,11 @@ std::string one_digit(int value) {
   return plain_number(value).substr(0, 1);
 }
 
-// A text centred by its byte length: column |80 - length| / 2 + 1, halves to the even neighbour.
+// A text centred by its byte length: column |80 - length| / 2 + 1, rounded with halves to the
+// even neighbour.
 void write_centred(int row, std::string_view text) {
-  double half = std::abs(80.0 - static_cast<double>(text.size())) / 2;
-  write_at(row, static_cast<int>(std::nearbyint(half)) + 1, text);
+  double column = std::abs(80.0 - static_cast<double>(text.size())) / 2 + 1;
+  write_at(row, static_cast<int>(std::nearbyint(column)), text);
 }
 
 std::string name_field(std::string_view name) {
