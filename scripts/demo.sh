@@ -2,20 +2,29 @@
 # Builds quon and starts it on the bundled demo songs with the shipped quon.cfg.
 # The songs are kept as SLG texts in demo/ and compiled into build/demo/ afresh on every start,
 # so the demo directory can be played with freely.
+#
+# QUON_BUILD_DIR names a build that is already made (nothing is installed or built then), and
+# QUON_DEMO_DIR where the songs go (default: the build's demo/); the tests use both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc
+if [ -n "${QUON_BUILD_DIR:-}" ]; then
+  build=$(realpath "$QUON_BUILD_DIR")
+else
+  build=$PWD/build
+  scripts/install-deps.sh
+  cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc
+fi
+demo=${QUON_DEMO_DIR:-$build/demo}
 
-rm -rf build/demo
-mkdir -p build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
 for text in demo/*.slg; do
   name=$(basename "$text" .slg)
-  build/bin/slgc -o "build/demo/$name.mid" "$text"
+  "$build/bin/slgc" -o "$demo/$name.mid" "$text"
 done
 
-cd build/demo
+cd "$demo"
 export LANG=${LANG:-C.UTF-8}
-exec ../bin/quon "$@"
+exec "$build/bin/quon" "$@"

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The README's first command and its "Try it" keys: scripts/demo.sh starts quon on the bundled
+# songs with the shipped quon.cfg; Down and Space twice (the first line is ".."), Esc, Down,
+# Enter, y to go on and n for the text file give SMFmerge.MID with the notes of both songs.
+#
+#   demo_in_tmux.sh BIN_DIR
+set -u
+source "$(dirname "$0")/../support/tmux_session.sh"
+bin=$(realpath "$1")
+source_dir=$(realpath "$(dirname "$0")/../..")
+term=$(available_terms tmux-256color screen-256color screen | head -n 1)
+if [ -z "$term" ]; then
+  echo "SKIP: no terminfo entry for tmux or screen"
+  exit 77
+fi
+if ! command -v midicsv >/dev/null; then
+  echo "SKIP: midicsv is needed (scripts/install-deps.sh installs it)"
+  exit 77
+fi
+tmux_setup "$term"
+demo="$work/demo"
+status_of() { cat "$work/$1.status" 2>/dev/null; }
+ended_with() { [ "$(status_of "$1")" = "$2" ]; }
+notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
+
+tm new-session -d -s demo -x 80 -y 25 \
+  "env QUON_BUILD_DIR='$(dirname "$bin")' QUON_DEMO_DIR='$demo' '$source_dir/scripts/demo.sh'; echo \$? > '$work/demo.status'; sleep 600"
+wait_for "the demo's file list" pane_shows demo "<5 files>"
+# The sizes of the two songs after "..", which the keys mark.
+sizes=$(capture demo | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
+tm send-keys -t demo Down Space Space Escape
+wait_for "the main menu" pane_shows demo "<menu>"
+tm send-keys -t demo Down Enter
+wait_for "the question to go on" pane_shows demo "処理を続けますか"
+tm send-keys -t demo y
+wait_for "the completion screen" pane_shows demo "作業完了"
+tm send-keys -t demo n
+wait_for "the merged file in the list" pane_shows demo "SMFMERGE.MID"
+if file_exists "$demo/SMFmerge.MID"; then
+  # The songs are told apart by their sizes, as the list showed them before the merge.
+  total=0
+  for size in $sizes; do
+    for song in "$demo"/*.mid; do
+      [ "$(stat -c %s "$song")" = "$size" ] && total=$((total + $(notes_in "$song")))
+    done
+  done
+  merged=$(notes_in "$demo/SMFmerge.MID")
+  [ "$total" -gt 0 ] && [ "$merged" = "$total" ] ||
+    fail "the merged file has $merged notes, the two songs of sizes" $sizes "$total"
+else
+  fail "no SMFmerge.MID in the demo directory: $(ls "$demo")"
+fi
+tm send-keys -t demo Escape
+wait_for "the main menu" pane_shows demo "<menu>"
+tm send-keys -t demo Up Enter
+wait_for "the menu's quit to end the demo" ended_with demo 0
+tmux_finish
