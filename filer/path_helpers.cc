@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/sjis.h"
+
 namespace quon {
 
 void read_drive_info(AppState& state) {
@@ -21,7 +23,10 @@ void apply_drive_path(AppState& state, int drive, const std::string& entry) {
   dos_select_drive(state.machine, drive);
   if (entry.empty()) return;
   std::string directory = entry;
-  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  // A root keeps its backslash; a last byte 5C that is the second half of a character stays.
+  if (directory.size() > 3 && directory.back() == '\\' && byte_class_map(directory).back() == '0') {
+    directory.pop_back();
+  }
   dos_change_directory(state.machine, directory);
 }
 

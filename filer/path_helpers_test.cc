@@ -30,6 +30,12 @@ TEST_F(PathHelpersTest, DriveInfoComesFromTheMachine) {
   EXPECT_EQ(state_.drive_count, 6);    // the highest mounted letter
 }
 
+TEST_F(PathHelpersTest, NoMoreThanTwentySixDrives) {
+  state_.machine.drive_count = 30;  // a machine that reports more than there are letters
+  read_drive_info(state_);
+  EXPECT_EQ(state_.drive_count, 26);
+}
+
 TEST_F(PathHelpersTest, LoadFillsAnEmptyEntryOnceFromTheCurrentDirectory) {
   std::string entry;
   load_drive_path(state_, 4, entry);
@@ -45,6 +51,24 @@ TEST_F(PathHelpersTest, LoadFillsAnEmptyEntryOnceFromTheCurrentDirectory) {
   load_drive_path(state_, 5, no_mount);
   EXPECT_EQ(not_ready, "F:\\");
   EXPECT_EQ(no_mount, "E:\\");
+}
+
+TEST_F(PathHelpersTest, ADirectoryEndingInTheSecondByte5CKeepsItWhole) {
+  scratch_.directory("表");  // 95 5C
+  ASSERT_EQ(dos_change_directory(state_.machine, "D:\\\x95\x5C"), 0);
+  std::string entry;
+  load_drive_path(state_, 4, entry);
+  EXPECT_EQ(entry, "D:\\\x95\x5C\\");
+  apply_drive_path(state_, 4, "D:\\");
+  apply_drive_path(state_, 4, entry);
+  std::string directory;
+  dos_current_directory(state_.machine, 4, directory);
+  EXPECT_EQ(directory, "\x95\x5C");
+  // Without the closing backslash the last byte is the character's own, and is kept.
+  apply_drive_path(state_, 4, "D:\\");
+  apply_drive_path(state_, 4, "D:\\\x95\x5C");
+  dos_current_directory(state_.machine, 4, directory);
+  EXPECT_EQ(directory, "\x95\x5C");
 }
 
 TEST_F(PathHelpersTest, ApplySelectsTheDriveAndEntersTheDirectory) {
