@@ -1,5 +1,6 @@
 #include "core/quit_key.h"
 
+#include <deque>
 #include <string>
 
 #include "core/app_state.h"
@@ -30,6 +31,10 @@ void quit_popup(void* context) {
   const AppState* state = static_cast<const AppState*>(context);
   DisableKeyTrap(kStopTrap);
   const TextState cursor = the_screen().text;
+  // Keys typed before Stop belong to the interrupted step, not to the question.
+  std::deque<HostKey>& typed = the_screen().keyboard.typed;
+  std::deque<HostKey> typed_before = std::move(typed);
+  typed.clear();
 
   SaveArea saved;
   SaveRect(1, 1, kScreenColumns, kScreenRows, saved);
@@ -53,6 +58,8 @@ void quit_popup(void* context) {
   SetCursor(visible, cursor.cursor_first_line, cursor.cursor_last_line);
   MoveCursor(cursor.cursor_row, cursor.cursor_column);
   RestoreRect(1, 1, kScreenColumns, kScreenRows, saved);
+  typed_before.insert(typed_before.end(), typed.begin(), typed.end());
+  typed = std::move(typed_before);
   EnableKeyTrap(kStopTrap);
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/key_snapshots.h"
 #include "tests/support/scripted_keys.h"
 #include "ui/keyboard.h"
+#include "ui/line_input.h"
 #include "ui/overwrite_dialog.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
@@ -204,6 +205,30 @@ TEST(QuitPopup, TheOverwriteDialogGoesOnWithItsItemHighlighted) {
   for (int c = 27; c <= 53; ++c) EXPECT_EQ(after.at(13, c).attribute, 229) << c;
   EXPECT_EQ(after.at(12, 30).attribute, 225);
   EXPECT_EQ(after.at(1, 1).attribute, 33);
+}
+
+TEST(QuitPopup, ALineInputGoesOnWithItsCursorVisibleAtItsPlace) {
+  // Stop while the field waits, Esc in the pop-up, then more typing and Enter.
+  key_snapshots::install({text("a"), text("b"), special(kKeyLeft), idle(), kStop, idle(),
+                          text("\x1b"), idle(), idle(), text("c"), text("\r")});
+  AppState state;
+  start_up(state);
+  draw_screen();
+  std::string typed = "x";
+  EXPECT_EQ(LineInput(10, 20, 12, false, kYellow, typed, state.line_input_active), 13);
+  EXPECT_EQ(typed, "xacb");
+  // Back in the field as Stop found it ("xa", the cursor after it), with "b" and Left still to
+  // come: the pop-up took only the keys typed after Stop.
+  const key_snapshots::Snapshot& back = key_snapshots::when_typed("c");
+  EXPECT_TRUE(back.text.cursor_visible);
+  EXPECT_EQ(back.text.cursor_row, 20);
+  EXPECT_EQ(back.text.cursor_column, 12);
+  EXPECT_EQ(back.text.cursor_first_line, 14);
+  EXPECT_EQ(text_of(back.grid, 20, 10, 13), "xa  ");
+  EXPECT_EQ(back.grid.at(20, 10).attribute, 197);  // the field in yellow reversed, as before
+  EXPECT_EQ(back.grid.at(20, 21).attribute, 197);
+  EXPECT_EQ(back.grid.at(1, 1).attribute, the_screen().grid.at(1, 1).attribute);
+  EXPECT_FALSE(state.line_input_active);
 }
 
 }  // namespace
