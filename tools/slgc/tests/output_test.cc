@@ -2,7 +2,10 @@
 // under a file-size limit and onto a full file system. Every case runs on real paths in the
 // test's own directory; device nodes are made there (as root), never the machine's own.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -201,6 +205,105 @@ TEST(Output, AReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(info.st_gid, 4343u);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_NE(read_file(dir.file("a.slg")), "old");
+}
+
+TEST(Output, ATerminalIsWrittenInto) {
+  ScratchDirectory dir;
+  write_file(dir.file("a.mid"), random_smf(18));
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  std::string terminal = ptsname(master);
+  std::atomic<bool> done = false;
+  std::string shown;
+  std::thread reader([&] {
+    for (;;) {
+      pollfd p = {master, POLLIN, 0};
+      int ready = poll(&p, 1, 50);
+      if (ready == 0 && done) break;
+      if (ready <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      shown.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  ProgramResult r = slgc({"a.mid", "-o", terminal}, dir);
+  done = true;
+  reader.join();
+  close(master);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(shown.rfind("%MIDIFILE", 0), 0u) << shown.substr(0, 40);
+  EXPECT_NE(shown.find("@END"), std::string::npos);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.mid"});
+}
+
+// Runs slgc in `dir` as another user and group (the test must be root); status 126 when that
+// user cannot reach the program (a checkout in a private directory).
+ProgramResult slgc_as(uid_t user, const std::vector<std::string>& args,
+                      const ScratchDirectory& dir) {
+  ScratchDirectory io;
+  chmod(io.path().c_str(), 0777);
+  std::string err_path = io.file("err");
+  std::string program = slgc_path();
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  ProgramResult result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0 ||
+        access(program.c_str(), X_OK) != 0) {
+      _exit(126);
+    }
+    execv(program.c_str(), pointers.data());
+    _exit(126);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = read_file(err_path);
+  return result;
+}
+
+TEST(Output, AFileOfAnotherOwnerKeepsItsOwnerOrIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "running slgc as another user needs root";
+  ScratchDirectory dir;
+  chmod(dir.path().c_str(), 0777);  // the other user may make files here, and rename them
+  std::string smf = random_smf(19);
+  write_file(dir.file("a.mid"), smf);
+  chmod(dir.file("a.mid").c_str(), 0644);
+  // One the user may write: rewritten in place, as a rename would give it to that user. One it
+  // may not write: left alone, though the directory would let a rename replace it.
+  write_file(dir.file("shared.slg"), "old");
+  write_file(dir.file("theirs.slg"), "old");
+  for (const char* name : {"shared.slg", "theirs.slg"}) {
+    ASSERT_EQ(chown(dir.file(name).c_str(), 4343, 4343), 0);
+  }
+  chmod(dir.file("shared.slg").c_str(), 0666);
+  chmod(dir.file("theirs.slg").c_str(), 0644);
+  ino_t inode = status_of(dir.file("shared.slg")).st_ino;
+  ProgramResult shared = slgc_as(4242, {"a.mid", "-o", "shared.slg"}, dir);
+  if (shared.status == 126) GTEST_SKIP() << "another user cannot run slgc from this build";
+  ASSERT_EQ(shared.status, 0) << shared.err;
+  EXPECT_EQ(read_file(dir.file("shared.slg")), text_of(smf));
+  EXPECT_EQ(status_of(dir.file("shared.slg")).st_uid, 4343u);
+  EXPECT_EQ(status_of(dir.file("shared.slg")).st_gid, 4343u);
+  EXPECT_EQ(status_of(dir.file("shared.slg")).st_ino, inode);
+  ProgramResult theirs = slgc_as(4242, {"a.mid", "-o", "theirs.slg"}, dir);
+  EXPECT_EQ(theirs.status, 1);
+  EXPECT_NE(theirs.err.find("slgc: cannot write theirs.slg: Permission denied (it was left "
+                            "unchanged)"),
+            std::string::npos)
+      << theirs.err;
+  EXPECT_EQ(read_file(dir.file("theirs.slg")), "old");
+  EXPECT_EQ(status_of(dir.file("theirs.slg")).st_uid, 4343u);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.mid", "shared.slg", "theirs.slg"}));
 }
 
 // Runs slgc in `dir` under a file-size limit of `bytes`, set in the child before it starts.
