@@ -109,6 +109,8 @@ int scan_tree(const DosMachine& machine, int drive, int limit, TreeTable& table,
     if (k == 1) {
       result = dos_search(machine, root + "*.*", kDirectory, found);
       resolve_dos_path(machine, root, tree.host_path(1));
+    } else if (dos_directory_loops_back(tree.host_path(k))) {
+      found.clear();  // a link back up the tree: shown, but not walked into again
     } else {
       result = dos_search_host_directory(tree.host_path(k), false, "*.*", kDirectory, found);
     }

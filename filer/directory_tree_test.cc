@@ -116,6 +116,25 @@ TEST_F(TreeScanTest, ScansWhatHasNoSubdirectoriesOrCannotBeRead) {
   EXPECT_EQ(tree_line(table, 1), padded("B:\\"));
 }
 
+TEST_F(TreeScanTest, NamesThatAreNotUtf8AndLinksBackUpTheTree) {
+  scratch_.directory("\xff\xfe/Inner");
+  scratch_.directory("Loop/Deeper");
+  std::filesystem::create_directory_symlink("..", scratch_ / "Loop/Deeper/Up");
+  std::filesystem::create_directory_symlink(scratch_ / "Loop/Deeper", scratch_ / "Short");
+  TreeTable table;
+  EXPECT_EQ(scan(table), kDosNoMoreFiles);
+  ASSERT_EQ(table.count, 8);
+  const char* paths[] = {"A:\\",
+                         "A:\\LOOP\\",
+                         "A:\\LOOP\\DEEPER\\",
+                         "A:\\LOOP\\DEEPER\\UP\\",  // shown, not walked into
+                         "A:\\SHORT\\",             // a link elsewhere is walked as it is
+                         "A:\\SHORT\\UP\\",
+                         "A:\\_~1\\",
+                         "A:\\_~1\\INNER\\"};
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(tree_path_of(table, i), paths[i - 1]) << i;
+}
+
 TEST_F(TreeScanTest, ADirectoryThatCannotBeReadDoesNotCutTheTree) {
   UnprivilegedRun run = run_unprivileged([] {
     ScratchDirectory t;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "host/dos_paths.h"
 
@@ -84,6 +85,23 @@ DosError dos_search_host_directory(const std::string& host_dir, bool at_drive_ro
     }
   }
   return found.empty() ? kDosFileNotFound : kDosNoMoreFiles;
+}
+
+bool dos_directory_loops_back(const std::string& host_dir) {
+  struct stat st;
+  if (lstat(host_dir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  size_t slash = host_dir.rfind('/');
+  if (slash == std::string::npos) return false;
+  char* target = realpath(host_dir.c_str(), nullptr);
+  char* parent = realpath(slash == 0 ? "/" : host_dir.substr(0, slash).c_str(), nullptr);
+  bool loops = false;
+  if (target != nullptr && parent != nullptr) {
+    std::string t = target, p = parent;
+    loops = t == "/" || p == t || (p.compare(0, t.size(), t) == 0 && p[t.size()] == '/');
+  }
+  std::free(target);
+  std::free(parent);
+  return loops;
 }
 
 int64_t dos_free_space_at(const DosMachine& machine, std::string_view directory) {

@@ -32,6 +32,10 @@ DosError dos_search_host_directory(const std::string& host_dir, bool at_drive_ro
                                    std::string_view mask, uint8_t attribute_mask,
                                    std::vector<DosEntry>& found);
 
+// True when a host directory is a symbolic link to itself or to a directory above it, so that a
+// walk down the tree would go round in circles there.
+bool dos_directory_loops_back(const std::string& host_dir);
+
 // True when the search with `attribute_mask` returns an entry with `attributes`.
 inline bool search_admits(uint8_t attribute_mask, uint8_t attributes) {
   return (attributes & ~attribute_mask & (kHidden | kSystem | kDirectory)) == 0;
