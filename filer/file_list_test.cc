@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/sjis.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_keys.h"
@@ -107,6 +108,22 @@ TEST_F(FileListTest, StepUpPutsTheCursorOnTheDirectoryJustLeft) {
   press(text("\r"));
   EXPECT_EQ(state_.drive_paths[3], "C:\\SONGS\\OLD\\");
   EXPECT_EQ(screen_.cursor, 1);
+}
+
+TEST_F(FileListTest, StepUpSkipsASecondByteThatLooksLikeABackslash) {
+  // 表 is 95 5C in Shift-JIS: its second byte must not be taken for the path's separator.
+  scratch_.directory("c/表/SUB");
+  const std::string hyo = sjis("表");
+  start("C:\\" + hyo + "\\SUB\\");
+  ASSERT_EQ(state_.drive_paths[3], "C:\\" + hyo + "\\SUB\\");
+  press(text("\r"));
+  EXPECT_EQ(state_.drive_paths[3], "C:\\" + hyo + "\\");
+  EXPECT_EQ(list_line(state_, screen_.cursor).substr(0, 12), "SUB         ");
+  put_cursor_on(1);  // ".." again
+  press(text("\r"));
+  EXPECT_EQ(state_.drive_paths[3], "C:\\");
+  EXPECT_EQ(list_line(state_, screen_.cursor).substr(0, 12), hyo + std::string(10, ' '));
+  EXPECT_EQ(grid_text(1, 1, 10), "[path] C:\\");
 }
 
 TEST_F(FileListTest, NothingMatchingInARootSaysFileNotFound) {
