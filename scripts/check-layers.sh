@@ -5,8 +5,10 @@
 #   - A library file of a layer folder (base/ ... system/) or of tools/companion may use the
 #     folders below it in the table here, which is the design (docs/architecture.md); a header is
 #     held to it even when only files of higher layers include it.
-#   - Tests, fuzzers, mains and benchmarks, and everything in tests/, bench/ and tools/slgc, may
-#     use what their CMake target links: the folders on its include path in the build.
+#   - Tests, fuzzers, mains and benchmarks, and everything in tests/, bench/ and the other tools,
+#     may use what their CMake target links: the folders on its include path in the build (a
+#     header: what the compiled files of its folder see; a test header of a layer folder: the
+#     folder's tests).
 #   - No include climbs with "..": includes are written from the repository root.
 #   - The build gives no layer library more folders than the table allows.
 #   scripts/check-layers.sh [build-dir]    (a configured build; default: build)
@@ -50,7 +52,7 @@ is_library_file() {  # repository path
   unit=$(unit_of "$1")
   [[ -v design[$unit] ]] || return 1
   case $1 in
-    *_test.cc | *_fuzz.cc | *_main.cc | *_bench.cc) return 1 ;;
+    *_test.cc | *_test_*.h | *_test.h | *_fuzz.cc | *_main.cc | *_bench.cc) return 1 ;;
   esac
   return 0
 }
@@ -74,7 +76,7 @@ units_of_include_dir() {
 
 # Per compiled file: the folders on its include path, and its include directories in the
 # repository (for includes by bare name, as tools/slgc writes them).
-declare -A visible search_dirs
+declare -A visible search_dirs unit_visible
 declare -A dir_units
 while IFS=$'\t' read -r file command; do
   [[ $file == "$root"/* ]] || continue
@@ -94,6 +96,8 @@ while IFS=$'\t' read -r file command; do
   done
   visible[$path]=$units
   search_dirs[$path]=$dirs
+  unit=$(unit_of "$path")
+  unit_visible[$unit]="${unit_visible[$unit]:-} $units"
 done < <(awk '
   /^  "command": / { sub(/^  "command": "/, ""); sub(/",?$/, ""); command = $0 }
   /^  "file": / { sub(/^  "file": "/, ""); sub(/",?$/, ""); print $0 "\t" command }
@@ -131,9 +135,14 @@ for path in $files; do
   elif [[ -v visible[$path] ]]; then
     allowed=" $unit ${visible[$path]} "
     rule="what its target links"
+  elif [[ $path == *.h && -v design[$unit] ]]; then
+    # A test header of a layer folder: what the folder's tests see.
+    allowed=" $unit ${design[$unit]} tests/support "
+    rule="what the folder's tests link"
   elif [[ $path == *.h ]]; then
-    allowed=" $unit "  # a header of a program or test folder: its own folder
-    rule="its own folder"
+    # A header of a program or test folder: what the folder's compiled files see.
+    allowed=" $unit ${unit_visible[$unit]:-} "
+    rule="what its folder's targets link"
   else
     continue  # not built in this configuration (a fuzzer without QUON_FUZZ, say)
   fi
