@@ -220,3 +220,31 @@ TEST(FileListCountersTest, TheFrameCarriesBothTextsCentredInCyan) {
 }  // namespace
 
 }  // namespace quon
+
+namespace quon {
+
+namespace {
+
+TEST(FileListPathRowTest, ADeepPathStaysOnRowOne) {
+  scripted_keys::install();
+  AppState state;
+  state.current_drive = 3;
+  std::string path = "C:\\";
+  for (int i = 0; i < 12; ++i) path += "DIRECTRY.D" + std::to_string(i % 10) + "\\";
+  state.drive_paths[3] = path;  // 147 characters
+  draw_path_row(state);
+  std::string row = grid_text(1);
+  // Leading directories folded into "\..\", the last one kept whole.
+  EXPECT_EQ(row.substr(0, 22), "[path] C:\\DIRECTRY.D0\\");
+  EXPECT_NE(row.find("\\..\\"), std::string::npos);
+  EXPECT_EQ(row.substr(row.find_last_not_of(' ') - 11, 12), "DIRECTRY.D1\\");
+  EXPECT_EQ(grid_text(2), std::string(80, ' '));  // nothing ran over
+  EXPECT_EQ(attribute_at(1, 80), (5 * 32 + 1) ^ 8);
+  state.drive_paths[3] = "C:\\SONGS\\";
+  draw_path_row(state);
+  EXPECT_EQ(grid_text(1), "[path] C:\\SONGS\\" + std::string(64, ' '));
+}
+
+}  // namespace
+
+}  // namespace quon
