@@ -97,23 +97,30 @@ int list_directory(const DosMachine& machine, int form, std::string_view spec, i
     return kDosDriveNotReady;
   };
 
+  // One read of the directory serves both passes, so they see the same entries. The mask is
+  // matched here, never taken as part of a path.
   std::vector<DosEntry> found;
+  DosError searched =
+      dos_search(machine, directory + "*.*", kDirectory | kReadOnly | kHidden | kSystem, found);
+  if (searched == kDosDriveNotReady) return abandon();
+  if (searched != kDosOk && searched != kDosNoMoreFiles && searched != kDosFileNotFound) {
+    return searched;
+  }
   if (files_only == 0) {
-    DosError searched = dos_search(machine, directory + "*.*", kDirectory, found);
-    if (searched == kDosDriveNotReady) return abandon();
+    // Hidden and system directories stay out, as the DOS search for directories left them out.
     for (const DosEntry& entry : found) {
-      if (!(entry.attributes & kDirectory)) continue;
+      if (!(entry.attributes & kDirectory) || !search_admits(kDirectory, entry.attributes))
+        continue;
       if (!write(entry)) return kListingLimitReached;
     }
   }
-  DosError searched =
-      dos_search(machine, directory + std::string(mask), kReadOnly | kHidden | kSystem, found);
-  if (searched == kDosDriveNotReady) return abandon();
+  bool matched = false;
   for (const DosEntry& entry : found) {
-    if (entry.attributes & kDirectory) continue;
+    if ((entry.attributes & kDirectory) || !dos_mask_matches(mask, entry.dos_name)) continue;
+    matched = true;
     if (!write(entry)) return kListingLimitReached;
   }
-  return searched;
+  return matched ? kSearchNoMoreFiles : kSearchFileNotFound;
 }
 
 }  // namespace quon

@@ -57,7 +57,8 @@ constexpr int kSearchPathNotFound = 3;
 constexpr int kSearchNoMoreFiles = 18;
 
 // Lists the directory that `spec` names. `spec` is the directory path (ending in "\") followed by
-// the mask, whose length is `mask_length` ("C:\SONGS\" and "*.mid", mask_length 5). With
+// the mask, whose length is `mask_length` ("C:\SONGS\" and "*.mid", mask_length 5); the mask is
+// only matched against names, never taken as part of the path. With
 // files_only 0 every subdirectory comes first whatever the mask ("..", never "."; hidden and system
 // directories are not listed, as the DOS search did not return them), then the files matching the
 // mask (hidden and system ones included); with any other value only the files. Entries come in the

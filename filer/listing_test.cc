@@ -179,6 +179,7 @@ TEST_F(ListingTest, MasksChooseFilesButNeverDirectories) {
       {"*", 1, {"README"}, kSearchNoMoreFiles},
       {"?.*", 1, {"A.MID", "B.MID", "C.SLG"}, kSearchNoMoreFiles},
       {"*.xyz", 0, {"OLD", "SUB.MID"}, kSearchFileNotFound},  // the file pass found nothing
+      {"..\\*.*", 1, {}, kSearchFileNotFound},  // a mask is no path: no other directory
   };
   for (const Case& c : cases) {
     Listed listed = list(machine_, "D:\\", c.mask, kFullForm, c.files_only);
