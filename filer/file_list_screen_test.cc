@@ -32,8 +32,8 @@ class FileListWindowTest : public ::testing::Test {
     screen_.count = files + directories;
     for (int line = 1; line <= screen_.count; ++line) {
       bool directory = line <= directories;
-      char text[40];
-      std::snprintf(text, sizeof text, "%c%02d     .%s  %s  05-01-02 09:05", directory ? 'D' : 'F',
+      char text[64];
+      std::snprintf(text, sizeof text, "%c%02d     .%s%s  05-01-02 09:05", directory ? 'D' : 'F',
                     line, directory ? "   " : "MID", directory ? "    <dir>" : "     1234");
       set_listing_line(state_, line, text);
       screen_.entry_codes[line] = directory ? 15 : 7;
