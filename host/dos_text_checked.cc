@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quon {
+
+void dos_text_buffer(DosTextFile& file) {
+  if (file.file != nullptr) std::setvbuf(file.file, nullptr, _IOFBF, 1 << 16);
+}
 
 bool dos_next_line(DosTextFile& file, std::string& line) {
   line.clear();
@@ -20,6 +25,30 @@ bool dos_next_line(DosTextFile& file, std::string& line) {
   if (!any) return false;
   if (c == EOF && line == "\x1A") return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void dos_put_line(DosTextFile& file, std::string_view line) {
+  if (file.file == nullptr) return;
+  fwrite_unlocked(line.data(), 1, line.size(), file.file);
+  fwrite_unlocked("\r\n", 1, 2, file.file);
+}
+
+DosLineReader::~DosLineReader() {
+  std::free(buffer_);
+}
+
+bool DosLineReader::next(std::string_view& line) {
+  line = {};
+  if (file_.file == nullptr) return false;
+  ssize_t length = getdelim(&buffer_, &capacity_, '\n', file_.file);
+  if (length <= 0) return false;
+  size_t size = static_cast<size_t>(length);
+  bool ended = buffer_[size - 1] == '\n';
+  if (ended) --size;
+  if (!ended && size == 1 && buffer_[0] == '\x1A') return false;
+  if (size > 0 && buffer_[size - 1] == '\r') --size;
+  line = std::string_view(buffer_, size);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/sjis.h"
 #include "ui/find_char.h"
 
 namespace quon {
@@ -136,8 +137,28 @@ size_t separator_index(std::string_view line, int k) {
   return static_cast<size_t>(FindChar(line, '|', k) - 1);
 }
 
+LineShape shape_of(std::string_view line, int wanted) {
+  LineShape shape;
+  const size_t size = line.size();
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t c = static_cast<uint8_t>(line[i]);
+    if (is_wide_lead_byte(c)) {
+      ++i;  // a lead byte and the byte after it are one character
+    } else if (c == '|') {
+      size_t* slot = shape.separators == 0   ? &shape.first
+                     : shape.separators == 1 ? &shape.second
+                     : shape.separators == 2 ? &shape.third
+                                             : nullptr;
+      if (slot != nullptr) *slot = i;
+      if (++shape.separators >= wanted) break;
+    }
+  }
+  shape.leading = leading_number(line);
+  return shape;
+}
+
 bool is_position_line(std::string_view line) {
-  return separator_count(line) > 1 && leading_number(line) > 0;
+  return shape_of(line).is_position();
 }
 
 NumberField number_field(std::string_view line, size_t begin, size_t width) {

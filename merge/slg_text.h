@@ -44,6 +44,19 @@ bool starts_with_keyword(std::string_view line, std::string_view lowered_keyword
 // The line without its leading blanks.
 std::string_view without_leading_blanks(std::string_view line);
 
+// What the merge looks at in a line, found in one pass: the separators (double-byte characters
+// stepped over) and the leading number.
+struct LineShape {
+  int separators = 0;
+  size_t first = 0;  // 0-based indices of the first three separators, valid up to `separators`
+  size_t second = 0;
+  size_t third = 0;
+  double leading = 0;
+  bool is_position() const { return separators > 1 && leading > 0; }
+};
+// `wanted`: how many separators matter; the count stops there (2 tells a position line).
+LineShape shape_of(std::string_view line, int wanted = 3);
+
 // At least two separators "|" (stepping over double-byte characters) and a leading number above 0.
 bool is_position_line(std::string_view line);
 

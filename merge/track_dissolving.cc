@@ -61,10 +61,20 @@ struct Dissolving {
       talk.between_steps();
     }
   }
-  // A position line as it is to be written; notes its measure.
-  void position_step(std::string_view line, std::string& out) {
-    int32_t measure = 0;
-    rescale_position_line(line, rescale, ratio, out, measure);
+  // Writes a line of a track: a position line rescaled where it must be, its measure noted.
+  void write_track_line(DosTextFile& piece, std::string_view line, const LineShape& shape,
+                        std::string& out) {
+    if (!shape.is_position()) {
+      dos_put_line(piece, line);
+      return;
+    }
+    int32_t measure = whole_number(shape.leading);
+    if (rescale) {
+      rescale_position_line(line, true, ratio, out, measure);
+      dos_put_line(piece, out);
+    } else {
+      dos_put_line(piece, line);
+    }
     talk.show_measure(measure);
     measure_candidate = std::max<int64_t>(measure_candidate, measure);
   }
@@ -74,19 +84,20 @@ struct Dissolving {
 };
 
 bool Dissolving::split_by_tracks(DosTextFile& text) {
-  std::string raw;
+  DosLineReader reader(text);
+  std::string_view raw;
   std::string out;
-  bool have_line = dos_next_line(text, raw);
+  bool have_line = reader.next(raw);
   while (have_line) {
     std::string_view line = without_leading_blanks(raw);
     if (!starts_with_keyword(line, "@mtrk")) {
-      have_line = dos_next_line(text, raw);
+      have_line = reader.next(raw);
       continue;
     }
     int track = track_header_number(line);
     highest_track = std::max(highest_track, track);
     if (track < 1) {  // track 0 (or a number that is none) is not taken
-      have_line = dos_next_line(text, raw);
+      have_line = reader.next(raw);
       continue;
     }
     std::string name = piece_name(position, track);
@@ -94,22 +105,17 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
     talk.between_steps();
     DosTextFile piece;
     if (!create(name, piece)) return false;
-    while ((have_line = dos_next_line(text, raw))) {
+    while ((have_line = reader.next(raw))) {
       pace();
       line = without_leading_blanks(raw);
       if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
-      if (is_position_line(line)) {
-        position_step(line, out);
-        dos_write_line(piece, out);
-      } else if (starts_with_keyword(line, "@end")) {
-        break;
-      } else {
-        dos_write_line(piece, line);
-      }
+      LineShape shape = shape_of(line, rescale ? 3 : 2);
+      if (!shape.is_position() && starts_with_keyword(line, "@end")) break;
+      write_track_line(piece, line, shape, out);
     }
     finish(piece);
     if (!failure.empty()) return false;
-    if (have_line) have_line = dos_next_line(text, raw);
+    if (have_line) have_line = reader.next(raw);
   }
   return true;
 }
@@ -125,15 +131,16 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     if (!create(piece_name(position, channel), slots[channel])) return false;
     had_piece[channel] = true;
     ++channel_pieces;
-    dos_write_line(slots[channel], channel_line(channel));
+    dos_put_line(slots[channel], channel_line(channel));
     return true;
   };
 
-  std::string raw;
+  DosLineReader reader(text);
+  std::string_view raw;
   std::string out;
   bool overflow_used = false;
   bool in_track = false;
-  while (dos_next_line(text, raw)) {
+  while (reader.next(raw)) {
     std::string_view line = without_leading_blanks(raw);
     if (!in_track) {
       if (!starts_with_keyword(line, "@mtrk")) continue;
@@ -160,13 +167,11 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     }
     if (channel == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
     DosTextFile& target = had_piece[channel] ? slots[channel] : slots[0];
-    if (is_position_line(line)) {
-      position_step(line, out);
-      dos_write_line(target, out);
-    } else if (starts_with_keyword(line, "@end")) {
+    LineShape shape = shape_of(line, rescale ? 3 : 2);
+    if (!shape.is_position() && starts_with_keyword(line, "@end")) {
       in_track = false;
     } else {
-      dos_write_line(target, line);
+      write_track_line(target, line, shape, out);
     }
   }
   close_all();
@@ -179,7 +184,8 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     failure = overflow_path + " : cannot be read";
     return false;
   }
-  while (dos_next_line(overflow, raw)) {
+  DosLineReader overflow_reader(overflow);
+  while (overflow_reader.next(raw)) {
     pace();
     int channel = channel_mark(raw);
     if (channel == 0) channel = 1;
@@ -192,7 +198,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
       break;
     }
     talk.dissolve_overflow_line(whole_number(leading_number(raw)));
-    dos_write_line(slots[channel], raw);
+    dos_put_line(slots[channel], raw);
   }
   dos_close(overflow);
   close_all();
@@ -258,6 +264,7 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       if (dos_open_text(state.machine, name, text) != kDosOk) {
         return Outcome::Failed(name + " : cannot be read.");
       }
+      dos_text_buffer(text);
       Dissolving work{state, talk, entry, position, false, 1, 0, check.highest_track, {}, 0};
       work.rescale = entry.timebase != check.reference.timebase;
       work.ratio =

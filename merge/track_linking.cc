@@ -1,6 +1,7 @@
 #include "merge/track_linking.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
@@ -63,16 +64,18 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
     return Outcome::Failed(arrange_name + " : cannot be created (DOS error " +
                            std::to_string(status) + ")");
   }
-  dos_write_line(arrange, "%MIDIFILE ARRANGE FORM");
-  dos_write_line(arrange, "@MThd");
-  dos_write_line(arrange, "@FORMAT " + plain_number(reference.format_type));
-  dos_write_line(arrange, "@TIMEBASE " + plain_number(reference.timebase));
-  dos_write_line(arrange, "@END");
+  dos_text_buffer(arrange);
+  dos_put_line(arrange, "%MIDIFILE ARRANGE FORM");
+  dos_put_line(arrange, "@MThd");
+  dos_put_line(arrange, "@FORMAT " + plain_number(reference.format_type));
+  dos_put_line(arrange, "@TIMEBASE " + plain_number(reference.timebase));
+  dos_put_line(arrange, "@END");
 
   const int count = static_cast<int>(check.entries.size()) - 1;
   std::string failure;
-  std::string raw;
+  std::string_view raw;
   std::string text;
+  std::string shifted;
   int lines_since_step = 0;
   for (int track = 1; track <= check.highest_track && failure.empty(); ++track) {
     UserTalk::MergePanel panel;
@@ -96,7 +99,7 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       if (!dos_file_exists(state.machine, piece_path)) continue;
       talk.between_steps();
       if (!track_open) {
-        dos_write_line(arrange, "@MTrk " + plain_number(track));
+        dos_put_line(arrange, "@MTrk " + plain_number(track));
         track_open = true;
       }
       talk.link_piece(name, track, check.highest_track);
@@ -105,7 +108,9 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
         failure = piece_path + " : cannot be read";
         break;
       }
-      while (dos_next_line(piece, raw)) {
+      dos_text_buffer(piece);
+      DosLineReader reader(piece);
+      while (reader.next(raw)) {
         if (++lines_since_step >= kLinesPerStep) {
           lines_since_step = 0;
           talk.between_steps();
@@ -113,34 +118,34 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
         std::string_view line = raw;
         if (entry.beat_state != 1) {
           if (track == 1 && entry.beat_state == 0) {
-            dos_write_line(arrange, plain_number(offset + 1) + "|1|000 @BEAT 4/4");
+            dos_put_line(arrange, plain_number(offset + 1) + "|1|000 @BEAT 4/4");
             entry.beat_state = -1;
             entry.last_measure = entry.last_measure * kRetimeUnit / entry.timebase + 1;
           }
           text = retime_line(line, entry.timebase, ratio);
           line = text;
         }
-        if (is_position_line(line)) {
-          const size_t first = separator_index(line, 1);
-          int64_t measure = whole_number(leading_number(line.substr(0, first)));
+        LineShape shape = shape_of(line, 2);
+        if (shape.is_position()) {
+          int64_t measure = whole_number(shape.leading);
           if (measure > 0) {
             measure += offset;
             talk.show_measure(static_cast<long>(measure));
-            std::string shifted = plain_number(measure);
-            shifted.append(line.substr(first));
-            text = std::move(shifted);
-            line = text;
+            // The measure and the rest of the line from the first separator on.
+            shifted = plain_number(measure);
+            shifted.append(line.substr(shape.first));
+            line = shifted;
           }
         }
-        dos_write_line(arrange, line);
+        dos_put_line(arrange, line);
       }
       dos_close(piece);
       dos_delete_file(state.machine, piece_path);
       if (dos_text_failed(arrange)) failure = arrange_name + " : cannot be written";
     }
     if (track_open) {
-      dos_write_line(arrange, "@END");
-      dos_write_line(arrange, "");
+      dos_put_line(arrange, "@END");
+      dos_put_line(arrange, "");
     }
   }
   std::string closing = dos_finish_text(arrange);

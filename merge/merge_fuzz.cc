@@ -1,0 +1,90 @@
+// The merge's reading of SLG texts on arbitrary input: the header check, dissolving and linking
+// of two texts (the input cut in two at its first NUL byte) in a scratch directory. Nothing may
+// crash, and nothing but the texts, the arrange form and the work directory may appear there;
+// every piece is gone afterwards.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "merge/format_check.h"
+#include "merge/track_dissolving.h"
+#include "merge/track_linking.h"
+
+namespace quon {
+namespace {
+
+class QuietTalk : public UserTalk {
+ public:
+  int run_tool(const std::string&, const std::string&) override { return 0; }
+  void between_steps() override {}
+  void confirm_overwrite(std::string_view, std::string_view, int& answer) override { answer = 2; }
+};
+
+const std::string& scratch() {
+  static const std::string path = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quon-merge-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::filesystem::create_directory(pattern + "/work");
+    return pattern;
+  }();
+  return path;
+}
+
+void write(const std::string& path, std::string_view contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+}  // namespace
+}  // namespace quon
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quon;
+  namespace fs = std::filesystem;
+  const std::string& dir = scratch();
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t cut = input.find('\0');
+  write(dir + "/A.SLG", input.substr(0, cut));
+  write(dir + "/B.SLG", cut == std::string_view::npos ? "" : input.substr(cut + 1));
+
+  AppState state;
+  std::string error;
+  if (start_dos_machine(state.machine, "C=/", dir, error) != 0) std::abort();
+  state.current_drive = state.machine.current_drive;
+  dos_path_of_host(state.machine, dir + "/", state.drive_paths[state.current_drive]);
+  state.switches.merger = SwitchState::kOn;
+  state.temp_dir = dir + "/work/";
+  state.list_text =
+      std::string("A       .SLG") + std::string(25, ' ') + "B       .SLG" + std::string(25, ' ');
+  state.selection.count = 2;
+  state.selection.entries[1] = 1;
+  state.selection.entries[2] = 2;
+
+  QuietTalk talk;
+  MergeCheck check = check_merge_texts(state, talk);
+  // A text can name track 30000: keep the linking's walk over the tracks short.
+  if (check.found_count == 2 && dissolve_tracks(state, talk, check).ok() &&
+      check.highest_track <= 2000) {
+    (void)link_tracks(state, talk, check);
+  }
+  discard_pieces(state);
+
+  static const std::set<std::string> allowed = {"A.SLG", "B.SLG", "SMFmerge.SLG", "work"};
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!allowed.count(entry.path().filename().string())) {
+      std::fprintf(stderr, "unexpected file %s\n", entry.path().c_str());
+      std::abort();
+    }
+  }
+  if (!fs::is_empty(dir + "/work")) std::abort();
+  fs::remove(dir + "/SMFmerge.SLG");
+  return 0;
+}
