@@ -21,6 +21,11 @@ configure build
 cmake --build build -j "$jobs"
 echo "== layers"
 scripts/check-layers.sh build
+# The companion carries neither the screen nor the terminal library.
+if ldd build/bin/quon | grep -i curses; then
+  echo "build/bin/quon links a curses library"
+  exit 1
+fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UBSan build"
