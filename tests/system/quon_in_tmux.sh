@@ -46,10 +46,12 @@ ended_with() { [ "$(status_of "$1")" = "$2" ]; }
 # what the shipped quon.cfg gave: the merger and the compiler on (their %QUON_HOME% programs were
 # found, so the references were expanded), no converter configured, GM chosen. The main menu's
 # last item ends quon and gives the screen back.
-start normal "$songs" "QUON_DRIVES='C=/'" "'$bin/quon'"
+# Drive C is the test's own directory: the 8.3 names of the path above it would change with the
+# other directories that come and go beside it in /tmp while tests run in parallel.
+start normal "$songs" "QUON_DRIVES='C=$work'" "'$bin/quon'"
 if wait_for "the file list" pane_shows normal "<2 files>"; then
   row=$(capture normal | head -n 1)
-  [[ $row == "[path] C:\\"*"\\MYSONG~1\\"* ]] || fail "the path is not shown in 8.3 names: $row"
+  [[ $row == "[path] C:\\MYSONG~1\\ "* ]] || fail "the path is not shown in 8.3 names: $row"
   pane_shows normal "│ MYFIRS~1.MID" || fail "the song is not listed: $(capture normal | sed -n 3,5p)"
   for shown in "merger    sw : [  on ]" "compiler  sw : [  on ]" "rcp -> mid  converter sw : [ off ]" \
     "GM sound module selection : [  on ]" "GS sound module selection : [ off ]"; do
@@ -66,7 +68,7 @@ wait_for "the menu's quit to end quon" ended_with normal 0
 pane_lacks normal "<switch>" || fail "the screen was not given back after the quit"
 
 # 2. The Stop key (Ctrl+C) asks, and yes ends it.
-start stop "$songs" "'$bin/quon'"
+start stop "$songs" "QUON_DRIVES='C=$work'" "'$bin/quon'"
 wait_for "the second start" pane_shows stop "<2 files>" && tm send-keys -t stop C-c
 wait_for "the quit question" pane_shows stop "quit.  [y]es / [n]o" && tm send-keys -t stop y
 wait_for "yes to end quon" ended_with stop 0
