@@ -1,5 +1,7 @@
 #include "slg_writer.h"
 
+#include <cstring>
+
 #include "note_pairing.h"
 #include "text_escape.h"
 #include "value_names.h"
@@ -13,6 +15,11 @@ constexpr size_t kHexPerLine = 32;
 constexpr size_t kTextPerLine = 100;
 
 constexpr size_t kFlushSize = 1 << 20;
+
+// Room for a position (three fields of at most ten digits) and for a channel event (the longest
+// is a NOTE line with its length and off velocity).
+constexpr size_t kPositionSize = 40;
+constexpr size_t kChannelEventSize = 64;
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -36,15 +43,6 @@ void append_unsigned(uint64_t value, std::string* out) {
   out->append(start, digits + sizeof digits - start);
 }
 
-void append_signed(int64_t value, std::string* out) {
-  if (value < 0) {
-    out->push_back('-');
-    append_unsigned(static_cast<uint64_t>(-value), out);
-  } else {
-    append_unsigned(static_cast<uint64_t>(value), out);
-  }
-}
-
 int digit_count(uint64_t value) {
   int n = 1;
   while (value >= 10) {
@@ -54,13 +52,47 @@ int digit_count(uint64_t value) {
   return n;
 }
 
-// The value right-aligned in `width` characters (wider when it needs more).
-void append_padded(uint64_t value, int width, char pad, std::string* out) {
-  char digits[20];
-  char* start = format_digits(value, digits + sizeof digits);
-  long n = digits + sizeof digits - start;
-  if (n < width) out->append(static_cast<size_t>(width - n), pad);
-  out->append(start, static_cast<size_t>(n));
+// The same on a line being built in a local array (the hot paths: positions and channel events,
+// where appending piece by piece to the buffer would cost more than the formatting itself).
+// put_padded writes the value right-aligned in `width` characters (wider when it needs more).
+char* put_unsigned(uint64_t value, char* p) {
+  char* end = p + digit_count(value);
+  char* q = end;
+  do {
+    *--q = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  return end;
+}
+
+char* put_padded(uint64_t value, int width, char pad, char* p) {
+  for (int n = digit_count(value); n < width; ++n) *p++ = pad;
+  return put_unsigned(value, p);
+}
+
+char* put_text(const char* text, char* p) {
+  while (*text != '\0') *p++ = *text++;
+  return p;
+}
+
+// Key names by number ("C4"), made once.
+struct KeyNames {
+  char name[128][4];
+  uint8_t size[128];
+  KeyNames() {
+    for (int key = 0; key < 128; ++key) {
+      std::string s;
+      append_key_name(key, &s);
+      memcpy(name[key], s.data(), s.size());
+      size[key] = static_cast<uint8_t>(s.size());
+    }
+  }
+};
+
+char* put_key(uint8_t key, char* p) {
+  static const KeyNames names;
+  memcpy(p, names.name[key], 4);  // the longest, "C#-1"; the rest is written over
+  return p + names.size[key];
 }
 
 // Tick fields are three digits wide unless the unit they count in needs more.
@@ -98,21 +130,19 @@ bool SlgWriter::write_header() {
   return flush_if_full();
 }
 
-void SlgWriter::append_position(const Position& p) {
-  append_padded(static_cast<uint64_t>(p.measure), 4, ' ', &buffer_);
-  buffer_.push_back('|');
-  append_unsigned(static_cast<uint64_t>(p.beat), &buffer_);
-  buffer_.push_back('|');
-  append_padded(static_cast<uint64_t>(p.tick), tick_width(p.beat_ticks), '0', &buffer_);
-  buffer_.push_back(' ');
+char* SlgWriter::put_position(const Position& position, char* p) {
+  p = put_padded(static_cast<uint64_t>(position.measure), 4, ' ', p);
+  *p++ = '|';
+  p = put_unsigned(static_cast<uint64_t>(position.beat), p);
+  *p++ = '|';
+  p = put_padded(static_cast<uint64_t>(position.tick), tick_width(position.beat_ticks), '0', p);
+  *p++ = ' ';
+  return p;
 }
 
-// A length in quarter notes and ticks: "  1|240".
-void SlgWriter::append_length(uint32_t ticks) {
-  uint32_t quarter = static_cast<uint32_t>(header_.timebase);
-  append_padded(ticks / quarter, 3, ' ', &buffer_);
-  buffer_.push_back('|');
-  append_padded(ticks % quarter, tick_width(quarter), '0', &buffer_);
+void SlgWriter::append_position(const Position& position) {
+  char line[kPositionSize];
+  buffer_.append(line, static_cast<size_t>(put_position(position, line) - line));
 }
 
 void SlgWriter::append_line_end() {
@@ -146,66 +176,65 @@ void SlgWriter::append_text(const uint8_t* data, size_t n) {
   } while (start < n);
 }
 
-void SlgWriter::append_channel_event(const Track& track, size_t index, uint32_t partner) {
+char* SlgWriter::put_channel_event(const Track& track, size_t index, uint32_t partner, char* p) {
   const Event& e = track.events[index];
   uint8_t kind = e.status & 0xF0;
   int channel = (e.status & 0x0F) + 1;
-  buffer_.push_back(static_cast<char>('0' + channel / 10));
-  buffer_.push_back(static_cast<char>('0' + channel % 10));
-  buffer_.push_back(':');
+  *p++ = static_cast<char>('0' + channel / 10);
+  *p++ = static_cast<char>('0' + channel % 10);
+  *p++ = ':';
+  auto key_and_value = [&](const char* keyword, uint8_t key, uint8_t value) {
+    p = put_key(key, put_text(keyword, p));
+    *p++ = ' ';
+    p = put_unsigned(value, p);
+  };
   switch (kind) {
     case 0x80:
-      buffer_.append("OFF ");
-      append_key_name(e.data1, &buffer_);
-      buffer_.push_back(' ');
-      append_unsigned(e.data2, &buffer_);
+      key_and_value("OFF ", e.data1, e.data2);
       break;
     case 0x90:
       if (partner == kUnpaired) {  // never ended, ended on a line of its own, or a velocity 0
-        buffer_.append("ON ");
-        append_key_name(e.data1, &buffer_);
-        buffer_.push_back(' ');
-        append_unsigned(e.data2, &buffer_);
+        key_and_value("ON ", e.data1, e.data2);
       } else {
         const Event& off = track.events[partner];
-        buffer_.append("NOTE ");
-        size_t name_start = buffer_.size();
-        append_key_name(e.data1, &buffer_);
-        while (buffer_.size() < name_start + 4) buffer_.push_back(' ');  // "C#-1" is the longest
-        append_padded(e.data2, 4, ' ', &buffer_);
-        buffer_.push_back(' ');
-        append_length(off.tick - e.tick);
+        char* name = p = put_text("NOTE ", p);
+        p = put_key(e.data1, p);
+        while (p < name + 4) *p++ = ' ';  // "C#-1" is the longest
+        p = put_padded(e.data2, 4, ' ', p);
+        *p++ = ' ';
+        uint32_t length = off.tick - e.tick;
+        uint32_t quarter = static_cast<uint32_t>(header_.timebase);
+        p = put_padded(length / quarter, 3, ' ', p);
+        *p++ = '|';
+        p = put_padded(length % quarter, tick_width(quarter), '0', p);
         if ((off.status & 0xF0) == 0x80) {
-          buffer_.append(" OFF ");
-          append_unsigned(off.data2, &buffer_);
+          p = put_unsigned(off.data2, put_text(" OFF ", p));
         }
       }
       break;
     case 0xA0:
-      buffer_.append("KEYPRESS ");
-      append_key_name(e.data1, &buffer_);
-      buffer_.push_back(' ');
-      append_unsigned(e.data2, &buffer_);
+      key_and_value("KEYPRESS ", e.data1, e.data2);
       break;
     case 0xB0:
-      buffer_.append("CC ");
-      append_unsigned(e.data1, &buffer_);
-      buffer_.push_back(' ');
-      append_unsigned(e.data2, &buffer_);
+      p = put_unsigned(e.data1, put_text("CC ", p));
+      *p++ = ' ';
+      p = put_unsigned(e.data2, p);
       break;
     case 0xC0:
-      buffer_.append("PROG ");
-      append_unsigned(e.data1, &buffer_);
+      p = put_unsigned(e.data1, put_text("PROG ", p));
       break;
     case 0xD0:
-      buffer_.append("CHPRESS ");
-      append_unsigned(e.data1, &buffer_);
+      p = put_unsigned(e.data1, put_text("CHPRESS ", p));
       break;
-    default:  // 0xE0
-      buffer_.append("BEND ");
-      append_signed(static_cast<int>(e.data2) * 128 + e.data1 - 8192, &buffer_);
+    default: {  // 0xE0
+      int bend = static_cast<int>(e.data2) * 128 + e.data1 - 8192;
+      p = put_text("BEND ", p);
+      if (bend < 0) *p++ = '-';
+      p = put_unsigned(static_cast<uint64_t>(bend < 0 ? -bend : bend), p);
       break;
+    }
   }
+  return p;
 }
 
 void SlgWriter::append_meta_event(const Track& track, const Event& e) {
@@ -332,10 +361,18 @@ bool SlgWriter::write_track(const Track& track) {
   for (size_t i = 0; i < track.events.size(); ++i) {
     const Event& e = track.events[i];
     if (partner[i] == kEndsNote) continue;
-    append_position(position(e.tick));
     if (e.status < 0xF0) {
-      append_channel_event(track, i, partner[i]);
-    } else if (e.status == kMeta) {
+      // Most lines: built whole and appended at once.
+      char line[kPositionSize + kChannelEventSize + 2];
+      char* p = put_channel_event(track, i, partner[i], put_position(position(e.tick), line));
+      *p++ = '\r';
+      *p++ = '\n';
+      buffer_.append(line, static_cast<size_t>(p - line));
+      if (!flush_if_full()) return false;
+      continue;
+    }
+    append_position(position(e.tick));
+    if (e.status == kMeta) {
       append_meta_event(track, e);
       if (conductor && is_beat_line(track, e)) {
         const uint8_t* p = &track.bytes[e.offset];

@@ -25,12 +25,12 @@ class SlgWriter {
   bool finish();
 
  private:
+  char* put_position(const Position& position, char* p);
   void append_position(const Position& position);
-  void append_length(uint32_t ticks);
   void append_line_end();
   void append_hex(const uint8_t* data, size_t n);
   void append_text(const uint8_t* data, size_t n);
-  void append_channel_event(const Track& track, size_t index, uint32_t partner);
+  char* put_channel_event(const Track& track, size_t index, uint32_t partner, char* p);
   void append_meta_event(const Track& track, const Event& event);
   bool flush_if_full();
 
