@@ -62,7 +62,12 @@ bool write_all(int fd, const char* data, size_t n, off_t at) {
 }  // namespace
 
 void remove_temporary_on_signals() {
-  for (int s : kEndingSignals) ::signal(s, on_signal);
+  for (int s : kEndingSignals) {
+    // A signal ignored from the start stays ignored (an interrupt, for a job in the background).
+    struct sigaction before;
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::signal(s, on_signal);
+  }
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
