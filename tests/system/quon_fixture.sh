@@ -1,9 +1,21 @@
 # Shared by the whole-program tests: a directory of songs made with csvmidi (so nothing in it
 # depends on slgc), a home with a test quon.cfg that names the real slgc, a converter for the RCP
 # kind and an editor that writes down its arguments, and quon started in a tmux session as a
-# person starts it. Source it after tests/support/tmux_session.sh, with $bin set.
+# person starts it. Source it after tests/support/tmux_session.sh; call install_programs after
+# tmux_setup.
 #
-# The songs directory is drive C: itself, so nothing on screen depends on where the test runs.
+# The programs are installed in the test's own directory, and the songs directory is drive C:
+# itself, so nothing on screen depends on where the checkout or the test lies.
+
+# Copies the built programs (from BUILT_DIR) into $work/bin; $bin names them from then on.
+install_programs() {
+  local built=$1 program
+  bin="$work/bin"
+  mkdir -p "$bin"
+  for program in quon quon-system slgc quon-view quon.cfg; do
+    cp "$built/$program" "$bin/" || fail "$program is not built in $built"
+  done
+}
 
 # A one-measure song (4/4 at 480 ticks) with three notes, as a midicsv text.
 song_csv() {
