@@ -376,6 +376,33 @@ TEST_F(TreeScreenTest, TheCurrentDirectoryStandsInTheSeventhRowAndTheWindowScrol
   EXPECT_EQ(shown[9].at(3, 2).attribute, kUnderlinedCyan);
 }
 
+TEST_F(TreeScreenTest, ANewMaskAndADriveTakenInTheTreeAndLeftWithEsc) {
+  scratch_.file("first/a.mid");
+  scratch_.file("first/b.slg");
+  std::filesystem::create_directories(second_ + "/OTHER");
+  start();
+  // M and the mask *.slg: the check window follows at once. Then L and c: drive C. Then Esc.
+  EXPECT_EQ(run({text("m"), text("*"), text("."), text("s"), text("l"), text("g"), text("\r"),
+                 text("l"), text("c"), text("\r"), text("\x1b")}),
+            0);
+  ASSERT_EQ(shown.size(), 11u);
+  EXPECT_EQ(row_text(shown[0], 19, 3, 30), padded("A.MID", 14) + padded("B.SLG", 14));
+  const ScreenGrid& masked = shown[7];  // the tree again, after the mask entry
+  EXPECT_EQ(row_text(masked, 19, 3, 30), padded("B.SLG", 28));
+  const ScreenGrid& on_c = shown[10];
+  EXPECT_EQ(row_text(on_c, 3, 3, 16), padded("C:\\", 14));
+  EXPECT_EQ(row_text(on_c, 4, 3, 16), padded("\x86\xB9OTHER", 14));
+  // Esc: drive and mask as they were; the new mask stays in the history.
+  EXPECT_EQ(state_.current_drive, 1);
+  EXPECT_EQ(state_.file_mask, "*.*");
+  EXPECT_EQ(state_.trimmed_masks[10], "*.slg");
+  EXPECT_EQ(state_.mask_index, 9);  // the saved mask's slot in the history
+  EXPECT_EQ(state_.drive_paths[3], "C:\\");
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(grid_text(row), row_text(before_, row, 1, 80)) << row;
+  }
+}
+
 }  // namespace
 
 }  // namespace quon
