@@ -196,6 +196,56 @@ TEST_F(FileListTest, ARestartFindsTheEntryAtItsRow) {
   EXPECT_EQ(grid_text(line - top + 3, 3, 14), "F30     .MID");
 }
 
+TEST_F(FileListTest, ARestartWhoseEntryIsGoneStartsAtTheFirstLine) {
+  for (int i = 10; i < 40; ++i) file("F" + std::to_string(i) + ".MID");
+  screen_.entry_name = "GONE    .MID";
+  screen_.cursor_row = 5;
+  start();
+  EXPECT_EQ(screen_.cursor, 1);
+  EXPECT_EQ(screen_.top, 1);
+  EXPECT_EQ(screen_.cursor_row, 0);
+}
+
+TEST_F(FileListTest, SpaceOnTheLastLineMarksItAndStays) {
+  scratch_.directory("c/SUB");
+  file("A.MID");
+  start();  // directories come first: SUB, then A.MID
+  ASSERT_EQ(line_named("SUB         "), 1);
+  press(text(" "));  // a directory: only down
+  EXPECT_EQ(state_.selection.count, 0);
+  EXPECT_EQ(screen_.cursor, 2);
+  press(text(" "));
+  EXPECT_EQ(screen_.cursor, 2);
+  EXPECT_EQ(state_.selection.count, 1);
+  EXPECT_EQ(state_.selection.entries[1], 2);
+}
+
+TEST_F(FileListTest, ShiftEnterIsTheEditorKey) {
+  file("A.MID");
+  start();
+  state_.editor_command = "edit $c";
+  state_.return_command = "play $c";
+  HostKey shifted_enter = text("\r");
+  shifted_enter.shift = true;
+  EXPECT_EQ(press(shifted_enter), FileListStep::kHandOver);
+  EXPECT_EQ(request_.command_line, "edit A.MID");
+  EXPECT_EQ(press(text("\r")), FileListStep::kHandOver);
+  EXPECT_EQ(request_.command_line, "play A.MID");
+}
+
+TEST_F(FileListTest, TheSwitchPanelsRunStartsTheProcessing) {
+  file("B.MID");
+  start();
+  press(text(" "));
+  // Right to the panel and back with Left: the list goes on, the selection kept.
+  EXPECT_EQ(press(special(kKeyRight), {special(kKeyLeft)}), FileListStep::kGoOn);
+  EXPECT_EQ(state_.selection.count, 1);
+  EXPECT_EQ(grid_text(25, 4, 9), "Logdsk");  // the key bar is back
+  // Right, Enter opens the menu, Down to run, Enter.
+  EXPECT_EQ(press(special(kKeyRight), {text("\r"), special(kKeyDown), text("\r")}),
+            FileListStep::kProcess);
+}
+
 TEST_F(FileListTest, ANewMaskEmptiesTheSelection) {
   file("A.MID");
   file("B.RCP");
