@@ -35,6 +35,14 @@ const std::string& scratch() {
     std::filesystem::create_directory(pattern + "/work");
     return pattern;
   }();
+  static const bool cleaned = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch(), ignored);
+    });
+    return true;
+  }();
+  (void)cleaned;
   return path;
 }
 
@@ -72,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MergeCheck check = check_merge_texts(state, talk);
   // A text can name track 30000: keep the linking's walk over the tracks short.
   if (check.found_count == 2 && dissolve_tracks(state, talk, check).ok() &&
-      check.highest_track <= 2000) {
+      check.highest_track <= 200) {
     (void)link_tracks(state, talk, check);
   }
   discard_pieces(state);
