@@ -167,3 +167,48 @@ TEST(FormatCheck, AnUnwritableWorkDirectoryStopsBeforeAnyTextIsDeleted) {
 
 }  // namespace
 }  // namespace quon
+
+namespace quon {
+namespace {
+
+// The Stop key ends the program between two steps; here the talk stops the merge there.
+struct Stopped {};
+class StoppingTalk : public RecordingTalk {
+ public:
+  explicit StoppingTalk(int at) : at_(at) {}
+  void between_steps() override {
+    if (++steps_ == at_) throw Stopped{};
+  }
+  int steps() const { return steps_; }
+
+ private:
+  int at_;
+  int steps_ = 0;
+};
+
+TEST(FormatCheck, AStopAtAnyStepLeavesTheUsersFilesAsTheyWere) {
+  for (int at = 1;; ++at) {
+    MergeFixture f;
+    f.text("A.SLG", format1_text(480, 2));
+    f.text("B.SLG", format1_text(96, 3, false));
+    f.text("C.SLG", format1_text(480, 1));
+    f.select({"A.SLG", "B.SLG", "C.SLG"}, {false, true, false});
+    auto before = f.snapshot();
+    StoppingTalk talk(at);
+    bool stopped = false;
+    try {
+      check_formats(f.state, talk);
+    } catch (const Stopped&) {
+      stopped = true;
+    }
+    // The texts the user had are untouched whenever the program ends.
+    for (const char* name : {"A.SLG", "C.SLG"}) {
+      std::string path = f.dir / name;
+      EXPECT_EQ(f.snapshot()[path], before[path]) << name << " at step " << at;
+    }
+    if (!stopped) break;
+  }
+}
+
+}  // namespace
+}  // namespace quon
