@@ -16,7 +16,9 @@ namespace quon {
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quon-dos-XXXXXX").string();
+    // A name that fits 8.3 as it is: its DOS name is its own, where an alias would be numbered
+    // among the other scratch directories that come and go beside it while tests run in parallel.
+    std::string pattern = (std::filesystem::temp_directory_path() / "QDXXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~ScratchDirectory() {
