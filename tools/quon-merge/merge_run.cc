@@ -209,7 +209,9 @@ int run_merge(const MergeOptions& options, const char* program_path) {
 
   WorkDirectory work;
   {
-    std::string pattern = (fs::temp_directory_path() / "quon-merge-XXXXXX").string();
+    // A name that fits 8.3 as it is, so that its DOS path stays its own: an alias would be
+    // numbered among the work directories of other merges running beside this one.
+    std::string pattern = (fs::temp_directory_path() / "QMXXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
     }
