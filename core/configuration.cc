@@ -109,16 +109,10 @@ Outcome read_configuration_line(AppState& state, ConfigurationReader& reader, st
   return Outcome::Done();
 }
 
-Outcome read_configuration(AppState& state) {
-  if (Outcome home = query_home(state); !home.ok()) return home;
-  if (!dos_file_exists(state.machine, state.config_path)) {
-    return Outcome::Failed(state.config_path +
-                           " : not exist in the same directory with 'quon.com'.");
-  }
-  DosTextFile file;
-  if (dos_open_text(state.machine, state.config_path, file) != kDosOk) {
-    return Outcome::Failed(state.config_path + " : cannot be read.");
-  }
+namespace {
+
+// Every line of an opened file, then the tool sections into the state.
+Outcome read_lines(AppState& state, DosTextFile& file) {
   ConfigurationReader reader;
   std::string line;
   while (dos_read_line(file, line)) {
@@ -132,6 +126,21 @@ Outcome read_configuration(AppState& state) {
   return Outcome::Done();
 }
 
+}  // namespace
+
+Outcome read_configuration(AppState& state) {
+  if (Outcome home = query_home(state); !home.ok()) return home;
+  if (!dos_file_exists(state.machine, state.config_path)) {
+    return Outcome::Failed(state.config_path +
+                           " : not exist in the same directory with 'quon.com'.");
+  }
+  DosTextFile file;
+  if (dos_open_text(state.machine, state.config_path, file) != kDosOk) {
+    return Outcome::Failed(state.config_path + " : cannot be read.");
+  }
+  return read_lines(state, file);
+}
+
 Outcome read_configuration_file(AppState& state) {
   DosTextFile file;
   if (DosError status = dos_open_text(state.machine, state.config_path, file)) {
@@ -140,17 +149,7 @@ Outcome read_configuration_file(AppState& state) {
                                 ? " : not found."
                                 : " : cannot be read."));
   }
-  ConfigurationReader reader;
-  std::string line;
-  while (dos_read_line(file, line)) {
-    if (Outcome read = read_configuration_line(state, reader, line); !read.ok()) {
-      dos_close(file);
-      return read;
-    }
-  }
-  dos_close(file);
-  finish_configuration(state, reader);
-  return Outcome::Done();
+  return read_lines(state, file);
 }
 
 void finish_configuration(AppState& state, const ConfigurationReader& reader) {
