@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +32,12 @@ FuzzCompanion& fuzz_companion() {
     char pattern[] = "/tmp/quon-link-fuzz-XXXXXX";
     const char* directory = mkdtemp(pattern);
     if (directory == nullptr) std::abort();
+    // Removed when the run ends; a crash leaves it for a look.
+    static const std::string scratch = directory;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
     std::string socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(socket_path);
     if (made.listen_fd < 0) std::abort();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ const DosMachine& fuzz_machine() {
     DosMachine made;
     const char* directory = mkdtemp(pattern);
     if (directory == nullptr) std::abort();
+    // Removed when the run ends; a crash leaves it for a look.
+    static const std::string scratch = directory;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
     std::ofstream(std::string(directory) + "/SLGC.EXE") << "tool\n";
     std::string error;
     std::string setting = std::string("C=") + directory;

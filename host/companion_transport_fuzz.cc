@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,6 +31,12 @@ FuzzHandler& fuzz_handler() {
     char pattern[] = "/tmp/quon-transport-fuzz-XXXXXX";
     const char* directory = mkdtemp(pattern);
     if (directory == nullptr) std::abort();
+    // Removed when the run ends; a crash leaves it for a look.
+    static const std::string scratch = directory;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
     made.socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(made.socket_path);
     if (made.listen_fd < 0) std::abort();

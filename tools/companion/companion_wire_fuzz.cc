@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ FuzzCompanion& fuzz_companion() {
     char pattern[] = "/tmp/quon-companion-fuzz-XXXXXX";
     const char* directory = mkdtemp(pattern);
     if (directory == nullptr) std::abort();
+    // Removed when the run ends; a crash leaves it for a look.
+    static const std::string scratch = directory;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
     std::string root = directory;
     std::ofstream(root + "/SONG.MID") << "MThd";
     std::ofstream(root + "/a long name.mid") << "MThd";
