@@ -38,13 +38,22 @@ echo "== fuzzers (${fuzz_seconds}s each)"
 configure build-fuzz -DQUON_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$jobs" --target fuzzers
+mkdir -p build-fuzz/logs build-fuzz/artifacts
 for fuzzer in build-fuzz/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
-  corpus="build-fuzz/corpus/$(basename "$fuzzer")"
+  name=$(basename "$fuzzer")
+  corpus="build-fuzz/corpus/$name"
+  log="build-fuzz/logs/$name.log"
   mkdir -p "$corpus"
-  echo "-- $(basename "$fuzzer")"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" 2>&1 |
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|INFO: fuzz)' || true
-  test "${PIPESTATUS[0]}" -eq 0
+  echo "-- $name"
+  status=0
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" >"$log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|INFO: fuzz)' "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log"
+    echo "$name failed (status $status); the input is in build-fuzz/artifacts/, all of it in $log"
+    exit 1
+  fi
 done
 echo "== all tests passed"
