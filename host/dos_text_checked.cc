@@ -2,14 +2,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace quon {
 
-void dos_text_buffer(DosTextFile& file) {
-  if (file.file != nullptr) std::setvbuf(file.file, nullptr, _IOFBF, 1 << 16);
-}
+namespace {
+
+// Reads this much at a time; a line longer than that grows the buffer.
+constexpr size_t kReadBlock = size_t{1} << 16;
+
+}  // namespace
 
 bool dos_next_line(DosTextFile& file, std::string& line) {
   line.clear();
@@ -28,32 +30,76 @@ bool dos_next_line(DosTextFile& file, std::string& line) {
   return true;
 }
 
-void dos_put_line(DosTextFile& file, std::string_view line) {
-  if (file.file == nullptr) return;
-  fwrite_unlocked(line.data(), 1, line.size(), file.file);
-  fwrite_unlocked("\r\n", 1, 2, file.file);
+void DosLineReader::start(DosTextFile& file) {
+  file_ = &file;
+  begin_ = end_ = 0;
+  at_end_ = false;
 }
 
-DosLineReader::~DosLineReader() {
-  std::free(buffer_);
+bool DosLineReader::fill() {
+  if (at_end_ || file_ == nullptr || file_->file == nullptr) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == capacity_) {  // empty, or one line fills it all
+    size_t capacity = capacity_ == 0 ? kReadBlock : capacity_ * 2;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (end_ > 0) std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  const size_t wanted = capacity_ - end_;
+  const size_t got = fread_unlocked(buffer_.get() + end_, 1, wanted, file_->file);
+  end_ += got;
+  // fread gives less only at the end of the file or on an error; either ends the text.
+  if (got < wanted) at_end_ = true;
+  return got > 0;
 }
 
 bool DosLineReader::next(std::string_view& line) {
   line = {};
-  if (file_.file == nullptr) return false;
-  ssize_t length = getdelim(&buffer_, &capacity_, '\n', file_.file);
-  if (length <= 0) return false;
-  size_t size = static_cast<size_t>(length);
-  bool ended = buffer_[size - 1] == '\n';
-  if (ended) --size;
-  if (!ended && size == 1 && buffer_[0] == '\x1A') return false;
-  if (size > 0 && buffer_[size - 1] == '\r') --size;
-  line = std::string_view(buffer_, size);
+  size_t searched = 0;  // bytes after begin_ already known to hold no line end
+  for (;;) {
+    const char* from = buffer_.get() + begin_;
+    const void* found = end_ > begin_ + searched
+                            ? std::memchr(from + searched, '\n', end_ - begin_ - searched)
+                            : nullptr;
+    if (found != nullptr) {
+      size_t size = static_cast<const char*>(found) - from;
+      begin_ += size + 1;
+      if (size > 0 && from[size - 1] == '\r') --size;
+      line = std::string_view(from, size);
+      return true;
+    }
+    searched = end_ - begin_;
+    if (!fill()) break;
+  }
+  // The last line has no line end.
+  const size_t size = end_ - begin_;
+  if (size == 0) return false;
+  const char* from = buffer_.get() + begin_;
+  begin_ = end_;
+  if (size == 1 && from[0] == '\x1A') return false;
+  line = std::string_view(from, from[size - 1] == '\r' ? size - 1 : size);
   return true;
 }
 
-bool dos_text_failed(const DosTextFile& file) {
-  return file.file != nullptr && std::ferror(file.file) != 0;
+void DosLineWriter::flush() {
+  if (gathered_.empty()) return;
+  if (file_.file != nullptr) fwrite_unlocked(gathered_.data(), 1, gathered_.size(), file_.file);
+  gathered_.clear();
+}
+
+bool DosLineWriter::failed() {
+  flush();
+  return file_.file != nullptr && std::ferror(file_.file) != 0;
+}
+
+std::string DosLineWriter::finish() {
+  flush();
+  return dos_finish_text(file_);
 }
 
 std::string dos_finish_text(DosTextFile& file) {

@@ -1,7 +1,9 @@
-// Text files of the DOS view for work that must not lose a line: a fast line reader and a close
-// that says whether everything written reached the disk (a full disk shows only there).
+// Text files of the DOS view for work that must not lose a line: a fast line reader and writer
+// for long texts, and a close that says whether everything written reached the disk (a full disk
+// shows only there).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,34 +11,66 @@
 
 namespace quon {
 
-// Gives a file just opened or created a large buffer, for texts read or written from start to end.
-void dos_text_buffer(DosTextFile& file);
-
-// As dos_read_line (CR LF or LF, a last line of Ctrl-Z ends the text), for long texts.
+// As dos_read_line (CR LF or LF, a last line of Ctrl-Z ends the text), for the first lines of a
+// long text.
 bool dos_next_line(DosTextFile& file, std::string& line);
 
-// As dos_write_line (the line and CR LF), for long texts.
-void dos_put_line(DosTextFile& file, std::string_view line);
-
-// Reads a text line by line into a buffer of its own: each line is a view that holds until the
-// next one is read. Lines end as for dos_read_line.
+// Reads a text line by line in large blocks into a buffer of its own: each line is a view that
+// holds until the next one is read. Lines end as for dos_read_line.
 class DosLineReader {
  public:
-  explicit DosLineReader(DosTextFile& file) : file_(file) {}
-  ~DosLineReader();
+  DosLineReader() = default;
+  explicit DosLineReader(DosTextFile& file) { start(file); }
   DosLineReader(const DosLineReader&) = delete;
   DosLineReader& operator=(const DosLineReader&) = delete;
+  // Reads `file` from where it stands; the buffer is kept for one file after another.
+  void start(DosTextFile& file);
   // The next line without its line end; false at the end of the text.
   bool next(std::string_view& line);
 
  private:
-  DosTextFile& file_;
-  char* buffer_ = nullptr;
+  // Keeps the unread rest and reads more after it; false when the file gave nothing more.
+  bool fill();
+
+  DosTextFile* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
+  size_t begin_ = 0;  // the unread bytes are [begin_, end_)
+  size_t end_ = 0;
+  bool at_end_ = false;
 };
 
-// True once a write to the file has failed.
-bool dos_text_failed(const DosTextFile& file);
+// Writes lines (each followed by CR LF, as dos_write_line) to a file, gathered into large blocks:
+// a stdio buffer on its own hands the disk a few kilobytes at a time. What is gathered reaches
+// the file on flush(), on finish() and when the writer goes.
+class DosLineWriter {
+ public:
+  explicit DosLineWriter(DosTextFile& file) : file_(file) {}
+  ~DosLineWriter() { flush(); }
+  DosLineWriter(const DosLineWriter&) = delete;
+  DosLineWriter& operator=(const DosLineWriter&) = delete;
+
+  void put(std::string_view line) { put(line, {}); }
+  // One line given in two parts: `head` and then `rest`.
+  void put(std::string_view head, std::string_view rest) {
+    const size_t size = head.size() + rest.size() + 2;
+    if (gathered_.size() + size > kBlock) flush();
+    if (gathered_.capacity() < kBlock) gathered_.reserve(kBlock);
+    gathered_.append(head);
+    gathered_.append(rest);
+    gathered_.append("\r\n", 2);
+  }
+  void flush();
+  // True once a write to the file has failed (what is gathered is handed over first).
+  bool failed();
+  // Closes the file: empty when every line reached the disk, else the host's reason.
+  std::string finish();
+
+ private:
+  static constexpr size_t kBlock = size_t{1} << 16;
+  DosTextFile& file_;
+  std::string gathered_;
+};
 
 // Closes a file that was written: empty when every line reached the disk, else the host's reason
 // ("No space left on device"). The file is closed either way.

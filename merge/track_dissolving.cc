@@ -26,6 +26,13 @@ void replace_field(std::string& line, NumberField field, const std::string& text
   line.replace(field.begin, field.end - field.begin, text);
 }
 
+// A piece being written: its file and the writer that gathers its lines.
+struct Piece {
+  DosTextFile file;
+  DosLineWriter writer{file};
+  bool open() const { return file.file != nullptr; }
+};
+
 // One file being dissolved.
 struct Dissolving {
   AppState& state;
@@ -41,18 +48,18 @@ struct Dissolving {
 
   std::string piece_path(const std::string& name) const { return state.temp_dir + name; }
 
-  bool create(const std::string& name, DosTextFile& file) {
-    if (DosError status = dos_create_text(state.machine, piece_path(name), file)) {
+  bool create(const std::string& name, Piece& piece) {
+    if (DosError status = dos_create_text(state.machine, piece_path(name), piece.file)) {
       failure =
           piece_path(name) + " : cannot be created (DOS error " + std::to_string(status) + ")";
       return false;
     }
     return true;
   }
-  void finish(DosTextFile& file) {
-    if (file.file == nullptr) return;
-    std::string path = file.host_path;
-    std::string error = dos_finish_text(file);
+  void finish(Piece& piece) {
+    if (!piece.open()) return;
+    std::string path = piece.file.host_path;
+    std::string error = piece.writer.finish();
     if (!error.empty() && failure.empty()) failure = path + " : " + error;
   }
   void pace() {
@@ -62,18 +69,18 @@ struct Dissolving {
     }
   }
   // Writes a line of a track: a position line rescaled where it must be, its measure noted.
-  void write_track_line(DosTextFile& piece, std::string_view line, const LineShape& shape,
+  void write_track_line(Piece& piece, std::string_view line, const LineShape& shape,
                         std::string& out) {
     if (!shape.is_position()) {
-      dos_put_line(piece, line);
+      piece.writer.put(line);
       return;
     }
     int32_t measure = whole_number(shape.leading);
     if (rescale) {
       rescale_position_line(line, true, ratio, out, measure);
-      dos_put_line(piece, out);
+      piece.writer.put(out);
     } else {
-      dos_put_line(piece, line);
+      piece.writer.put(line);
     }
     talk.show_measure(measure);
     measure_candidate = std::max<int64_t>(measure_candidate, measure);
@@ -87,6 +94,7 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
   DosLineReader reader(text);
   std::string_view raw;
   std::string out;
+  Piece piece;  // one track at a time; its buffer serves them all
   bool have_line = reader.next(raw);
   while (have_line) {
     std::string_view line = without_leading_blanks(raw);
@@ -103,7 +111,6 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
     std::string name = piece_name(position, track);
     talk.dissolve_piece(name, track);
     talk.between_steps();
-    DosTextFile piece;
     if (!create(name, piece)) return false;
     while ((have_line = reader.next(raw))) {
       pace();
@@ -121,17 +128,17 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
 }
 
 bool Dissolving::split_by_channels(DosTextFile& text) {
-  std::array<DosTextFile, 17> slots;  // 1..16 channel pieces, 0 the overflow piece
+  std::array<Piece, 17> slots;  // 1..16 channel pieces, 0 the overflow piece
   std::array<bool, 17> had_piece{};
   int channel_pieces = 0;
   auto close_all = [&] {
-    for (DosTextFile& file : slots) finish(file);
+    for (Piece& piece : slots) finish(piece);
   };
   auto open_channel = [&](int channel) {
     if (!create(piece_name(position, channel), slots[channel])) return false;
     had_piece[channel] = true;
     ++channel_pieces;
-    dos_put_line(slots[channel], channel_line(channel));
+    slots[channel].writer.put(channel_line(channel));
     return true;
   };
 
@@ -166,7 +173,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
       }
     }
     if (channel == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
-    DosTextFile& target = had_piece[channel] ? slots[channel] : slots[0];
+    Piece& target = had_piece[channel] ? slots[channel] : slots[0];
     LineShape shape = shape_of(line, rescale ? 3 : 2);
     if (!shape.is_position() && starts_with_keyword(line, "@end")) {
       in_track = false;
@@ -192,13 +199,13 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     if (!had_piece[channel]) {
       // Reopened only when its piece was never made: nothing written before is replaced.
       if (!open_channel(channel)) break;
-    } else if (slots[channel].file == nullptr) {
+    } else if (!slots[channel].open()) {
       failure = overflow_path + " : a line of channel " + std::to_string(channel) +
                 " has no piece to go to";
       break;
     }
     talk.dissolve_overflow_line(whole_number(leading_number(raw)));
-    dos_put_line(slots[channel], raw);
+    slots[channel].writer.put(raw);
   }
   dos_close(overflow);
   close_all();
@@ -264,7 +271,6 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       if (dos_open_text(state.machine, name, text) != kDosOk) {
         return Outcome::Failed(name + " : cannot be read.");
       }
-      dos_text_buffer(text);
       Dissolving work{state, talk, entry, position, false, 1, 0, check.highest_track, {}, 0};
       work.rescale = entry.timebase != check.reference.timebase;
       work.ratio =

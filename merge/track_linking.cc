@@ -1,6 +1,7 @@
 #include "merge/track_linking.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "convert/conversion.h"
@@ -64,18 +65,18 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
     return Outcome::Failed(arrange_name + " : cannot be created (DOS error " +
                            std::to_string(status) + ")");
   }
-  dos_text_buffer(arrange);
-  dos_put_line(arrange, "%MIDIFILE ARRANGE FORM");
-  dos_put_line(arrange, "@MThd");
-  dos_put_line(arrange, "@FORMAT " + plain_number(reference.format_type));
-  dos_put_line(arrange, "@TIMEBASE " + plain_number(reference.timebase));
-  dos_put_line(arrange, "@END");
+  DosLineWriter out(arrange);
+  out.put("%MIDIFILE ARRANGE FORM");
+  out.put("@MThd");
+  out.put("@FORMAT " + plain_number(reference.format_type));
+  out.put("@TIMEBASE " + plain_number(reference.timebase));
+  out.put("@END");
 
   const int count = static_cast<int>(check.entries.size()) - 1;
   std::string failure;
   std::string_view raw;
   std::string text;
-  std::string shifted;
+  DosLineReader reader;
   int lines_since_step = 0;
   for (int track = 1; track <= check.highest_track && failure.empty(); ++track) {
     UserTalk::MergePanel panel;
@@ -99,7 +100,7 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       if (!dos_file_exists(state.machine, piece_path)) continue;
       talk.between_steps();
       if (!track_open) {
-        dos_put_line(arrange, "@MTrk " + plain_number(track));
+        out.put("@MTrk " + plain_number(track));
         track_open = true;
       }
       talk.link_piece(name, track, check.highest_track);
@@ -108,8 +109,7 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
         failure = piece_path + " : cannot be read";
         break;
       }
-      dos_text_buffer(piece);
-      DosLineReader reader(piece);
+      reader.start(piece);
       while (reader.next(raw)) {
         if (++lines_since_step >= kLinesPerStep) {
           lines_since_step = 0;
@@ -118,7 +118,7 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
         std::string_view line = raw;
         if (entry.beat_state != 1) {
           if (track == 1 && entry.beat_state == 0) {
-            dos_put_line(arrange, plain_number(offset + 1) + "|1|000 @BEAT 4/4");
+            out.put(plain_number(offset + 1) + "|1|000 @BEAT 4/4");
             entry.beat_state = -1;
             entry.last_measure = entry.last_measure * kRetimeUnit / entry.timebase + 1;
           }
@@ -131,24 +131,26 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
           if (measure > 0) {
             measure += offset;
             talk.show_measure(static_cast<long>(measure));
-            // The measure and the rest of the line from the first separator on.
-            shifted = plain_number(measure);
-            shifted.append(line.substr(shape.first));
-            line = shifted;
+            // The measure (above 0: its plain digits) and the rest of the line from the first
+            // separator on.
+            char digits[24];
+            char* digits_end = std::to_chars(digits, digits + sizeof digits, measure).ptr;
+            out.put(std::string_view(digits, digits_end - digits), line.substr(shape.first));
+            continue;
           }
         }
-        dos_put_line(arrange, line);
+        out.put(line);
       }
       dos_close(piece);
       dos_delete_file(state.machine, piece_path);
-      if (dos_text_failed(arrange)) failure = arrange_name + " : cannot be written";
+      if (out.failed()) failure = arrange_name + " : cannot be written";
     }
     if (track_open) {
-      dos_put_line(arrange, "@END");
-      dos_put_line(arrange, "");
+      out.put("@END");
+      out.put("");
     }
   }
-  std::string closing = dos_finish_text(arrange);
+  std::string closing = out.finish();
   if (failure.empty() && !closing.empty()) failure = arrange_name + " : " + closing;
   if (!failure.empty()) {
     dos_delete_file(state.machine, arrange_name);

@@ -65,7 +65,8 @@ int merge_proper(const std::string& dir, int count) {
   using namespace quon;
   AppState state;
   std::string error;
-  start_dos_machine(state.machine, "C=/", dir, error);
+  // The texts' directory is the drive, as quon-merge mounts its work directory.
+  start_dos_machine(state.machine, ("C=" + dir).c_str(), dir, error);
   state.current_drive = state.machine.current_drive;
   dos_path_of_host(state.machine, dir + "/", state.drive_paths[state.current_drive]);
   state.switches.merger = SwitchState::kOn;

@@ -226,7 +226,12 @@ int run_merge(const MergeOptions& options, const char* program_path) {
 
   AppState state;
   std::string error;
-  if (start_dos_machine(state.machine, "C=/", work.path, error) != 0) return fail(error);
+  // The work directory itself is drive C: every name the merge looks up is found there without
+  // listing the directories above it (a large /tmp). A path that the drive setting could not
+  // hold (";" separates its items) is reached from the root instead.
+  const std::string drives =
+      work.path.find(';') == std::string::npos ? "C=" + work.path : std::string("C=/");
+  if (start_dos_machine(state.machine, drives.c_str(), work.path, error) != 0) return fail(error);
   state.current_drive = state.machine.current_drive;
   state.drive_count = state.machine.drive_count;
   if (dos_path_of_host(state.machine, work.path + "/", state.drive_paths[state.current_drive]) !=
