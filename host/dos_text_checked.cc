@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace quon {
 
@@ -87,9 +88,22 @@ bool DosLineReader::next(std::string_view& line) {
 }
 
 void DosLineWriter::flush() {
-  if (gathered_.empty()) return;
-  if (file_.file != nullptr) fwrite_unlocked(gathered_.data(), 1, gathered_.size(), file_.file);
-  gathered_.clear();
+  if (used_ == 0) return;
+  if (file_.file != nullptr) fwrite_unlocked(buffer_.get(), 1, used_, file_.file);
+  used_ = 0;
+}
+
+void DosLineWriter::put_slowly(std::string_view head, std::string_view rest) {
+  flush();
+  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  if (head.size() + rest.size() + 2 <= kBlock) {
+    put(head, rest);
+  } else if (file_.file != nullptr) {  // longer than a block: straight to the file
+    for (std::string_view part : {head, rest}) {
+      if (!part.empty()) fwrite_unlocked(part.data(), 1, part.size(), file_.file);
+    }
+    fwrite_unlocked("\r\n", 1, 2, file_.file);
+  }
 }
 
 bool DosLineWriter::failed() {

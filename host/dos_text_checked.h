@@ -3,6 +3,7 @@
 // shows only there).
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,11 +55,16 @@ class DosLineWriter {
   // One line given in two parts: `head` and then `rest`.
   void put(std::string_view head, std::string_view rest) {
     const size_t size = head.size() + rest.size() + 2;
-    if (gathered_.size() + size > kBlock) flush();
-    if (gathered_.capacity() < kBlock) gathered_.reserve(kBlock);
-    gathered_.append(head);
-    gathered_.append(rest);
-    gathered_.append("\r\n", 2);
+    if (used_ + size > kBlock || buffer_ == nullptr) {
+      put_slowly(head, rest);
+      return;
+    }
+    char* at = buffer_.get() + used_;
+    if (!head.empty()) std::memcpy(at, head.data(), head.size());
+    if (!rest.empty()) std::memcpy(at + head.size(), rest.data(), rest.size());
+    at[size - 2] = '\r';
+    at[size - 1] = '\n';
+    used_ += size;
   }
   void flush();
   // True once a write to the file has failed (what is gathered is handed over first).
@@ -68,8 +74,12 @@ class DosLineWriter {
 
  private:
   static constexpr size_t kBlock = size_t{1} << 16;
+  // A line that does not fit behind what is gathered: the block goes first.
+  void put_slowly(std::string_view head, std::string_view rest);
+
   DosTextFile& file_;
-  std::string gathered_;
+  std::unique_ptr<char[]> buffer_;  // kBlock bytes once the first line comes
+  size_t used_ = 0;
 };
 
 // Closes a file that was written: empty when every line reached the disk, else the host's reason

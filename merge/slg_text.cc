@@ -40,21 +40,10 @@ size_t number_run_end(std::string_view text, size_t begin) {
   return i > digits_from ? i : begin;
 }
 
-}  // namespace
-
-std::string piece_name(int position, int track) {
-  return "_tmp_" + zero_padded(position, 3) + "." + zero_padded(track, 3);
-}
-
-std::string overflow_piece_name(int position) {
-  return "_tmp_" + zero_padded(position, 3) + ".___";
-}
-
-std::string format0_label(int position) {
-  return "_tmp_" + zero_padded(position, 3) + ".???";
-}
-
-double leading_number(std::string_view text) {
+// The leading number of `text` (as leading_number); `end` gets the index just after what it took
+// in (blanks, sign, digits, fraction), which holds neither a separator nor a double-byte
+// character.
+double leading_number_to(std::string_view text, size_t& end) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -72,8 +61,28 @@ double leading_number(std::string_view text) {
       any = true;
     }
   }
+  end = i;
   if (!any) return 0;
   return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string piece_name(int position, int track) {
+  return "_tmp_" + zero_padded(position, 3) + "." + zero_padded(track, 3);
+}
+
+std::string overflow_piece_name(int position) {
+  return "_tmp_" + zero_padded(position, 3) + ".___";
+}
+
+std::string format0_label(int position) {
+  return "_tmp_" + zero_padded(position, 3) + ".???";
+}
+
+double leading_number(std::string_view text) {
+  size_t end = 0;
+  return leading_number_to(text, end);
 }
 
 int32_t whole_number(double value) {
@@ -139,8 +148,11 @@ size_t separator_index(std::string_view line, int k) {
 
 LineShape shape_of(std::string_view line, int wanted) {
   LineShape shape;
+  // The leading number first: the separators can only come after it.
+  size_t i = 0;
+  shape.leading = leading_number_to(line, i);
   const size_t size = line.size();
-  for (size_t i = 0; i < size; ++i) {
+  for (; i < size; ++i) {
     const uint8_t c = static_cast<uint8_t>(line[i]);
     if (is_wide_lead_byte(c)) {
       ++i;  // a lead byte and the byte after it are one character
@@ -153,7 +165,6 @@ LineShape shape_of(std::string_view line, int wanted) {
       if (++shape.separators >= wanted) break;
     }
   }
-  shape.leading = leading_number(line);
   return shape;
 }
 
