@@ -198,10 +198,17 @@ TEST(FileListCountersTest, TheFrameCarriesBothTextsCentredInCyan) {
   state.drive_paths[3] = "C:\\";
   FileListScreen screen;
   screen.shown_count = 9;
-  draw_frame_and_counters(state, screen);
+  // Other programs write to the disk meanwhile: drawn again until the free space read before and
+  // after the drawing is the same, so that the drawn text is that one.
+  std::string free;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::string before = free_text(dos_free_space(state.machine, 3));
+    draw_frame_and_counters(state, screen);
+    free = free_text(dos_free_space(state.machine, 3));
+    if (free == before) break;
+  }
   EXPECT_EQ(grid_text(2, 1, 41),
             "\x9C" + std::string(14, '\x95') + "<9 files>" + std::string(16, '\x95') + "\x9D");
-  std::string free = free_text(dos_free_space(state.machine, 3));
   ASSERT_FALSE(free.empty());
   int column = centred_column(static_cast<int>(free.size()));
   EXPECT_EQ(grid_text(24, column, column + static_cast<int>(free.size()) - 1), free);
