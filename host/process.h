@@ -3,6 +3,8 @@
 // handed-over commands.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace quon {
@@ -15,5 +17,13 @@ namespace quon {
 // started. A directory that cannot be entered runs nothing: the child says so on standard error
 // and ends with 127.
 int run_host_command(const std::string& command_line, const std::string& host_directory);
+
+// The same child started without waiting, for commands that may run side by side; this process's
+// signals stay as they are. The child leads a process group of its own, so that it and what it
+// started can be ended together (kill(-child, ...)). Returns the child's process id, or -1 when
+// none could be started.
+pid_t start_host_command(const std::string& command_line, const std::string& host_directory);
+// Waits for a child of start_host_command: its status as run_host_command gives it.
+int finish_host_command(pid_t child);
 
 }  // namespace quon

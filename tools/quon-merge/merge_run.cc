@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "merge/track_linking.h"
 #include "merge_plan.h"
 #include "plain_talk.h"
+#include "work_directory.h"
 
 namespace quon {
 
@@ -117,6 +120,7 @@ std::string copy_into_place(const std::string& source, const std::string& target
   std::string temporary = directory + "/.quon-merge-XXXXXX";
   int out = mkstemp(temporary.data());
   if (out < 0) return target + ": " + std::strerror(errno);
+  note_temporary_file(temporary.c_str());
   int in = open(source.c_str(), O_RDONLY);
   std::string error = in < 0 ? std::string(std::strerror(errno)) : "";
   char buffer[1 << 16];
@@ -139,11 +143,9 @@ std::string copy_into_place(const std::string& source, const std::string& target
   if (error.empty() && fsync(out) != 0) error = std::strerror(errno);
   if (close(out) != 0 && error.empty()) error = std::strerror(errno);
   if (error.empty() && rename(temporary.c_str(), target.c_str()) != 0) error = std::strerror(errno);
-  if (!error.empty()) {
-    unlink(temporary.c_str());
-    return target + ": " + error;
-  }
-  return {};
+  if (!error.empty()) unlink(temporary.c_str());
+  note_temporary_file(nullptr);
+  return error.empty() ? std::string() : target + ": " + error;
 }
 
 std::string text_beside(const std::string& smf) {
@@ -165,15 +167,12 @@ std::string rescale_text(int timebase, int reference) {
   return text;
 }
 
-// Removes the work directory and all in it when the run ends, whichever way.
-struct WorkDirectory {
-  std::string path;
-  ~WorkDirectory() {
-    if (path.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
+// How many tools may run side by side: the processors this process may use.
+int processor_count() {
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) return std::max(1, CPU_COUNT(&usable));
+  return 1;
+}
 
 }  // namespace
 
@@ -208,16 +207,8 @@ int run_merge(const MergeOptions& options, const char* program_path) {
   }
 
   WorkDirectory work;
-  {
-    // A name that fits 8.3 as it is, so that its DOS path stays its own: an alias would be
-    // numbered among the work directories of other merges running beside this one.
-    std::string pattern = (fs::temp_directory_path() / "QMXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
-    }
-    work.path = pattern;
-  }
-  const std::string pieces = work.path + "/work";
+  if (std::string wrong = work.make(); !wrong.empty()) return fail(wrong);
+  const std::string pieces = work.path() + "/work";
   if (mkdir(pieces.c_str(), 0700) != 0) {
     return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
   }
@@ -230,13 +221,13 @@ int run_merge(const MergeOptions& options, const char* program_path) {
   // listing the directories above it (a large /tmp). A path that the drive setting could not
   // hold (";" separates its items) is reached from the root instead.
   const std::string drives =
-      work.path.find(';') == std::string::npos ? "C=" + work.path : std::string("C=/");
-  if (start_dos_machine(state.machine, drives.c_str(), work.path, error) != 0) return fail(error);
+      work.path().find(';') == std::string::npos ? "C=" + work.path() : std::string("C=/");
+  if (start_dos_machine(state.machine, drives.c_str(), work.path(), error) != 0) return fail(error);
   state.current_drive = state.machine.current_drive;
   state.drive_count = state.machine.drive_count;
-  if (dos_path_of_host(state.machine, work.path + "/", state.drive_paths[state.current_drive]) !=
+  if (dos_path_of_host(state.machine, work.path() + "/", state.drive_paths[state.current_drive]) !=
       kDosOk) {
-    return fail("the work directory cannot be reached: " + work.path);
+    return fail("the work directory cannot be reached: " + work.path());
   }
   sjis_from_utf8(home + "/quon.cfg", state.config_path);
   if (Outcome read = read_configuration_file(state); !read.ok()) return fail(read.message());
@@ -244,7 +235,7 @@ int run_merge(const MergeOptions& options, const char* program_path) {
     return fail("the merge is switched off in " + home + "/quon.cfg ([function] of @quon)");
   }
 
-  PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path);
+  PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path());
   state.list_text.assign((inputs.size() + 1) * kListingLineLength, ' ');
   for (size_t i = 0; i < inputs.size(); ++i) {
     Input& input = inputs[i];
@@ -257,7 +248,7 @@ int run_merge(const MergeOptions& options, const char* program_path) {
     char base[32];
     std::snprintf(base, sizeof base, "F%03zu", i + 1);
     input.work_base = base;
-    std::string link_path = work.path + "/" + input.work_base + "." + input.extension;
+    std::string link_path = work.path() + "/" + input.work_base + "." + input.extension;
     if (symlink(input.host_path.c_str(), link_path.c_str()) != 0) {
       return fail(input.given + ": " + std::strerror(errno));
     }
@@ -276,7 +267,17 @@ int run_merge(const MergeOptions& options, const char* program_path) {
   }
   state.selection.count = static_cast<int>(inputs.size());
 
+  // SMFs are only compiled, and no compile's text is looked at before all are done: they may run
+  // side by side. A converter's SMF is compiled as soon as it is there, so with any other kind
+  // everything runs one after another.
+  bool only_compiles = true;
+  for (const Input& input : inputs) {
+    only_compiles =
+        only_compiles && (input.kind == FileKind::kSmf || input.kind == FileKind::kSlgText);
+  }
+  if (only_compiles) talk.run_tools_side_by_side(processor_count());
   convert_selection(state, talk);
+  talk.finish_tools();
   if (state.aborted) return fail("the conversion was aborted");
   for (const Input& input : inputs) {
     std::string text = input.work_base + "." + state.slg_extension;
@@ -285,7 +286,8 @@ int run_merge(const MergeOptions& options, const char* program_path) {
                   (input.kind == FileKind::kSmf ? " (is it a MIDI file?)" : ""));
     }
     // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
-    if (input.kind == FileKind::kSmf) unlink((work.path + "/" + input.work_base + ".MID").c_str());
+    if (input.kind == FileKind::kSmf)
+      unlink((work.path() + "/" + input.work_base + ".MID").c_str());
   }
 
   MergeCheck check = check_merge_texts(state, talk);
@@ -338,7 +340,7 @@ int run_merge(const MergeOptions& options, const char* program_path) {
     base_name = inputs[0].work_base + ".";
   }
   completion = complete_merge(state, talk, conversion_directory(state), base_name, true);
-  const std::string merged_smf = work.path + "/" + base_name + "MID";
+  const std::string merged_smf = work.path() + "/" + base_name + "MID";
   switch (completion) {
     case MergeCompletion::kNoMerger:
       return fail("no merger: the [shell] program of @mid in quon.cfg is missing");
@@ -359,7 +361,7 @@ int run_merge(const MergeOptions& options, const char* program_path) {
   talk.add_alias(base_name + "MID", output);
   if (std::string wrong = copy_into_place(merged_smf, output); !wrong.empty()) return fail(wrong);
   if (options.keep_text) {
-    std::string text = work.path + "/" + base_name + state.slg_extension;
+    std::string text = work.path() + "/" + base_name + state.slg_extension;
     if (std::string wrong = copy_into_place(text, text_output); !wrong.empty()) {
       return fail(wrong + " (the merged SMF " + output + " was written)");
     }

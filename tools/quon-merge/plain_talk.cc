@@ -8,6 +8,7 @@
 
 #include "host/host_command.h"
 #include "host/process.h"
+#include "work_directory.h"
 
 namespace quon {
 
@@ -32,20 +33,55 @@ std::string PlainTalk::user_name(std::string_view work_name) const {
   return std::string(work_name);
 }
 
-int PlainTalk::run_tool(const std::string& command_line, const std::string& host_directory) {
-  progress("running " + with_user_names(command_line));
+PlainTalk::ToolRun PlainTalk::start_tool(const std::string& command_line,
+                                         const std::string& host_directory) {
   // The tool's messages name the work directory's files: they are gathered and shown with the
   // user's names. Standard output goes with them; quon-merge's own is for the plan.
-  std::string messages = scratch_ + "/tool-messages.txt";
-  int status = run_host_command("{ " + command_line + "\n} >" + shell_quote(messages) + " 2>&1",
-                                host_directory);
-  std::ifstream in(messages, std::ios::binary);
+  ToolRun run;
+  run.command_line = command_line;
+  // Side by side, the line waits for the messages it goes with.
+  run.announced = side_by_side_limit_ < 1;
+  if (run.announced) progress("running " + with_user_names(command_line));
+  run.messages = scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
+  run.child = start_host_command(
+      "{ " + command_line + "\n} >" + shell_quote(run.messages) + " 2>&1", host_directory);
+  // A signal that stops the run ends the tool first.
+  if (run.child > 0) note_child(run.child);
+  return run;
+}
+
+int PlainTalk::finish_tool(const ToolRun& run) {
+  int status = -1;
+  if (run.child > 0) {
+    status = finish_host_command(run.child);
+    forget_child(run.child);
+  }
+  if (!run.announced) progress("running " + with_user_names(run.command_line));
+  std::ifstream in(run.messages, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   std::string shown = with_user_names(text.str());
   if (!shown.empty()) std::fputs(shown.c_str(), stderr);
-  unlink(messages.c_str());
+  unlink(run.messages.c_str());
   return status;
+}
+
+int PlainTalk::run_tool(const std::string& command_line, const std::string& host_directory) {
+  if (side_by_side_limit_ < 1) return finish_tool(start_tool(command_line, host_directory));
+  while (static_cast<int>(running_.size()) >= side_by_side_limit_) {
+    finish_tool(running_.front());
+    running_.pop_front();
+  }
+  running_.push_back(start_tool(command_line, host_directory));
+  return 0;  // its status is not known yet; nothing asks for it
+}
+
+void PlainTalk::finish_tools() {
+  while (!running_.empty()) {
+    finish_tool(running_.front());
+    running_.pop_front();
+  }
+  side_by_side_limit_ = 0;
 }
 
 void PlainTalk::check_start() {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -418,6 +423,45 @@ TEST_F(QuonMerge, AFullDiskLeavesNoHalfWrittenMergedFile) {
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(result.err.empty());
   EXPECT_EQ(snapshot(), before) << result.err;
+}
+
+TEST_F(QuonMerge, AStoppedRunLeavesNoWorkDirectoryAndChangesNothing) {
+  // A compiler that says it has started and then takes its time, so that the stop comes while
+  // tools run. The work directories go to a $TMPDIR of the test's own.
+  const std::string tools = path("tools");
+  const std::string started = path("started");
+  fs::create_directories(tools);
+  fs::create_directories(path("tmp"));
+  fs::copy_file(home + "/quon.cfg", tools + "/quon.cfg");
+  write("tools/slgc",
+        "#!/bin/sh\n: > '" + started + "'\nsleep 30\nexec '" + home + "/slgc' \"$@\"\n");
+  fs::permissions(tools + "/slgc", fs::perms::owner_all);
+  write("a.mid", song(480, 60, 1920));
+  write("b.mid", song(480, 62, 1920));
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    fs::remove(started);
+    auto before = snapshot();
+    pid_t child = fork();
+    if (child == 0) {
+      if (chdir(scratch.path().c_str()) != 0) _exit(127);
+      setenv("QUON_HOME", tools.c_str(), 1);
+      setenv("TMPDIR", path("tmp").c_str(), 1);
+      execl(QUON_MERGE_BINARY, "quon-merge", "a.mid", "b.mid", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 500 && !fs::exists(started); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fs::exists(started)) << "the compiler never started";
+    kill(child, signal_number);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    EXPECT_TRUE(fs::is_empty(path("tmp"))) << signal_number;
+    fs::remove(started);
+    EXPECT_EQ(snapshot(), before) << signal_number;
+  }
 }
 
 }  // namespace
