@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/dos_search.h"
-#include "ui/find_char.h"
+#include "base/find_char.h"
 
 namespace quon {
 

@@ -5,7 +5,7 @@
 #include "filer/directory_tree.h"
 #include "filer/path_helpers.h"
 #include "ui/drive_entry.h"
-#include "ui/find_char.h"
+#include "base/find_char.h"
 #include "ui/function_key_bar.h"
 #include "ui/keyboard.h"
 #include "ui/main_menu.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/sjis.h"
-#include "ui/find_char.h"
+#include "base/find_char.h"
 
 namespace quon {
 

@@ -1,3 +1,5 @@
+// A character search over Shift-JIS text. It belongs with the screen layer's routines, but the
+// merge and the filer search texts with it too, and the merge knows no screen.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/find_char.h"
+#include "base/find_char.h"
 
 #include "base/sjis.h"
 
