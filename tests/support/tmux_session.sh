@@ -23,7 +23,9 @@ available_terms() {
 # Makes the work directory and the server's configuration; with a terminal type, the panes get it
 # as their TERM (otherwise each test sets TERM itself).
 tmux_setup() {
-  work=$(mktemp -d /tmp/quon-tmux.XXXXXX)
+  # A name that fits 8.3 as it is: an alias would be numbered among the directories that the
+  # tests running beside this one make in /tmp, and could shift under a running quon.
+  work=$(mktemp -d /tmp/QTXXXXXX)
   socket=$work/tmux.socket
   {
     echo "set -g status off"
