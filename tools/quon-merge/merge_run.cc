@@ -167,11 +167,12 @@ std::string rescale_text(int timebase, int reference) {
   return text;
 }
 
-// How many tools may run side by side: the processors this process may use.
+// How many tools may run side by side: the processors this process may use (64 at most, which
+// the stop on a signal can keep track of).
 int processor_count() {
   cpu_set_t usable;
-  if (sched_getaffinity(0, sizeof usable, &usable) == 0) return std::max(1, CPU_COUNT(&usable));
-  return 1;
+  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  return std::clamp(CPU_COUNT(&usable), 1, 64);
 }
 
 }  // namespace
