@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/dos_search.h"
 #include "base/find_char.h"
+#include "host/dos_search.h"
 
 namespace quon {
 
@@ -112,7 +112,8 @@ int scan_tree(const DosMachine& machine, int drive, int limit, TreeTable& table,
     } else if (dos_directory_loops_back(tree.host_path(k))) {
       found.clear();  // a link back up the tree: shown, but not walked into again
     } else {
-      result = dos_search_host_directory(tree.host_path(k), false, "*.*", kDirectory, found);
+      result =
+          dos_search_host_directory(machine, tree.host_path(k), false, "*.*", kDirectory, found);
     }
     if (result == kDosDriveNotReady) trapped_error = kDosDriveNotReady;
     // The root that cannot be read or holds nothing ends the scan. A directory further down that

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "host/dos_alias_memo.h"
 #include "host/dos_machine.h"
 #include "host/dos_names.h"
 #include "host/dos_paths.h"
@@ -68,11 +69,17 @@ int read_host_names(const std::string& host_dir, std::vector<std::string>& names
   return error;
 }
 
-int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entries) {
+namespace {
+
+// `machine` null: the names numbered afresh.
+int list_with_names(const DosMachine* machine, const std::string& host_dir,
+                    std::vector<DosEntry>& entries) {
   entries.clear();
   std::vector<std::string> names;
   if (int error = read_host_names(host_dir, names)) return error;
-  std::vector<std::string> dos_names = dos_names_of_directory(names);
+  std::vector<std::string> dos_names = machine != nullptr
+                                           ? remembered_dos_names(*machine, host_dir, names)
+                                           : dos_names_of_directory(names);
 
   int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return errno;
@@ -112,6 +119,17 @@ int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entr
   return 0;
 }
 
+}  // namespace
+
+int list_host_directory(const DosMachine& machine, const std::string& host_dir,
+                        std::vector<DosEntry>& entries) {
+  return list_with_names(&machine, host_dir, entries);
+}
+
+int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entries) {
+  return list_with_names(nullptr, host_dir, entries);
+}
+
 DosError list_dos_directory(const DosMachine& machine, std::string_view path,
                             std::vector<DosEntry>& entries) {
   entries.clear();
@@ -121,7 +139,7 @@ DosError list_dos_directory(const DosMachine& machine, std::string_view path,
     return kDosPathNotFound;
   }
   std::vector<DosEntry> found;
-  if (int error = list_host_directory(place.host_path, found)) {
+  if (int error = list_host_directory(machine, place.host_path, found)) {
     return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
   }
   if (!is_drive_root(machine, place)) {

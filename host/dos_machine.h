@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,18 @@ enum DosError : int {
   kDosDriveNotReady = 21,  // the critical error of a drive that cannot be read at all
 };
 
+// The 8.3 names handed out so far, per host directory (host/dos_alias_memo.h).
+struct DosAliasMemo;
+std::shared_ptr<DosAliasMemo> new_dos_alias_memo();
+
 struct DosMachine {
   std::array<std::string, 27> mounts;        // host directory of drive 1..26 (A..Z); empty: none
   int drive_count = 0;                       // highest mounted letter
   int current_drive = 0;                     // 1 = A
   std::array<std::string, 27> current_dirs;  // per drive: "\" or "\SONGS\OLD\" (8.3 names)
+  // Filled through a const machine by every look at a directory, as a cache is; shared by
+  // copies, since they see the same disk and must give the same names. Null: numbered afresh.
+  std::shared_ptr<DosAliasMemo> aliases = new_dos_alias_memo();
 };
 
 // DOS file attribute bits, as the directory search reports them.
@@ -63,8 +71,12 @@ struct DosEntry {
 int start_dos_machine(DosMachine& machine, const char* drives_setting, const std::string& host_cwd,
                       std::string& error);
 
-// The entries of a host directory in the 8.3 view, in the kernel's order, "." and ".." left out.
-// Returns 0, or an errno value when the directory cannot be read.
+// The entries of a host directory in the 8.3 view, in the kernel's order, "." and ".." left out,
+// with the names the machine has handed out for them. Returns 0, or an errno value when the
+// directory cannot be read.
+int list_host_directory(const DosMachine& machine, const std::string& host_dir,
+                        std::vector<DosEntry>& entries);
+// The same with the names numbered afresh, as a new process would show them.
 int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entries);
 
 // The entries of the directory a DOS path (or host path) names, as the DOS directory search gives

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <numeric>
 #include <unordered_set>
 
 #include "base/sjis.h"
@@ -110,6 +109,11 @@ std::string make_alias(const std::string& stem, int number, const std::string& e
   return alias;
 }
 
+void hand_out(DirectoryAliases& given, const std::string& host_name, const std::string& dos_name) {
+  given.dos_of_host[host_name] = dos_name;
+  given.host_of_dos[dos_name] = host_name;
+}
+
 }  // namespace
 
 std::string dos_upper(std::string_view text) {
@@ -152,29 +156,60 @@ bool dos_name_if_fits(std::string_view host_name, std::string& dos_name) {
 }
 
 std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& host_names) {
+  DirectoryAliases fresh;
+  return dos_names_keeping(host_names, fresh);
+}
+
+std::vector<std::string> dos_names_keeping(const std::vector<std::string>& host_names,
+                                           DirectoryAliases& given) {
   std::vector<std::string> dos_names(host_names.size());
-  std::vector<size_t> order(host_names.size());
-  std::iota(order.begin(), order.end(), 0);
+  std::vector<size_t> order;  // the names not seen before
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    auto known = given.dos_of_host.find(host_names[i]);
+    if (known != given.dos_of_host.end()) {
+      dos_names[i] = known->second;
+    } else {
+      order.push_back(i);
+    }
+  }
+  if (order.empty()) return dos_names;
   std::sort(order.begin(), order.end(),
             [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](size_t a, size_t b) { return host_names[a] == host_names[b]; }),
+              order.end());
+
+  std::unordered_set<std::string_view> present;  // filled when a holder's presence matters
+  auto is_present = [&](const std::string& name) {
+    if (present.empty()) present.insert(host_names.begin(), host_names.end());
+    return present.count(name) != 0;
+  };
 
   // Real 8.3 names first, so that no alias can take one; of names that differ only by letter
   // case the first in sorted order keeps it.
-  std::unordered_set<std::string> taken;
   std::vector<size_t> to_alias;
   for (size_t i : order) {
     const std::string& name = host_names[i];
     if (name == "." || name == "..") {
-      dos_names[i] = name;
-      taken.insert(name);
+      hand_out(given, name, name);
       continue;
     }
     std::string fitting;
-    if (dos_name_if_fits(name, fitting) && taken.insert(fitting).second) {
-      dos_names[i] = fitting;
-    } else {
-      to_alias.push_back(i);
+    if (dos_name_if_fits(name, fitting)) {
+      auto holder = given.host_of_dos.find(fitting);
+      if (holder == given.host_of_dos.end()) {
+        hand_out(given, name, fitting);
+        continue;
+      }
+      std::string own;
+      if (!is_present(holder->second) && dos_name_if_fits(holder->second, own) && own == fitting) {
+        // Its holder had it as its own name and has gone; should it come back it is a new name.
+        given.dos_of_host.erase(holder->second);
+        hand_out(given, name, fitting);
+        continue;
+      }
     }
+    to_alias.push_back(i);
   }
 
   // Aliases, one stem after the other. Within a stem each distinct base gets one number, in the
@@ -197,21 +232,32 @@ std::vector<std::string> dos_names_of_directory(const std::vector<std::string>& 
 
   for (const auto& stem_units : units_by_stem) {
     const std::string& stem = stem_units.first;
-    int number = 1;
+    int& number = given.next_number.try_emplace(stem, 1).first->second;
     for (const std::vector<size_t>& unit : stem_units.second) {
-      // Skip numbers that give any name of the unit an 8.3 name already in the directory.
+      // A number is free when it gives no name of the unit an 8.3 name already given.
       auto is_free = [&](int n) {
         return std::none_of(unit.begin(), unit.end(), [&](size_t i) {
-          return taken.count(make_alias(stem, n, parts[i].extension)) != 0;
+          return given.host_of_dos.count(make_alias(stem, n, parts[i].extension)) != 0;
         });
       };
-      while (!is_free(number)) ++number;
-      for (size_t i : unit) {
-        dos_names[i] = make_alias(stem, number, parts[i].extension);
-        taken.insert(dos_names[i]);
+      // A base seen before keeps its number where it can ("My Song.slg" made beside an earlier
+      // "My Song.mid"); numbers already passed are never given again.
+      const std::string& base = parts[unit.front()].base;
+      auto known = given.number_of_base.find(base);
+      int chosen = 0;
+      if (known != given.number_of_base.end() && is_free(known->second)) {
+        chosen = known->second;
+      } else {
+        while (!is_free(number)) ++number;
+        chosen = number++;
+        given.number_of_base.try_emplace(base, chosen);
       }
-      ++number;
+      for (size_t i : unit)
+        hand_out(given, host_names[i], make_alias(stem, chosen, parts[i].extension));
     }
+  }
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    if (dos_names[i].empty()) dos_names[i] = given.dos_of_host[host_names[i]];
   }
   return dos_names;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/sjis.h"
+#include "host/dos_alias_memo.h"
 #include "host/dos_listing.h"
 #include "host/dos_names.h"
 
@@ -59,8 +60,8 @@ std::string host_name_as_written(std::string_view dos_name) {
 // case ignored, aliases included); a host name given exactly is found too, so that names taken
 // from a listing's host side also work. A directory that may be entered but not read is asked
 // for the name as written.
-bool find_in_directory(const std::string& host_dir, std::string_view component,
-                       std::string& host_name, std::string& dos_name) {
+bool find_in_directory(const DosMachine& machine, const std::string& host_dir,
+                       std::string_view component, std::string& host_name, std::string& dos_name) {
   std::string wanted = dos_upper(component);
   // DOS reads "NAME." as "NAME".
   while (wanted.size() > 1 && wanted.back() == '.' && wanted != "..") wanted.pop_back();
@@ -73,16 +74,18 @@ bool find_in_directory(const std::string& host_dir, std::string_view component,
     if (!dos_name_if_fits(written, dos_name)) dos_name = wanted;
     return true;
   }
-  long found = find_by_dos_name(names, wanted);
-  if (found >= 0) {
-    host_name = names[found];
-    dos_name = wanted;
-    return true;
+  std::vector<std::string> dos_names = remembered_dos_names(machine, host_dir, names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (dos_names[i] == wanted) {
+      host_name = names[i];
+      dos_name = wanted;
+      return true;
+    }
   }
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == component || names[i] == written) {
       host_name = names[i];
-      dos_name = dos_names_of_directory(names)[i];
+      dos_name = dos_names[i];
       return true;
     }
   }
@@ -149,7 +152,7 @@ ResolvedPath resolve_path(const DosMachine& machine, std::string_view path) {
   for (size_t i = 0; i < wanted.size(); ++i) {
     std::string host_name;
     std::string dos_name;
-    if (!find_in_directory(place.host_path, wanted[i], host_name, dos_name)) {
+    if (!find_in_directory(machine, place.host_path, wanted[i], host_name, dos_name)) {
       bool is_last = i + 1 == wanted.size();
       place.status = is_last && !place.names_directory ? kDosFileNotFound : kDosPathNotFound;
       for (; i < wanted.size(); ++i) {
@@ -266,7 +269,7 @@ DosError dos_path_of_host(const DosMachine& machine, const std::string& host_pat
     std::vector<std::string> names;
     std::string dos_name;
     if (read_host_names(dir, names) == 0) {
-      std::vector<std::string> dos_names = dos_names_of_directory(names);
+      std::vector<std::string> dos_names = remembered_dos_names(machine, dir, names);
       for (size_t k = 0; k < names.size(); ++k) {
         if (names[k] == below[i]) dos_name = dos_names[k];
       }

@@ -51,17 +51,17 @@ DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t at
   if (place.status != kDosOk || !is_directory(place.host_path)) return kDosPathNotFound;
   if (mask.empty()) return kDosFileNotFound;
 
-  return dos_search_host_directory(place.host_path, is_drive_root(machine, place), mask,
+  return dos_search_host_directory(machine, place.host_path, is_drive_root(machine, place), mask,
                                    attribute_mask, found);
 }
 
-DosError dos_search_host_directory(const std::string& host_dir, bool at_drive_root,
-                                   std::string_view mask, uint8_t attribute_mask,
-                                   std::vector<DosEntry>& found) {
+DosError dos_search_host_directory(const DosMachine& machine, const std::string& host_dir,
+                                   bool at_drive_root, std::string_view mask,
+                                   uint8_t attribute_mask, std::vector<DosEntry>& found) {
   found.clear();
   if (mask.empty()) return kDosFileNotFound;
   std::vector<DosEntry> entries;
-  if (int error = list_host_directory(host_dir, entries)) {
+  if (int error = list_host_directory(machine, host_dir, entries)) {
     if (is_medium_error(error)) return kDosDriveNotReady;
     return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
   }

@@ -28,9 +28,9 @@ DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t at
 // The same search in a directory that the view has already found, given by its host path: for
 // walks down a tree from the entries the view gave, which need not resolve their path again.
 // `at_drive_root` leaves ".." out. Returns as dos_search (3 when the directory has gone).
-DosError dos_search_host_directory(const std::string& host_dir, bool at_drive_root,
-                                   std::string_view mask, uint8_t attribute_mask,
-                                   std::vector<DosEntry>& found);
+DosError dos_search_host_directory(const DosMachine& machine, const std::string& host_dir,
+                                   bool at_drive_root, std::string_view mask,
+                                   uint8_t attribute_mask, std::vector<DosEntry>& found);
 
 // True when a host directory is a symbolic link to itself or to a directory above it, so that a
 // walk down the tree would go round in circles there.

@@ -74,9 +74,11 @@ TEST(DosSearch, GivesTheParentFirstThenTheEightThreeNamesInOrder) {
     EXPECT_TRUE(found.empty()) << c.spec;
   }
   // The same directory by the host path the view found it under.
-  EXPECT_EQ(dos_search_host_directory(t / "Sub", false, "Z*.*", 0, found), kDosNoMoreFiles);
+  EXPECT_EQ(dos_search_host_directory(machine, t / "Sub", false, "Z*.*", 0, found),
+            kDosNoMoreFiles);
   EXPECT_EQ(names_of(found), (std::vector<std::string>{"ZETA.MID"}));
-  EXPECT_EQ(dos_search_host_directory(t / "gone", false, "*.*", 0, found), kDosPathNotFound);
+  EXPECT_EQ(dos_search_host_directory(machine, t / "gone", false, "*.*", 0, found),
+            kDosPathNotFound);
 }
 
 TEST(DosSearch, FreeSpaceOfTheFileSystemThatHoldsADirectory) {
