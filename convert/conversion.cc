@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "convert/file_kinds.h"
 #include "convert/tool_command.h"
 #include "host/dos_machine.h"
 
@@ -10,19 +11,12 @@ namespace quon {
 
 namespace {
 
-bool one_of(std::string_view extension, std::initializer_list<std::string_view> codes) {
-  for (std::string_view code : codes) {
-    if (extension == code) return true;
-  }
-  return false;
-}
-
 bool is_foreign(std::string_view extension) {
-  return one_of(extension, {"RCP", "MCP", "SNG", "MM2", "MMC", "SEQ"});
+  return extension_is_one_of(extension, {"RCP", "MCP", "SNG", "MM2", "MMC", "SEQ"});
 }
 
 const std::string& converter_template(const AppState& state, std::string_view extension) {
-  if (one_of(extension, {"RCP", "MCP"})) return state.tool_commands.rcp_command;
+  if (extension_is_one_of(extension, {"RCP", "MCP"})) return state.tool_commands.rcp_command;
   if (extension == "SNG") return state.tool_commands.sng_command;
   return state.tool_commands.mm2_command;
 }

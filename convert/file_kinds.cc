@@ -1,17 +1,11 @@
 #include "convert/file_kinds.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace quon {
 
 namespace {
-
-bool one_of(std::string_view extension, std::initializer_list<std::string_view> codes) {
-  for (std::string_view code : codes) {
-    if (extension == code) return true;
-  }
-  return false;
-}
 
 std::string_view without_trailing_blanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -20,11 +14,21 @@ std::string_view without_trailing_blanks(std::string_view text) {
 
 }  // namespace
 
+bool extension_is_one_of(std::string_view extension,
+                         std::initializer_list<std::string_view> codes) {
+  for (std::string_view code : codes) {
+    if (extension == code) return true;
+  }
+  return false;
+}
+
 FileKind file_kind(std::string_view extension, const SwitchSet& switches,
                    std::string_view slg_extension) {
-  if (one_of(extension, {"RCP", "MCP"}) && is_on(switches.rcp)) return FileKind::kRcpGroup;
+  if (extension_is_one_of(extension, {"RCP", "MCP"}) && is_on(switches.rcp))
+    return FileKind::kRcpGroup;
   if (extension == "SNG" && is_on(switches.sng)) return FileKind::kSng;
-  if (one_of(extension, {"MM2", "MMC", "SEQ"}) && is_on(switches.mm2)) return FileKind::kMm2Group;
+  if (extension_is_one_of(extension, {"MM2", "MMC", "SEQ"}) && is_on(switches.mm2))
+    return FileKind::kMm2Group;
   if (extension == "MID" && is_on(switches.compiler)) return FileKind::kSmf;
   if (!extension.empty() && extension == slg_extension && is_on(switches.merger)) {
     return FileKind::kSlgText;

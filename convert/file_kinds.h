@@ -2,6 +2,7 @@
 // names that the conversion makes of it.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ enum class FileKind : int {
   kSmf = 4,       // MID
   kSlgText = 5,   // the SLG extension
 };
+
+// True when the extension equals one of the codes (as the listing shows them: upper case).
+bool extension_is_one_of(std::string_view extension, std::initializer_list<std::string_view> codes);
 
 // `extension` as the listing shows it (upper case, no blanks); the kind needs its switch on.
 FileKind file_kind(std::string_view extension, const SwitchSet& switches,

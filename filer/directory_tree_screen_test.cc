@@ -240,7 +240,9 @@ TEST_F(TreeScreenTest, EnterAnswersWhetherAnythingChanged) {
     EXPECT_EQ(run_tree(state_, 1, 41, kCyan), c.answer) << c.path;
     EXPECT_EQ(state_.drive_paths[1], c.path);
     EXPECT_EQ(state_.file_mask, c.mask);
-    if (c.answer == 0) EXPECT_TRUE(same_cells(the_screen().grid, before_)) << c.path;
+    if (c.answer == 0) {
+      EXPECT_TRUE(same_cells(the_screen().grid, before_)) << c.path;
+    }
   }
 }
 
