@@ -14,12 +14,10 @@
 
 #include "core/companion_link.h"
 
+#include "tests/support/fuzz_support.h"
+
 namespace quon {
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct FuzzCompanion {
   int listen_fd = -1;
@@ -29,15 +27,7 @@ struct FuzzCompanion {
 FuzzCompanion& fuzz_companion() {
   static FuzzCompanion companion = [] {
     FuzzCompanion made;
-    char pattern[] = "/tmp/quon-link-fuzz-XXXXXX";
-    const char* directory = mkdtemp(pattern);
-    if (directory == nullptr) std::abort();
-    // Removed when the run ends; a crash leaves it for a look.
-    static const std::string scratch = directory;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch, ignored);
-    });
+    const char* directory = fuzz_scratch_directory("quon-link-fuzz").c_str();
     std::string socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(socket_path);
     if (made.listen_fd < 0) std::abort();

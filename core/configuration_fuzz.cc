@@ -11,6 +11,8 @@
 
 #include "core/configuration.h"
 
+#include "tests/support/fuzz_support.h"
+
 namespace quon {
 namespace {
 
@@ -19,16 +21,8 @@ constexpr size_t kValueLimit = 255;
 // A drive with one tool program in it, so that the lines' program parts are looked up for real.
 const DosMachine& fuzz_machine() {
   static DosMachine machine = [] {
-    char pattern[] = "/tmp/quon-configuration-fuzz-XXXXXX";
     DosMachine made;
-    const char* directory = mkdtemp(pattern);
-    if (directory == nullptr) std::abort();
-    // Removed when the run ends; a crash leaves it for a look.
-    static const std::string scratch = directory;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch, ignored);
-    });
+    const char* directory = fuzz_scratch_directory("quon-configuration-fuzz").c_str();
     std::ofstream(std::string(directory) + "/SLGC.EXE") << "tool\n";
     std::string error;
     std::string setting = std::string("C=") + directory;
@@ -41,10 +35,6 @@ const DosMachine& fuzz_machine() {
 
 bool valid(SwitchState s) {
   return s == SwitchState::kNotAvailable || s == SwitchState::kOn || s == SwitchState::kOff;
-}
-
-void check(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace

@@ -13,12 +13,10 @@
 
 #include "host/companion_transport.h"
 
+#include "tests/support/fuzz_support.h"
+
 namespace quon {
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct FuzzHandler {
   std::string socket_path;
@@ -28,15 +26,7 @@ struct FuzzHandler {
 FuzzHandler& fuzz_handler() {
   static FuzzHandler handler = [] {
     FuzzHandler made;
-    char pattern[] = "/tmp/quon-transport-fuzz-XXXXXX";
-    const char* directory = mkdtemp(pattern);
-    if (directory == nullptr) std::abort();
-    // Removed when the run ends; a crash leaves it for a look.
-    static const std::string scratch = directory;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch, ignored);
-    });
+    const char* directory = fuzz_scratch_directory("quon-transport-fuzz").c_str();
     made.socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(made.socket_path);
     if (made.listen_fd < 0) std::abort();

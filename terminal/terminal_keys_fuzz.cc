@@ -14,15 +14,13 @@
 
 #include "terminal/terminal_keys.h"
 
+#include "tests/support/fuzz_support.h"
+
 namespace quon {
 namespace {
 
 // Bytes of one input at most: they must fit into the pipe at once.
 constexpr size_t kInputLimit = 4096;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // A key the screen can take: one character or control byte, a special key, or F1-F10.
 void check_key(const HostKey& key) {

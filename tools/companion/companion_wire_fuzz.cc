@@ -22,12 +22,10 @@
 #include "tools/companion/companion_store.h"
 #include "tools/companion/handover_plan.h"
 
+#include "tests/support/fuzz_support.h"
+
 namespace quon {
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct FuzzCompanion {
   std::string socket_path;
@@ -40,15 +38,7 @@ struct FuzzCompanion {
 FuzzCompanion& fuzz_companion() {
   static FuzzCompanion companion = [] {
     FuzzCompanion made;
-    char pattern[] = "/tmp/quon-companion-fuzz-XXXXXX";
-    const char* directory = mkdtemp(pattern);
-    if (directory == nullptr) std::abort();
-    // Removed when the run ends; a crash leaves it for a look.
-    static const std::string scratch = directory;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch, ignored);
-    });
+    const char* directory = fuzz_scratch_directory("quon-companion-fuzz").c_str();
     std::string root = directory;
     std::ofstream(root + "/SONG.MID") << "MThd";
     std::ofstream(root + "/a long name.mid") << "MThd";

@@ -1,0 +1,33 @@
+// What the fuzz targets share: a property check that stops the run, and one scratch directory per
+// run, removed when the run ends (a crash leaves it for a look).
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace quon {
+
+inline void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// A new directory /tmp/<name>-XXXXXX, made once on the first call.
+inline const std::string& fuzz_scratch_directory(const char* name) {
+  static const std::string directory = [name] {
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    check(mkdtemp(pattern.data()) != nullptr);
+    return pattern;
+  }();
+  // Registered once the name is complete, so it runs before the name is destroyed.
+  static const bool removed_at_exit = [] {
+    return std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(directory, ignored);
+    }) == 0;
+  }();
+  (void)removed_at_exit;
+  return directory;
+}
+
+}  // namespace quon
