@@ -27,7 +27,7 @@ struct FuzzCompanion {
 FuzzCompanion& fuzz_companion() {
   static FuzzCompanion companion = [] {
     FuzzCompanion made;
-    const char* directory = fuzz_scratch_directory("quon-link-fuzz").c_str();
+    const char* directory = fuzz_scratch_directory("QL").c_str();
     std::string socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(socket_path);
     if (made.listen_fd < 0) std::abort();

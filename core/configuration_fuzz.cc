@@ -22,7 +22,7 @@ constexpr size_t kValueLimit = 255;
 const DosMachine& fuzz_machine() {
   static DosMachine machine = [] {
     DosMachine made;
-    const char* directory = fuzz_scratch_directory("quon-configuration-fuzz").c_str();
+    const char* directory = fuzz_scratch_directory("QC").c_str();
     std::ofstream(std::string(directory) + "/SLGC.EXE") << "tool\n";
     std::string error;
     std::string setting = std::string("C=") + directory;

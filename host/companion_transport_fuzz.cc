@@ -26,7 +26,7 @@ struct FuzzHandler {
 FuzzHandler& fuzz_handler() {
   static FuzzHandler handler = [] {
     FuzzHandler made;
-    const char* directory = fuzz_scratch_directory("quon-transport-fuzz").c_str();
+    const char* directory = fuzz_scratch_directory("QT").c_str();
     made.socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(made.socket_path);
     if (made.listen_fd < 0) std::abort();

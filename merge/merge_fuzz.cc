@@ -17,6 +17,8 @@
 #include "merge/track_dissolving.h"
 #include "merge/track_linking.h"
 
+#include "tests/support/fuzz_support.h"
+
 namespace quon {
 namespace {
 
@@ -29,20 +31,10 @@ class QuietTalk : public UserTalk {
 
 const std::string& scratch() {
   static const std::string path = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quon-merge-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::filesystem::create_directory(pattern + "/work");
-    return pattern;
+    const std::string& directory = fuzz_scratch_directory("QM");
+    std::filesystem::create_directory(directory + "/work");
+    return directory;
   }();
-  static const bool cleaned = [] {
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch(), ignored);
-    });
-    return true;
-  }();
-  (void)cleaned;
   return path;
 }
 

@@ -12,19 +12,20 @@ inline void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A new directory /tmp/<name>-XXXXXX, made once on the first call.
-inline const std::string& fuzz_scratch_directory(const char* name) {
-  static const std::string directory = [name] {
-    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+// A new directory /tmp/<two letters>XXXXXX, made once on the first call. The name fits 8.3 as it
+// is, so its DOS path never depends on what the fuzzers running beside it make in /tmp.
+inline const std::string& fuzz_scratch_directory(const char* two_letters) {
+  static const std::string directory = [two_letters] {
+    std::string pattern = std::string("/tmp/") + two_letters + "XXXXXX";
     check(mkdtemp(pattern.data()) != nullptr);
     return pattern;
   }();
   // Registered once the name is complete, so it runs before the name is destroyed.
   static const bool removed_at_exit = [] {
     return std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(directory, ignored);
-    }) == 0;
+             std::error_code ignored;
+             std::filesystem::remove_all(directory, ignored);
+           }) == 0;
   }();
   (void)removed_at_exit;
   return directory;

@@ -38,7 +38,7 @@ struct FuzzCompanion {
 FuzzCompanion& fuzz_companion() {
   static FuzzCompanion companion = [] {
     FuzzCompanion made;
-    const char* directory = fuzz_scratch_directory("quon-companion-fuzz").c_str();
+    const char* directory = fuzz_scratch_directory("QW").c_str();
     std::string root = directory;
     std::ofstream(root + "/SONG.MID") << "MThd";
     std::ofstream(root + "/a long name.mid") << "MThd";
