@@ -28,29 +28,51 @@ int hex_value(char c) {
   return -1;
 }
 
-bool same_word(std::string_view word, const char* keyword) {
-  size_t n = strlen(keyword);
-  if (word.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
+// `keyword` is upper case; a literal's length is known when this is inlined.
+bool same_word(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
     if (ascii_upper(word[i]) != keyword[i]) return false;
   }
   return true;
 }
 
-// Walks through a line, reading fields; the first fault is kept in `error`.
+// Up to 9 decimal digits from `p` into `value` (so that it fits 32 bits); returns the end.
+const char* scan_digits(const char* p, const char* end, int64_t* value) {
+  const char* limit = end - p > 9 ? p + 9 : end;
+  uint32_t v = 0;
+  while (p < limit) {
+    uint32_t digit = static_cast<uint32_t>(static_cast<uint8_t>(*p)) - '0';
+    if (digit > 9) break;
+    v = v * 10 + digit;
+    ++p;
+  }
+  *value = v;
+  return p;
+}
+
+// Walks through a line, reading fields; the first fault is kept in `error`. It holds pointers
+// rather than an index: every line passes through here, and this keeps the loops tight.
 class Cursor {
  public:
-  Cursor(std::string_view line, std::string* error) : line_(line), error_(error) {}
+  Cursor(std::string_view line, std::string* error)
+      : begin_(line.data()), p_(line.data()), end_(line.data() + line.size()), error_(error) {}
 
-  bool at_end() const { return i_ >= line_.size(); }
-  char peek() const { return at_end() ? '\0' : line_[i_]; }
-  size_t index() const { return i_; }
-  void advance(size_t n) { i_ += n; }
+  bool at_end() const { return p_ >= end_; }
+  char peek() const { return at_end() ? '\0' : *p_; }
+  size_t index() const { return static_cast<size_t>(p_ - begin_); }
+  void advance(size_t n) { p_ += n; }
+  // The loops work on a local copy of the position, which the compiler keeps in a register
+  // (the member would be stored back on every byte).
   void skip_blanks() {
-    while (!at_end() && is_blank(line_[i_])) ++i_;
+    const char* p = p_;
+    while (p < end_ && is_blank(*p)) ++p;
+    p_ = p;
   }
-  std::string_view rest() const { return line_.substr(i_); }
-  std::string_view line() const { return line_; }
+  std::string_view rest() const { return std::string_view(p_, static_cast<size_t>(end_ - p_)); }
+  std::string_view line() const {
+    return std::string_view(begin_, static_cast<size_t>(end_ - begin_));
+  }
 
   bool fail(const std::string& message) {
     *error_ = message;
@@ -60,25 +82,47 @@ class Cursor {
   // The next blank-separated word.
   std::string_view word() {
     skip_blanks();
-    size_t start = i_;
-    while (!at_end() && !is_blank(line_[i_])) ++i_;
-    return line_.substr(start, i_ - start);
+    const char* start = p_;
+    const char* p = start;
+    while (p < end_ && !is_blank(*p)) ++p;
+    p_ = p;
+    return std::string_view(start, static_cast<size_t>(p - start));
   }
 
-  // Decimal digits; false (without a message) when none stand here.
+  // Decimal digits; false (without a message) when none stand here or more than `max_digits`.
   bool digits(int64_t* value, int max_digits = 12) {
-    size_t start = i_;
+    const char* start = p_;
+    const char* limit = end_ - start > max_digits ? start + max_digits : end_;
+    const char* p = start;
     int64_t v = 0;
-    while (!at_end() && is_digit(line_[i_])) {
-      if (static_cast<int>(i_ - start) >= max_digits) return false;
-      v = v * 10 + (line_[i_++] - '0');
-    }
+    while (p < limit && is_digit(*p)) v = v * 10 + (*p++ - '0');
+    p_ = p;
+    if (p < end_ && p == limit && is_digit(*p)) return false;  // one digit too many
     *value = v;
-    return i_ > start;
+    return p > start;
   }
 
   // A whole number from `low` to `high` after blanks, as one word.
   bool number(const char* what, int64_t low, int64_t high, int64_t* value) {
+    // A quick pass for a short number in range, which almost every one is; all else, the faults
+    // too, goes the general way below.
+    const char* p = p_;
+    while (p < end_ && is_blank(*p)) ++p;
+    bool negative = p < end_ && *p == '-';
+    if (p < end_ && (*p == '-' || *p == '+')) ++p;
+    const char* start = p;
+    int64_t v;
+    p = scan_digits(p, end_, &v);
+    if (negative) v = -v;
+    if (p > start && (p == end_ || is_blank(*p)) && v >= low && v <= high) {
+      p_ = p;
+      *value = v;
+      return true;
+    }
+    return general_number(what, low, high, value);
+  }
+
+  bool general_number(const char* what, int64_t low, int64_t high, int64_t* value) {
     std::string_view w = word();
     if (w.empty()) return fail(std::string(what) + " missing");
     bool negative = w[0] == '-';
@@ -98,23 +142,29 @@ class Cursor {
     return true;
   }
 
+  // Raw access for the quick passes over common forms.
+  const char* here() const { return p_; }
+  const char* end() const { return end_; }
+  void jump(const char* p) { p_ = p; }
+
   // Ticks: digits with an optional fraction (a merge that rescales ticks may leave "7.5"),
   // rounded to the nearest whole tick, halves to the even one.
   bool ticks(int64_t* value) {
     int64_t whole;
     if (!digits(&whole)) return false;
     if (peek() == '.') {
-      ++i_;
+      const char* p = p_ + 1;
       int first = -1;
       bool more = false;
-      while (!at_end() && is_digit(line_[i_])) {
+      while (p < end_ && is_digit(*p)) {
         if (first < 0) {
-          first = line_[i_] - '0';
-        } else if (line_[i_] != '0') {
+          first = *p - '0';
+        } else if (*p != '0') {
           more = true;
         }
-        ++i_;
+        ++p;
       }
+      p_ = p;
       if (first > 5 || (first == 5 && (more || whole % 2 == 1))) ++whole;
     }
     *value = whole;
@@ -133,8 +183,9 @@ class Cursor {
     return fail(std::string(what) + " \"" + std::string(w.substr(0, 20)) + "\" is not a number");
   }
 
-  std::string_view line_;
-  size_t i_ = 0;
+  const char* begin_;
+  const char* p_;
+  const char* end_;
   std::string* error_;
 };
 
@@ -160,6 +211,31 @@ bool read_position(Cursor& c, Position* position) {
   return true;
 }
 
+// The common form of a position, "12|3|045" with no blanks, fraction or zero, in a quick pass
+// that leaves the cursor alone when it does not apply; read_position reads all others and words
+// the faults.
+bool read_plain_position(Cursor& c, Position* position) {
+  const char* p = c.here();
+  const char* end = c.end();
+  int64_t field[3];
+  for (int f = 0; f < 3; ++f) {
+    const char* start = p;
+    p = scan_digits(p, end, &field[f]);
+    if (p == start) return false;
+    if (f < 2) {
+      if (p == end || *p != '|') return false;
+      ++p;
+    }
+  }
+  if (p < end && !is_blank(*p)) return false;
+  if (field[0] < 1 || field[1] < 1) return false;
+  position->measure = field[0];
+  position->beat = field[1];
+  position->tick = field[2];
+  c.jump(p);
+  return true;
+}
+
 bool read_key(Cursor& c, int* key) {
   std::string_view w = c.word();
   if (w.empty()) return c.fail("key missing");
@@ -172,6 +248,28 @@ bool read_key(Cursor& c, int* key) {
 // A length: quarter notes, "|", ticks ("  1|240").
 bool read_length(Cursor& c, int timebase, uint32_t* length) {
   c.skip_blanks();
+  // A quick pass for the common form without blanks around "|" or a fraction; all else, the
+  // faults too, goes the general way below.
+  const char* p = c.here();
+  const char* end = c.end();
+  int64_t field[2];
+  for (int f = 0; f < 2; ++f) {
+    const char* start = p;
+    p = scan_digits(p, end, &field[f]);
+    if (p == start) break;
+    if (f == 0 && p < end && *p == '|') {
+      ++p;
+    } else if (f == 1 && (p == end || (*p != '.' && !is_digit(*p)))) {
+      int64_t total = field[0] * timebase + field[1];
+      if (total <= kMaxTick) {
+        c.jump(p);
+        *length = static_cast<uint32_t>(total);
+        return true;
+      }
+    } else {
+      break;
+    }
+  }
   int64_t beats, ticks;
   if (!c.digits(&beats)) return c.fail("note length (quarters|ticks) expected");
   c.skip_blanks();
@@ -220,13 +318,49 @@ bool read_default_mark(Cursor& c, TrackLine* out, const char* after) {
   return c.end_of_line(after);
 }
 
-bool read_channel_event(Cursor& c, std::string_view keyword, int channel, int timebase,
-                        TrackLine* out) {
+// The channel events, by their keyword.
+enum ChannelForm {
+  kNoteForm,
+  kOnForm,
+  kOffForm,
+  kKeypressForm,
+  kCcForm,
+  kProgForm,
+  kChpressForm,
+  kBendForm,
+  kNoChannelForm
+};
+
+// Which channel event a keyword names; the first letter picks the candidates so that most lines
+// compare against one name only.
+ChannelForm channel_form(std::string_view keyword) {
+  if (keyword.empty()) return kNoChannelForm;
+  switch (ascii_upper(keyword[0])) {
+    case 'N':
+      return same_word(keyword, "NOTE") ? kNoteForm : kNoChannelForm;
+    case 'O':
+      if (same_word(keyword, "ON")) return kOnForm;
+      return same_word(keyword, "OFF") ? kOffForm : kNoChannelForm;
+    case 'K':
+      return same_word(keyword, "KEYPRESS") ? kKeypressForm : kNoChannelForm;
+    case 'C':
+      if (same_word(keyword, "CC")) return kCcForm;
+      return same_word(keyword, "CHPRESS") ? kChpressForm : kNoChannelForm;
+    case 'P':
+      return same_word(keyword, "PROG") ? kProgForm : kNoChannelForm;
+    case 'B':
+      return same_word(keyword, "BEND") ? kBendForm : kNoChannelForm;
+    default:
+      return kNoChannelForm;
+  }
+}
+
+bool read_channel_event(Cursor& c, ChannelForm which, int channel, int timebase, TrackLine* out) {
   Event& e = out->event;
   uint8_t ch = static_cast<uint8_t>(channel - 1);
   int key;
   int64_t a, b;
-  if (same_word(keyword, "NOTE")) {
+  if (which == kNoteForm) {
     if (!read_key(c, &key) || !c.number("velocity", 1, 127, &a)) return false;
     if (!read_length(c, timebase, &out->length)) return false;
     out->kind = TrackLine::kNote;
@@ -247,48 +381,37 @@ bool read_channel_event(Cursor& c, std::string_view keyword, int channel, int ti
     }
     return c.end_of_line("the note");
   }
-  struct Form {
-    const char* name;
-    uint8_t kind;
-    bool key;    // the first value is a key
-    int values;  // data bytes
-  };
-  static const Form kForms[] = {{"ON", 0x90, true, 2},       {"OFF", 0x80, true, 2},
-                                {"KEYPRESS", 0xA0, true, 2}, {"CC", 0xB0, false, 2},
-                                {"PROG", 0xC0, false, 1},    {"CHPRESS", 0xD0, false, 1}};
-  for (const Form& form : kForms) {
-    if (!same_word(keyword, form.name)) continue;
-    e.status = form.kind | ch;
-    if (form.key) {
-      if (!read_key(c, &key)) return false;
-      a = key;
-    } else if (!c.number(form.values == 2 ? "controller" : "value", 0, 127, &a)) {
-      return false;
-    }
-    e.data1 = static_cast<uint8_t>(a);
-    if (form.values == 2) {
-      if (!c.number("value", 0, 127, &b)) return false;
-      e.data2 = static_cast<uint8_t>(b);
-    }
-    return c.end_of_line(form.name);
-  }
-  if (same_word(keyword, "BEND")) {
+  if (which == kBendForm) {
     if (!c.number("bend", -8192, 8191, &a)) return false;
     e.status = 0xE0 | ch;
     e.data1 = static_cast<uint8_t>((a + 8192) & 0x7F);
     e.data2 = static_cast<uint8_t>((a + 8192) >> 7);
     return c.end_of_line("BEND");
   }
-  return c.fail("unknown channel event \"" + std::string(keyword.substr(0, 20)) + "\"");
-}
-
-bool is_channel_keyword(std::string_view keyword) {
-  static const char* const kNames[] = {"NOTE", "ON",   "OFF",     "KEYPRESS",
-                                       "CC",   "PROG", "CHPRESS", "BEND"};
-  for (const char* name : kNames) {
-    if (same_word(keyword, name)) return true;
+  struct Form {
+    const char* name;
+    uint8_t kind;
+    bool key;    // the first value is a key
+    int values;  // data bytes
+  };
+  // Indexed by ChannelForm from kOnForm.
+  static const Form kForms[] = {{"ON", 0x90, true, 2},       {"OFF", 0x80, true, 2},
+                                {"KEYPRESS", 0xA0, true, 2}, {"CC", 0xB0, false, 2},
+                                {"PROG", 0xC0, false, 1},    {"CHPRESS", 0xD0, false, 1}};
+  const Form& form = kForms[which - kOnForm];
+  e.status = form.kind | ch;
+  if (form.key) {
+    if (!read_key(c, &key)) return false;
+    a = key;
+  } else if (!c.number(form.values == 2 ? "controller" : "value", 0, 127, &a)) {
+    return false;
   }
-  return false;
+  e.data1 = static_cast<uint8_t>(a);
+  if (form.values == 2) {
+    if (!c.number("value", 0, 127, &b)) return false;
+    e.data2 = static_cast<uint8_t>(b);
+  }
+  return c.end_of_line(form.name);
 }
 
 void set_meta(Event& e, uint8_t type, std::vector<uint8_t>* bytes, const uint8_t* data, size_t n) {
@@ -459,7 +582,7 @@ bool read_channel_hint(LineParts& p, uint8_t) {
 
 // The lines that are not channel events, by their keyword.
 struct MetaForm {
-  const char* name;
+  std::string_view name;
   bool (*read)(LineParts& p, uint8_t value);
   uint8_t value;  // the meta type, or the status of a sysex form
 };
@@ -541,7 +664,7 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
   if (!is_digit(c.peek())) {
     return c.fail(quoted_start(c.rest()) + " is not an event line (measure|beat|tick event)");
   }
-  if (!read_position(c, &out->position)) return false;
+  if (!read_plain_position(c, &out->position) && !read_position(c, &out->position)) return false;
   c.skip_blanks();
   // A channel mark: one or two digits and ":".
   int marked = 0;
@@ -559,13 +682,14 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
   }
   std::string_view keyword = c.word();
   if (keyword.empty()) return c.fail("event missing after the position");
-  if (is_channel_keyword(keyword)) {
+  ChannelForm which = channel_form(keyword);
+  if (which != kNoChannelForm) {
     int use = marked != 0 ? marked : channel;
     if (use == 0) {
       return c.fail("channel event without a channel (write it as 01:" +
                     std::string(keyword.substr(0, 20)) + ")");
     }
-    return read_channel_event(c, keyword, use, timebase, out);
+    return read_channel_event(c, which, use, timebase, out);
   }
   if (marked != 0) {
     if (keyword[0] != '@') {

@@ -36,16 +36,23 @@ int64_t number_after(std::string_view line, size_t keyword_length) {
 const uint8_t kDefaultMeter[4] = {4, 2, 24, 8};
 const uint8_t kDefaultTempo[3] = {0x07, 0xA1, 0x20};  // 500000 microseconds: 120 per minute
 
+// Tick, then seq, as one number: the orders below compare these.
+uint64_t order_key(const Event& e) {
+  return uint64_t{e.tick} << 32 | e.seq;
+}
+
 bool before(const Event& a, const Event& b) {
-  return a.tick != b.tick ? a.tick < b.tick : a.seq < b.seq;
+  return order_key(a) < order_key(b);
 }
 
 // Sorts a block's events by tick, then by line, the off of a NOTE line counting as if it stood
 // right after the line of its on (odd seq). The writer keeps a note on one line only where this
 // gives the file's own order (pair_notes_in_order). Lines normally come in time order; then
 // merging the offs in through a small heap of the notes still sounding is much cheaper than
-// sorting everything.
-void put_in_playing_order(std::vector<Event>* events) {
+// sorting everything. `sounding` and `ordered` are scratch room, kept by the caller so that their
+// memory serves every block.
+void put_in_playing_order(std::vector<Event>* events, std::vector<uint64_t>* sounding,
+                          std::vector<Event>* ordered) {
   bool lines_in_order = true;
   uint32_t last_tick = 0;
   for (const Event& e : *events) {
@@ -60,29 +67,32 @@ void put_in_playing_order(std::vector<Event>* events) {
     std::sort(events->begin(), events->end(), before);
     return;
   }
-  auto later = [](const Event& a, const Event& b) { return before(b, a); };
-  std::vector<Event> sounding;  // a heap of offs, the earliest on top
-  std::vector<Event> ordered;
-  ordered.reserve(events->size());
-  for (const Event& e : *events) {
+  // The heap holds the order keys of the offs, the earliest on top. An event read as the k-th of
+  // its block has seq 2k, an off seq 2k + 1 with k counted from 0, so an off's seq tells where it
+  // stands in `events`: at (seq + 1) / 2.
+  const std::vector<Event>& read = *events;
+  auto later = [](uint64_t a, uint64_t b) { return a > b; };
+  // Every event comes out once: `ordered` is sized first and filled through a pointer.
+  sounding->clear();
+  ordered->resize(read.size());
+  Event* out = ordered->data();
+  auto emit_earliest_off = [&] {
+    std::pop_heap(sounding->begin(), sounding->end(), later);
+    *out++ = read[(static_cast<uint32_t>(sounding->back()) + 1) / 2];
+    sounding->pop_back();
+  };
+  for (const Event& e : read) {
+    uint64_t key = order_key(e);
     if (e.seq % 2 == 1) {
-      sounding.push_back(e);
-      std::push_heap(sounding.begin(), sounding.end(), later);
+      sounding->push_back(key);
+      std::push_heap(sounding->begin(), sounding->end(), later);
       continue;
     }
-    while (!sounding.empty() && before(sounding.front(), e)) {
-      std::pop_heap(sounding.begin(), sounding.end(), later);
-      ordered.push_back(sounding.back());
-      sounding.pop_back();
-    }
-    ordered.push_back(e);
+    while (!sounding->empty() && sounding->front() < key) emit_earliest_off();
+    *out++ = e;
   }
-  while (!sounding.empty()) {
-    std::pop_heap(sounding.begin(), sounding.end(), later);
-    ordered.push_back(sounding.back());
-    sounding.pop_back();
-  }
-  events->swap(ordered);
+  while (!sounding->empty()) emit_earliest_off();
+  events->swap(*ordered);
 }
 
 }  // namespace
@@ -188,12 +198,13 @@ bool SlgReader::read_track(Track* track) {
   while (next_line(&line)) {
     uint64_t at = lines_.line_number();
     if (is_filler(line)) continue;
-    if (starts_with_keyword(line, "@END")) {
+    // Block lines begin with "@"; most lines are events and skip both keyword tests.
+    if (line[0] == '@' && starts_with_keyword(line, "@END")) {
       if (!trim(line.substr(4)).empty()) return fail(at, "unexpected text after @END");
       end_line_ = at;
       return conductor ? resolve_first_block(track) : finish_block(track);
     }
-    if (starts_with_keyword(line, "@MTRK")) {
+    if (line[0] == '@' && starts_with_keyword(line, "@MTRK")) {
       return fail(at, "track block of line " + std::to_string(block_line) +
                           " has no @END before this @MTrk");
     }
@@ -275,7 +286,7 @@ bool SlgReader::resolve_first_block(Track* track) {
 }
 
 bool SlgReader::finish_block(Track* track) {
-  put_in_playing_order(&track->events);
+  put_in_playing_order(&track->events, &sounding_, &ordered_);
   std::vector<Event>& events = track->events;
   // The end of track lies at the latest @EOT line (or the last event) and takes the data of that
   // line. A default meter or tempo becomes an event only where it changes the one in force.

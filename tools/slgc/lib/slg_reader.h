@@ -60,6 +60,8 @@ class SlgReader {
   int64_t last_number_ = 0;
   std::vector<Pending> pending_;
   std::vector<uint64_t> lines_of_events_;  // line of each event of the block, for messages
+  std::vector<uint64_t> sounding_;         // scratch of put_in_playing_order, kept for its memory
+  std::vector<Event> ordered_;
   uint64_t end_line_ = 0;
   std::string error_;
 };

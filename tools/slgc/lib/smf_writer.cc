@@ -1,5 +1,7 @@
 #include "smf_writer.h"
 
+#include <cstring>
+
 namespace slg {
 namespace {
 
@@ -18,6 +20,23 @@ void append_number(uint32_t value, std::vector<uint8_t>* out) {
   out->push_back(bytes[0]);
 }
 
+// A variable-length number at `p`, which has room for five bytes; returns the end.
+uint8_t* put_number(uint32_t value, uint8_t* p) {
+  if (value < 0x80) {  // most delta times and lengths
+    *p = static_cast<uint8_t>(value);
+    return p + 1;
+  }
+  uint8_t bytes[5];
+  int n = 0;
+  do {
+    bytes[n++] = value & 0x7F;
+    value >>= 7;
+  } while (value > 0);
+  while (n > 1) *p++ = bytes[--n] | 0x80;
+  *p++ = bytes[0];
+  return p;
+}
+
 }  // namespace
 
 void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out) {
@@ -32,30 +51,39 @@ bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* b
   size_t chunk_start = out->size();
   append_big_endian(0x4D54726B, 4, out);  // "MTrk"
   append_big_endian(0, 4, out);           // length, filled in below
+  // The events are written through a pointer into room made beforehand (the most bytes each can
+  // take), not byte by byte through push_back.
+  size_t room = 0;
+  for (const Event& e : track.events) room += e.status < 0xF0 ? 4 + 3 : 4 + 2 + 5 + e.size;
+  size_t start = out->size();
+  out->resize(start + room);
+  uint8_t* p = out->data() + start;
   uint32_t tick = 0;
   uint8_t running = 0;
   for (size_t i = 0; i < track.events.size(); ++i) {
     const Event& e = track.events[i];
     if (e.tick - tick > kMaxDelta) {
+      out->resize(p - out->data());
       *bad_event = i;
       return false;
     }
-    append_number(e.tick - tick, out);
+    p = put_number(e.tick - tick, p);
     tick = e.tick;
     if (e.status < 0xF0) {
-      if (e.status != running) out->push_back(e.status);
+      if (e.status != running) *p++ = e.status;
       running = e.status;
-      out->push_back(e.data1);
-      if (channel_data_count(e.status) == 2) out->push_back(e.data2);
+      *p++ = e.data1;
+      if (channel_data_count(e.status) == 2) *p++ = e.data2;
       continue;
     }
     running = 0;  // sysex and meta events end running status
-    out->push_back(e.status);
-    if (e.status == kMeta) out->push_back(e.data1);
-    append_number(e.size, out);
-    out->insert(out->end(), track.bytes.begin() + e.offset,
-                track.bytes.begin() + e.offset + e.size);
+    *p++ = e.status;
+    if (e.status == kMeta) *p++ = e.data1;
+    p = put_number(e.size, p);
+    if (e.size > 0) memcpy(p, track.bytes.data() + e.offset, e.size);
+    p += e.size;
   }
+  out->resize(p - out->data());
   uint32_t end = track.end_tick > tick ? track.end_tick : tick;
   if (end - tick > kMaxDelta) {
     *bad_event = track.events.size();

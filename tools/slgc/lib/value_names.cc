@@ -41,6 +41,12 @@ int64_t rounded_quotient(int64_t numerator, int64_t denominator) {
   return (2 * numerator + denominator) / (2 * denominator);
 }
 
+// Plain ASCII tests rather than <cctype>: these run for every note line, and the C locale's
+// answers are these anyway.
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 }  // namespace
 
 void append_key_name(int key, std::string* out) {
@@ -55,18 +61,19 @@ void append_key_name(int key, std::string* out) {
 
 bool parse_key(std::string_view text, int* key) {
   if (text.empty()) return false;
-  if (isdigit(static_cast<unsigned char>(text[0]))) {
+  if (is_digit(text[0])) {
     if (text.size() > 3) return false;
     int value = 0;
     for (char c : text) {
-      if (!isdigit(static_cast<unsigned char>(c))) return false;
+      if (!is_digit(c)) return false;
       value = value * 10 + (c - '0');
     }
     if (value > 127) return false;
     *key = value;
     return true;
   }
-  int letter = toupper(static_cast<unsigned char>(text[0])) - 'A';
+  char first = text[0];
+  int letter = (first >= 'a' && first <= 'z' ? first - 32 : first) - 'A';
   if (letter < 0 || letter > 6) return false;
   int semitone = kLetterSemitones[letter];
   size_t i = 1;
@@ -79,7 +86,7 @@ bool parse_key(std::string_view text, int* key) {
   }
   bool negative = i < text.size() && text[i] == '-';
   if (negative) ++i;
-  if (i + 1 != text.size() || !isdigit(static_cast<unsigned char>(text[i]))) return false;
+  if (i + 1 != text.size() || !is_digit(text[i])) return false;
   int octave = text[i] - '0';
   if (negative) {
     if (octave != 1) return false;
