@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/grid_text.h"
@@ -198,20 +199,25 @@ TEST(FileListCountersTest, TheFrameCarriesBothTextsCentredInCyan) {
   state.drive_paths[3] = "C:\\";
   FileListScreen screen;
   screen.shown_count = 9;
-  // Other programs write to the disk meanwhile: drawn again until the free space read before and
-  // after the drawing is the same, so that the drawn text is that one.
-  std::string free;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    std::string before = free_text(dos_free_space(state.machine, 3));
-    draw_frame_and_counters(state, screen);
-    free = free_text(dos_free_space(state.machine, 3));
-    if (free == before) break;
-  }
+  draw_frame_and_counters(state, screen);
   EXPECT_EQ(grid_text(2, 1, 41),
             "\x9C" + std::string(14, '\x95') + "<9 files>" + std::string(16, '\x95') + "\x9D");
-  ASSERT_FALSE(free.empty());
-  int column = centred_column(static_cast<int>(free.size()));
-  EXPECT_EQ(grid_text(24, column, column + static_cast<int>(free.size()) - 1), free);
+  // Other programs write to the disk meanwhile, so the drawn figure is judged by its form, its
+  // place and its distance from a reading taken now, not by equality with that reading.
+  std::string bottom = grid_text(24, 1, 41);
+  size_t open = bottom.find('<');
+  size_t close = bottom.find('>');
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  std::string free = bottom.substr(open, close - open + 1);
+  std::string digits;
+  for (char c : free.substr(1, free.size() - std::string(" bytes free>").size() - 1)) {
+    if (c != ',') digits += c;
+  }
+  ASSERT_FALSE(digits.empty());
+  EXPECT_EQ(free_text(std::stoll(digits)), free);  // digits grouped by threes, the words after
+  EXPECT_EQ(static_cast<int>(open) + 1, centred_column(static_cast<int>(free.size())));
+  EXPECT_LT(std::llabs(std::stoll(digits) - dos_free_space(state.machine, 3)), 1LL << 30);
   EXPECT_EQ(grid_text(24, 1, 1), "\x9E");
   EXPECT_EQ(attribute_at(2, 16), kPlainCyan);
   EXPECT_EQ(attribute_at(24, 40), kPlainCyan);
