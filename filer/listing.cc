@@ -70,15 +70,15 @@ std::string listed_name(std::string_view text, int index) {
   return name;
 }
 
-int list_directory(const DosMachine& machine, int form, std::string_view spec, int mask_length,
-                   int files_only, int limit, std::string& text, std::span<int> codes, int& count,
-                   int& trapped_error) {
+int list_directory(const DosMachine& machine, int form, std::string_view search_path,
+                   int mask_length, int files_only, int limit, std::string& text,
+                   std::span<int> codes, int& count, int& trapped_error) {
   count = 0;
   limit = std::min<int>(limit, static_cast<int>(codes.size()));
   if (limit < 1) return kListingLimitReached;
-  mask_length = std::clamp<int>(mask_length, 0, static_cast<int>(spec.size()));
-  std::string directory(spec.substr(0, spec.size() - mask_length));
-  std::string_view mask = spec.substr(spec.size() - mask_length);
+  mask_length = std::clamp<int>(mask_length, 0, static_cast<int>(search_path.size()));
+  std::string directory(search_path.substr(0, search_path.size() - mask_length));
+  std::string_view mask = search_path.substr(search_path.size() - mask_length);
   const size_t width = form == kFullForm ? kListingLineLength : kNameLineLength;
   if (text.size() < limit * width) text.resize(limit * width, ' ');
 

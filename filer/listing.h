@@ -56,15 +56,15 @@ constexpr int kSearchFileNotFound = 2;
 constexpr int kSearchPathNotFound = 3;
 constexpr int kSearchNoMoreFiles = 18;
 
-// Lists the directory that `spec` names. `spec` is the directory path (ending in "\") followed by
-// the mask, whose length is `mask_length` ("C:\SONGS\" and "*.mid", mask_length 5); the mask is
-// only matched against names, never taken as part of the path. With
-// files_only 0 every subdirectory comes first whatever the mask ("..", never "."; hidden and system
-// directories are not listed, as the DOS search did not return them), then the files matching the
-// mask (hidden and system ones included); with any other value only the files. Entries come in the
-// view's directory order. Line i goes to text[(i - 1) * width ...] (37 or 14 characters; the text
-// grows when it is too short, lines after the last one written are left alone), its entry code to
-// codes[i - 1]; at most `limit` entries (and no more than codes holds).
+// Lists the directory that `search_path` names. `search_path` is the directory path (ending in "\")
+// followed by the mask, whose length is `mask_length` ("C:\SONGS\" and "*.mid", mask_length 5); the
+// mask is only matched against names, never taken as part of the path. With files_only 0 every
+// subdirectory comes first whatever the mask ("..", never "."; hidden and system directories are
+// not listed, as the DOS search did not return them), then the files matching the mask (hidden and
+// system ones included); with any other value only the files. Entries come in the view's directory
+// order. Line i goes to text[(i - 1) * width ...] (37 or 14 characters; the text grows when it is
+// too short, lines after the last one written are left alone), its entry code to codes[i - 1]; at
+// most `limit` entries (and no more than codes holds).
 //
 // Returns the result: 0 when the limit stopped the listing (without asking whether more entries
 // exist), else the code of the last search step: 18 (no more files) or 2 (nothing matched) for a
@@ -75,9 +75,9 @@ constexpr int kSearchNoMoreFiles = 18;
 // error) is the critical error that the screens trap: count stays 0, `trapped_error` is set to 21
 // (kDosDriveNotReady) and the result is 21 as well. `trapped_error` is left alone otherwise, so a
 // screen passes its own error state.
-int list_directory(const DosMachine& machine, int form, std::string_view spec, int mask_length,
-                   int files_only, int limit, std::string& text, std::span<int> codes, int& count,
-                   int& trapped_error);
+int list_directory(const DosMachine& machine, int form, std::string_view search_path,
+                   int mask_length, int files_only, int limit, std::string& text,
+                   std::span<int> codes, int& count, int& trapped_error);
 
 // The 12-column 8.3 layout of a name ("ABC.MID" gives "ABC     .MID", ".." gives ".." and ten
 // blanks).

@@ -35,9 +35,9 @@ Listed list(const DosMachine& machine, std::string_view directory, std::string_v
   Listed listed;
   listed.text = std::string(kListTextLength, ' ');
   listed.codes.assign(kListingLimit + 1, 0);
-  std::string spec = std::string(directory) + std::string(mask);
+  std::string search_path = std::string(directory) + std::string(mask);
   listed.result =
-      list_directory(machine, form, spec, static_cast<int>(mask.size()), files_only, limit,
+      list_directory(machine, form, search_path, static_cast<int>(mask.size()), files_only, limit,
                      listed.text, listed.codes, listed.count, listed.trapped_error);
   return listed;
 }

@@ -41,11 +41,11 @@ int drive_named_by(const DosMachine& machine, std::string_view path) {
 
 }  // namespace
 
-DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t attribute_mask,
+DosError dos_search(const DosMachine& machine, std::string_view search_path, uint8_t attribute_mask,
                     std::vector<DosEntry>& found) {
   found.clear();
   std::string_view directory, mask;
-  split_last_component(spec, directory, mask);
+  split_last_component(search_path, directory, mask);
   if (drive_not_ready(machine, drive_named_by(machine, directory))) return kDosDriveNotReady;
   ResolvedPath place = resolve_path(machine, directory);
   if (place.status != kDosOk || !is_directory(place.host_path)) return kDosPathNotFound;

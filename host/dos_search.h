@@ -10,8 +10,8 @@
 
 namespace quon {
 
-// The entries of the directory that `spec` names (a DOS or host path whose last component is a
-// mask: "C:\SONGS\*.MID") whose 8.3 names match the mask and whose attributes the search admits:
+// The entries of the directory that `search_path` names (a DOS or host path whose last component is
+// a mask: "C:\SONGS\*.MID") whose 8.3 names match the mask and whose attributes the search admits:
 // plain and read-only entries always, hidden, system and directory entries only when their bits
 // are in `attribute_mask`, as the DOS search did. ".." comes first in every directory but a
 // drive's root ("." is never given); the others follow in the view's directory order, which is
@@ -19,10 +19,10 @@ namespace quon {
 // file system.
 //
 // Returns the code of the search's last step: 18 (no more files) after at least one entry, 2 when
-// nothing matched (also when the spec ends in a separator and so names no file), 3 when the
+// nothing matched (also when the path ends in a separator and so names no file), 3 when the
 // directory does not exist or the drive letter is not one of the machine's, 5 when it cannot
 // be read, 21 when the drive is not ready (no mount, a missing mount directory, an I/O error).
-DosError dos_search(const DosMachine& machine, std::string_view spec, uint8_t attribute_mask,
+DosError dos_search(const DosMachine& machine, std::string_view search_path, uint8_t attribute_mask,
                     std::vector<DosEntry>& found);
 
 // The same search in a directory that the view has already found, given by its host path: for

@@ -59,7 +59,7 @@ TEST(DosSearch, GivesTheParentFirstThenTheEightThreeNamesInOrder) {
   EXPECT_EQ(names_of(found), (std::vector<std::string>{"SUB"}));
 
   struct Case {
-    const char* spec;
+    const char* search_path;
     DosError result;
   } cases[] = {
       {"D:\\SUB\\*.xyz", kDosFileNotFound},
@@ -70,8 +70,8 @@ TEST(DosSearch, GivesTheParentFirstThenTheEightThreeNamesInOrder) {
       {"B:\\*.*", kDosDriveNotReady},  // a letter up to the last drive without a mount
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dos_search(machine, c.spec, kDirectory, found), c.result) << c.spec;
-    EXPECT_TRUE(found.empty()) << c.spec;
+    EXPECT_EQ(dos_search(machine, c.search_path, kDirectory, found), c.result) << c.search_path;
+    EXPECT_TRUE(found.empty()) << c.search_path;
   }
   // The same directory by the host path the view found it under.
   EXPECT_EQ(dos_search_host_directory(machine, t / "Sub", false, "Z*.*", 0, found),
