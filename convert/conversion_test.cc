@@ -115,6 +115,14 @@ class Conversion : public ::testing::Test {
     }
   }
 
+  // Marks the names, converts the selection and returns what the directory held before.
+  std::map<std::string, std::string> convert(const std::vector<std::string>& names) {
+    std::map<std::string, std::string> before = files();
+    mark(names);
+    convert_selection(state, talk);
+    return before;
+  }
+
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
@@ -183,9 +191,7 @@ TEST_F(Conversion, FilterKeepsWhatAStageTakesInMarkingOrder) {
 TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
   work.file("A.RCP", "rcp A");
   work.file("B.MID", "user's B");
-  auto before = files();
-  mark({"A.RCP", "B.MID"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP", "B.MID"});
   EXPECT_EQ(talk.events, "conv A.RCP compile A.MID compile B.MID ");
   EXPECT_FALSE(state.aborted);
   EXPECT_EQ(talk.steps, 2);
@@ -199,10 +205,8 @@ TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
 
 TEST_F(Conversion, WithTheMergeOffTheSmfStaysAndTheEntryStaysPositive) {
   work.file("A.RCP", "rcp A");
-  auto before = files();
   state.switches.merger = SwitchState::kOff;
-  mark({"A.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP"});
   EXPECT_EQ(talk.events, "conv A.RCP compile A.MID ");
   EXPECT_EQ(entries(), (std::vector<int>{3}));
   auto now = files();
@@ -215,10 +219,8 @@ TEST_F(Conversion, AnExistingTextSkippedForThisFileIsLeftAndStaysPositive) {
   work.file("B.MID", "user's B");
   work.file("B.SLG", "user's text");
   work.file("C.MID", "user's C");
-  auto before = files();
   talk.answers = {-2};
-  mark({"B.MID", "C.MID"});
-  convert_selection(state, talk);
+  auto before = convert({"B.MID", "C.MID"});
   EXPECT_EQ(talk.events, "ask B.MID>B.SLG(0)=-2 compile C.MID ");
   EXPECT_EQ(entries(), (std::vector<int>{3, -4}));
   expect_kept(before);
@@ -230,10 +232,8 @@ TEST_F(Conversion, OverwriteAllAtTheFirstAsksNoMoreInTheRun) {
     work.file(std::string(base) + ".MID", "old smf");
     work.file(std::string(base) + ".SLG", "old text");
   }
-  auto before = files();
   talk.answers = {1};
-  mark({"A.RCP", "B.RCP", "C.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP", "B.RCP", "C.RCP"});
   EXPECT_EQ(talk.events,
             "ask A.RCP>A.MID(0)=1 conv A.RCP compile A.MID conv B.RCP compile B.MID "
             "conv C.RCP compile C.MID ");
@@ -251,10 +251,8 @@ TEST_F(Conversion, ThisFileAnswersAskAgainWithTheCursorOnTheLastChoice) {
   work.file("B.RCP", "rcp B");
   work.file("B.MID", "user's B");
   work.file("B.SLG", "user's B text");
-  auto before = files();
   talk.answers = {-1, -2, -1};
-  mark({"A.RCP", "B.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP", "B.RCP"});
   EXPECT_EQ(talk.events,
             "ask A.RCP>A.MID(0)=-1 conv A.RCP compile A.MID "
             "ask B.RCP>B.MID(-1)=-2 ask B.MID>B.SLG(-2)=-1 compile B.MID ");
@@ -271,10 +269,8 @@ TEST_F(Conversion, AbortAtTheSecondOfThreeStopsAtOnce) {
     work.file(std::string(base) + ".MID", std::string("user's ") + base);
   }
   work.file("C.SLG", "user's C text");
-  auto before = files();
   talk.answers = {-1, 3};
-  mark({"A.RCP", "B.RCP", "C.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP", "B.RCP", "C.RCP"});
   EXPECT_TRUE(state.aborted);
   EXPECT_EQ(talk.events, "ask A.RCP>A.MID(0)=-1 conv A.RCP compile A.MID ask B.RCP>B.MID(-1)=3 ");
   EXPECT_EQ(entries(), (std::vector<int>{-3, 4, 5}));
@@ -284,8 +280,7 @@ TEST_F(Conversion, AbortAtTheSecondOfThreeStopsAtOnce) {
   // The next run starts afresh: nothing asked yet, not aborted.
   talk.events.clear();
   talk.answers = {2};
-  mark({"C.RCP"});
-  convert_selection(state, talk);
+  convert({"C.RCP"});
   EXPECT_FALSE(state.aborted);
   EXPECT_EQ(talk.events, "ask C.RCP>C.MID(0)=2 ");
   expect_kept(before, {"A.MID"});
@@ -295,10 +290,8 @@ TEST_F(Conversion, AbortAtATextQuestionEndsTheRunBeforeTheNextFile) {
   work.file("A.MID", "user's A");
   work.file("A.SLG", "user's A text");
   work.file("B.RCP", "rcp B");
-  auto before = files();
   talk.answers = {3};
-  mark({"A.MID", "B.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.MID", "B.RCP"});
   EXPECT_TRUE(state.aborted);
   EXPECT_EQ(talk.events, "ask A.MID>A.SLG(0)=3 ");
   EXPECT_EQ(files().size(), before.size());
@@ -311,10 +304,8 @@ TEST_F(Conversion, SkipAllSkipsLaterConflictsButStillMakesMissingTexts) {
   work.file("B.RCP", "rcp B");
   work.file("B.MID", "user's B");
   work.file("B.SLG", "user's B text");
-  auto before = files();
   talk.answers = {2};
-  mark({"A.RCP", "B.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP", "B.RCP"});
   EXPECT_EQ(talk.events, "ask A.RCP>A.MID(0)=2 compile A.MID ");
   EXPECT_EQ(entries(), (std::vector<int>{-3, 4}));
   expect_kept(before);
@@ -323,9 +314,7 @@ TEST_F(Conversion, SkipAllSkipsLaterConflictsButStillMakesMissingTexts) {
 TEST_F(Conversion, AConverterThatWritesNothingLeavesNoTextAndNoQuestion) {
   work.file("A.SNG", "sng A");
   work.file("A.SLG", "user's A text");  // never asked about: there is no SMF to make it from
-  auto before = files();
-  mark({"A.SNG"});
-  convert_selection(state, talk);
+  auto before = convert({"A.SNG"});
   EXPECT_EQ(talk.events, "nothing A.SNG ");
   EXPECT_EQ(entries(), (std::vector<int>{3}));
   EXPECT_FALSE(state.aborted);
@@ -336,9 +325,7 @@ TEST_F(Conversion, AConverterThatWritesNothingLeavesNoTextAndNoQuestion) {
 TEST_F(Conversion, TextsAreLeftAloneAndAToolWithoutATemplateRunsNothing) {
   work.file("A.SLG", "user's A text");
   work.file("B.MM2", "mm2 B");
-  auto before = files();
-  mark({"A.SLG", "B.MM2"});
-  convert_selection(state, talk);
+  auto before = convert({"A.SLG", "B.MM2"});
   EXPECT_EQ(talk.events, "");
   EXPECT_EQ(entries(), (std::vector<int>{3, 4}));
   EXPECT_EQ(files().size(), before.size());
@@ -370,10 +357,8 @@ TEST_F(Conversion, HostNamesThatAreNoDosNamesGoThroughTheirAliases) {
 
 TEST_F(Conversion, WithoutAMountedCurrentDriveNoToolRuns) {
   work.file("A.RCP", "rcp A");
-  auto before = files();
   state.machine.current_drive = 4;  // D: has no mount
-  mark({"A.RCP"});
-  convert_selection(state, talk);
+  auto before = convert({"A.RCP"});
   EXPECT_EQ(talk.events, "");
   EXPECT_EQ(files().size(), before.size());
   expect_kept(before);

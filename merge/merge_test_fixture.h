@@ -151,4 +151,12 @@ inline std::vector<std::string> format1_text(int timebase, int last_measure,
   return lines;
 }
 
+// The merged text as the linking writes it: the arrange-form header, then these track lines.
+inline std::vector<std::string> arrange_form(int timebase, const std::vector<std::string>& tracks) {
+  std::vector<std::string> lines = {"%MIDIFILE ARRANGE FORM", "@MThd", "@FORMAT 1",
+                                    "@TIMEBASE " + std::to_string(timebase), "@END"};
+  lines.insert(lines.end(), tracks.begin(), tracks.end());
+  return lines;
+}
+
 }  // namespace quon

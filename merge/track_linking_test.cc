@@ -67,29 +67,26 @@ TEST(TrackLinking, TracksWithoutPiecesGetNoBlock) {
   ASSERT_TRUE(dissolve_tracks(f.state, talk, check).ok());
   ASSERT_TRUE(link_tracks(f.state, talk, check).ok());
   EXPECT_EQ(check.highest_track, 10);
-  EXPECT_EQ(f.lines_of("SMFmerge.SLG"), (std::vector<std::string>{"%MIDIFILE ARRANGE FORM",
-                                                                  "@MThd",
-                                                                  "@FORMAT 1",
-                                                                  "@TIMEBASE 480",
-                                                                  "@END",
-                                                                  "@MTrk 1",
-                                                                  "1|1|000 @BEAT 4/4",
-                                                                  "3|1|000 @CH 1",
-                                                                  "3|1|000 @BEAT 4/4",
-                                                                  "@END",
-                                                                  "",
-                                                                  "@MTrk 2",
-                                                                  "2|1|000 01:CC 7 1",
-                                                                  "@END",
-                                                                  "",
-                                                                  "@MTrk 3",
-                                                                  "@END",
-                                                                  "",
-                                                                  "@MTrk 10",
-                                                                  "3|1|000 @CH 10",
-                                                                  "3|1|000 10:CC 7 1",
-                                                                  "@END",
-                                                                  ""}));
+  EXPECT_EQ(f.lines_of("SMFmerge.SLG"), arrange_form(480, {
+                                                              "@MTrk 1",
+                                                              "1|1|000 @BEAT 4/4",
+                                                              "3|1|000 @CH 1",
+                                                              "3|1|000 @BEAT 4/4",
+                                                              "@END",
+                                                              "",
+                                                              "@MTrk 2",
+                                                              "2|1|000 01:CC 7 1",
+                                                              "@END",
+                                                              "",
+                                                              "@MTrk 3",
+                                                              "@END",
+                                                              "",
+                                                              "@MTrk 10",
+                                                              "3|1|000 @CH 10",
+                                                              "3|1|000 10:CC 7 1",
+                                                              "@END",
+                                                              "",
+                                                          }));
 }
 
 }  // namespace

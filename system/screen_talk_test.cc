@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/sjis.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scripted_keys.h"
@@ -24,6 +26,12 @@ std::string row(int r) {
 
 void expect_attributes(int r, int first, int last, uint8_t attribute) {
   for (int c = first; c <= last; ++c) EXPECT_EQ(attribute_at(r, c), attribute) << r << "," << c;
+}
+
+// The merge panels' rows by number, each as shown from column 23.
+void expect_panel(const std::map<int, std::string>& rows) {
+  for (const auto& [r, shown] : rows)
+    EXPECT_EQ(row(r), std::string(22, ' ') + shown) << "row " << r;
 }
 
 TEST(ScreenTalk, TheChecksVerdictLinesAndQuestion) {
@@ -72,22 +80,21 @@ TEST(ScreenTalk, TheDissolvingPanel) {
 
   EXPECT_EQ(row(1), " SMF" + sjis("連結") + " : Track" + sjis("解体作業中"));
   expect_attributes(1, 1, 80, kYellowTitle);
-  const std::string at23(22, ' ');
-  EXPECT_EQ(row(7), at23 + sjis("解体対象File : ") + "C:\\SONGS\\A.SLG");
-  EXPECT_EQ(row(8), at23 + "Format Type  : 0  -> 1");
-  EXPECT_EQ(row(9), at23 + "Timebase     : 96  -> 480");
-  EXPECT_EQ(row(11), at23 + sjis("解体出力File : ") + "/TMP/WORK/_tmp_001.???");
-  EXPECT_EQ(row(12), at23 + "Track No.    : now dissolving ...");
-  EXPECT_EQ(row(13), at23 + "Measure      : 12");
+  expect_panel({{7, sjis("解体対象File : ") + "C:\\SONGS\\A.SLG"},
+                {8, "Format Type  : 0  -> 1"},
+                {9, "Timebase     : 96  -> 480"},
+                {11, sjis("解体出力File : ") + "/TMP/WORK/_tmp_001.???"},
+                {12, "Track No.    : now dissolving ..."},
+                {13, "Measure      : 12"}});
 
   panel.format_type = 1;
   panel.timebase = 480;
   talk.dissolve_file(panel);
   talk.dissolve_piece("_tmp_001.002", 2);
-  EXPECT_EQ(row(8), at23 + "Format Type  : 1");
-  EXPECT_EQ(row(9), at23 + "Timebase     : 480");
-  EXPECT_EQ(row(11), at23 + sjis("解体出力File : ") + "/TMP/WORK/_tmp_001.002");
-  EXPECT_EQ(row(12), at23 + "Track No.    : 2");
+  expect_panel({{8, "Format Type  : 1"},
+                {9, "Timebase     : 480"},
+                {11, sjis("解体出力File : ") + "/TMP/WORK/_tmp_001.002"},
+                {12, "Track No.    : 2"}});
 }
 
 TEST(ScreenTalk, TheLinkingPanel) {
@@ -106,13 +113,12 @@ TEST(ScreenTalk, TheLinkingPanel) {
 
   EXPECT_EQ(row(1), " SMF" + sjis("連結") + " : Track" + sjis("連結作業中"));
   expect_attributes(1, 1, 80, kCyanTitle);
-  const std::string at23(22, ' ');
-  EXPECT_EQ(row(7), at23 + sjis("連結先File   : ") + "C:\\A\\VERY\\..\\SONGS\\SMFmerge.SLG");
-  EXPECT_EQ(row(8), at23 + "Format Type  : 1");
-  EXPECT_EQ(row(9), at23 + "Timebase     : 480");
-  EXPECT_EQ(row(11), at23 + sjis("連結元File   : ") + "_tmp_002.003");
-  EXPECT_EQ(row(12), at23 + "Track No.    : 3 / 10");
-  EXPECT_EQ(row(13), at23 + "Measure      : 9");
+  expect_panel({{7, sjis("連結先File   : ") + "C:\\A\\VERY\\..\\SONGS\\SMFmerge.SLG"},
+                {8, "Format Type  : 1"},
+                {9, "Timebase     : 480"},
+                {11, sjis("連結元File   : ") + "_tmp_002.003"},
+                {12, "Track No.    : 3 / 10"},
+                {13, "Measure      : 9"}});
 }
 
 TEST(ScreenTalk, TheCompletionScreen) {
