@@ -34,8 +34,16 @@ void run(const AppState& state, UserTalk& talk, const std::string& command_line)
   talk.run_tool(command_line, host_directory);
 }
 
-bool skips(int answer) {
-  return answer == 2 || answer == -2;
+// Before `target` is replaced: asks unless the run's answer already holds for every file, and
+// tells whether the tool runs. An abort sets state.aborted.
+bool may_replace(AppState& state, UserTalk& talk, std::string_view source, std::string_view target,
+                 int& answer) {
+  if (answer < 1) talk.confirm_overwrite(source, target, answer);
+  if (answer == 3) {
+    state.aborted = true;
+    return false;
+  }
+  return answer != 2 && answer != -2;
 }
 
 }  // namespace
@@ -70,13 +78,8 @@ void compile_to_slg(AppState& state, UserTalk& talk, std::string_view directory,
     }
     return;
   }
-  if (answer < 1) talk.confirm_overwrite(smf, text, answer);
-  if (answer == 3) {
-    state.aborted = true;
-    return;
-  }
   // The text was there before: the entry stays positive, so nothing deletes it later.
-  if (!skips(answer)) run(state, talk, command_line);
+  if (may_replace(state, talk, smf, text, answer)) run(state, talk, command_line);
 }
 
 void convert_selection(AppState& state, UserTalk& talk) {
@@ -92,21 +95,12 @@ void convert_selection(AppState& state, UserTalk& talk) {
     const std::string smf = base_name + "MID";
     bool created = false;
     if (is_foreign(extension)) {
-      bool skip = false;
-      if (exists(state, smf)) {
-        if (answer < 1) talk.confirm_overwrite(source, smf, answer);
-        if (answer == 3) {
-          state.aborted = true;
-          return;
-        }
-        skip = skips(answer);
-      } else {
-        created = true;
-      }
-      if (!skip) {
+      created = !exists(state, smf);
+      if (created || may_replace(state, talk, source, smf, answer)) {
         run(state, talk,
             build_host_command(state, 0, converter_template(state, extension), directory, source));
       }
+      if (state.aborted) return;
     }
     if (is_on(state.switches.compiler) && (is_foreign(extension) || extension == "MID")) {
       compile_to_slg(state, talk, directory, base_name, i, answer);
