@@ -77,7 +77,7 @@ struct Dissolving {
     }
     int32_t measure = whole_number(shape.leading);
     if (rescale) {
-      rescale_position_line(line, true, ratio, out, measure);
+      rescale_position_line(line, ratio, out, measure);
       piece.writer.put(out);
     } else {
       piece.writer.put(line);
@@ -215,20 +215,17 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
 
 }  // namespace
 
-void rescale_position_line(std::string_view line, bool rescale, float ratio, std::string& out,
-                           int32_t& measure) {
+void rescale_position_line(std::string_view line, float ratio, std::string& out, int32_t& measure) {
   out.assign(line);
-  if (rescale) {
-    for (int k = 2; k <= 3; ++k) {
-      size_t separator = separator_index(out, k);
-      if (separator == std::string::npos) break;
-      NumberField field = field_after(out, separator);
-      double ticks = field_value(out, field);
-      // Whole ticks: a ratio that is not whole would leave a fraction in the field.
-      if (ticks > 0) {
-        int64_t scaled = whole_number(ticks * static_cast<double>(ratio));
-        replace_field(out, field, zero_padded(scaled, 3));
-      }
+  for (int k = 2; k <= 3; ++k) {
+    size_t separator = separator_index(out, k);
+    if (separator == std::string::npos) break;
+    NumberField field = field_after(out, separator);
+    double ticks = field_value(out, field);
+    // Whole ticks: a ratio that is not whole would leave a fraction in the field.
+    if (ticks > 0) {
+      int64_t scaled = whole_number(ticks * static_cast<double>(ratio));
+      replace_field(out, field, zero_padded(scaled, 3));
     }
   }
   size_t first = separator_index(out, 1);

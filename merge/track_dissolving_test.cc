@@ -25,7 +25,7 @@ TEST(TrackDissolving, TicksAreRescaledToWholeTicks) {
   for (const Case& c : cases) {
     std::string out;
     int32_t measure = 0;
-    rescale_position_line(c.line, true, c.ratio, out, measure);
+    rescale_position_line(c.line, c.ratio, out, measure);
     EXPECT_EQ(out, c.written);
     EXPECT_EQ(measure, c.measure);
   }
