@@ -2,7 +2,6 @@
 // be. The client takes the nine bytes of the head and exactly one answer of the length it
 // announces, or fails; it never takes more than was sent, nor more than a message may be long.
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,16 +39,7 @@ FuzzHandler& fuzz_handler() {
 void run_handler(int listen_fd, std::string_view bytes) {
   int fd = accept(listen_fd, nullptr, nullptr);
   if (fd < 0) std::abort();
-  while (!bytes.empty()) {
-    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) break;
-    bytes.remove_prefix(static_cast<size_t>(sent));
-  }
-  shutdown(fd, SHUT_WR);
-  char sink[4096];
-  while (recv(fd, sink, sizeof sink, 0) > 0) {
-  }
-  close(fd);
+  send_then_drain(fd, bytes);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // run, removed when the run ends (a crash leaves it for a look).
 #pragma once
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quon {
 
@@ -29,6 +33,22 @@ inline const std::string& fuzz_scratch_directory(const char* two_letters) {
   }();
   (void)removed_at_exit;
   return directory;
+}
+
+// The far end of a socket under test: sends the bytes (stopping early if the other side ends the
+// connection), closes its sending side, takes whatever comes back until the other side closes,
+// and closes the socket.
+inline void send_then_drain(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+  shutdown(fd, SHUT_WR);
+  char sink[4096];
+  while (recv(fd, sink, sizeof sink, 0) > 0) {
+  }
+  close(fd);
 }
 
 }  // namespace quon

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -62,16 +61,7 @@ void run_peer(const std::string& socket_path, std::string_view bytes) {
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) std::abort();
-  while (!bytes.empty()) {
-    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) break;  // the companion ended the connection
-    bytes.remove_prefix(static_cast<size_t>(sent));
-  }
-  shutdown(fd, SHUT_WR);
-  char sink[4096];
-  while (recv(fd, sink, sizeof sink, 0) > 0) {
-  }
-  close(fd);
+  send_then_drain(fd, bytes);
 }
 
 }  // namespace
