@@ -4,19 +4,11 @@
 #include <fstream>
 #include <string_view>
 
+#include "merge/slg_text.h"
+
 namespace quon {
 
 namespace {
-
-bool starts_with_lowered(std::string_view text, std::string_view keyword) {
-  if (text.size() < keyword.size()) return false;
-  for (size_t i = 0; i < keyword.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != keyword[i]) return false;
-  }
-  return true;
-}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -85,18 +77,18 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
   while (std::getline(in, raw)) {
     std::string_view line = trimmed(raw);
     if (!seen_first_track) {
-      if (starts_with_lowered(line, "@mtrk")) in_first_track = seen_first_track = true;
+      if (starts_with_keyword(line, "@mtrk")) in_first_track = seen_first_track = true;
       continue;
     }
     if (!in_first_track) break;
-    if (starts_with_lowered(line, "@end")) break;
+    if (starts_with_keyword(line, "@end")) break;
     int64_t measure = 0, beat = 0, tick = 0;
     if (!read_position(line, measure, beat, tick)) continue;
     size_t space = line.find(' ');
     if (space == std::string_view::npos) continue;
     std::string_view event = trimmed(line.substr(space));
-    bool is_beat = starts_with_lowered(event, "@beat");
-    bool is_tempo = starts_with_lowered(event, "@tempo");
+    bool is_beat = starts_with_keyword(event, "@beat");
+    bool is_tempo = starts_with_keyword(event, "@tempo");
     if (!is_beat && !is_tempo) continue;
     answer_until(measure, beat == 1 && tick == 0);
     if (is_tempo) {
