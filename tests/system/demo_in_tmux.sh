@@ -6,30 +6,15 @@
 #   demo_in_tmux.sh BIN_DIR
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
-built=$(realpath "$1")
+source "$(dirname "$0")/quon_fixture.sh"
 source_dir=$(realpath "$(dirname "$0")/../..")
-term=$(available_terms tmux-256color screen-256color screen | head -n 1)
-if [ -z "$term" ]; then
-  echo "SKIP: no terminfo entry for tmux or screen"
-  exit 77
-fi
-if ! command -v midicsv >/dev/null; then
-  echo "SKIP: midicsv is needed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
-tmux_setup "$term"
-# The programs installed in the test's own directory, as a build that is already made.
-mkdir -p "$work/build/bin"
-for program in quon quon-system slgc quon-view quon.cfg; do
-  cp "$built/$program" "$work/build/bin/" || fail "$program is not built in $built"
-done
+# The programs installed in $work/bin make $work a build that is already made, for demo.sh.
+begin_quon_test "$1" midicsv
 demo="$work/demo"
-status_of() { cat "$work/$1.status" 2>/dev/null; }
-ended_with() { [ "$(status_of "$1")" = "$2" ]; }
 notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
 
 tm new-session -d -s demo -x 80 -y 25 \
-  "env QUON_BUILD_DIR='$work/build' QUON_DEMO_DIR='$demo' '$source_dir/scripts/demo.sh'; echo \$? > '$work/demo.status'; sleep 600"
+  "env QUON_BUILD_DIR='$work' QUON_DEMO_DIR='$demo' '$source_dir/scripts/demo.sh'; echo \$? > '$work/demo.status'; sleep 600"
 wait_for "the demo's file list" pane_shows demo "<5 files>"
 # The sizes of the two songs after "..", which the keys mark.
 sizes=$(capture demo | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)

@@ -11,18 +11,7 @@
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
 source "$(dirname "$0")/quon_fixture.sh"
-built=$(realpath "$1")
-term=$(available_terms tmux-256color screen-256color screen | head -n 1)
-if [ -z "$term" ]; then
-  echo "SKIP: no terminfo entry for tmux or screen"
-  exit 77
-fi
-if ! command -v csvmidi >/dev/null; then
-  echo "SKIP: csvmidi is needed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
-tmux_setup "$term"
-install_programs "$built"
+begin_quon_test "$1" csvmidi
 make_fixture
 
 # Rows 1-23 with their attributes (row 24 holds the free space, which may change meanwhile).

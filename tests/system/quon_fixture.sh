@@ -1,15 +1,37 @@
 # Shared by the whole-program tests: a directory of songs made with csvmidi (so nothing in it
 # depends on slgc), a home with a test quon.cfg that names the real slgc, a converter for the RCP
 # kind and an editor that writes down its arguments, and quon started in a tmux session as a
-# person starts it. Source it after tests/support/tmux_session.sh; call install_programs after
-# tmux_setup.
+# person starts it. Source it after tests/support/tmux_session.sh, then call begin_quon_test.
 #
 # The programs are installed in the test's own directory, and the songs directory is drive C:
 # itself, so nothing on screen depends on where the checkout or the test lies.
 
-# Copies the built programs (from BUILT_DIR) into $work/bin; $bin names them from then on.
-install_programs() {
-  local built=$1 program
+# Begins a whole-program test: exits 77 (skipped) without a terminfo entry for tmux or screen or
+# without one of the COMMANDS, then sets up the tmux server and copies the built programs (from
+# BUILT_DIR) into $work/bin; $bin names them from then on.
+#   begin_quon_test BUILT_DIR [COMMAND...]
+begin_quon_test() {
+  local built term program missing=()
+  built=$(realpath "$1")
+  shift
+  term=$(available_terms tmux-256color screen-256color screen | head -n 1)
+  if [ -z "$term" ]; then
+    echo "SKIP: no terminfo entry for tmux or screen"
+    exit 77
+  fi
+  for program in "$@"; do
+    command -v "$program" >/dev/null || missing+=("$program")
+  done
+  if [ ${#missing[@]} -eq 1 ]; then
+    echo "SKIP: ${missing[0]} is needed (scripts/install-deps.sh installs it)"
+    exit 77
+  elif [ ${#missing[@]} -gt 1 ]; then
+    local listed
+    listed=$(printf ' and %s' "${missing[@]}")
+    echo "SKIP: ${listed# and } are needed (scripts/install-deps.sh installs them)"
+    exit 77
+  fi
+  tmux_setup "$term"
   bin="$work/bin"
   mkdir -p "$bin"
   for program in quon quon-system slgc quon-view quon.cfg; do

@@ -12,19 +12,8 @@
 #   quon_in_tmux.sh BIN_DIR
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
-built=$(realpath "$1")
-term=$(available_terms tmux-256color screen-256color screen | head -n 1)
-if [ -z "$term" ]; then
-  echo "SKIP: no terminfo entry for tmux or screen"
-  exit 77
-fi
-tmux_setup "$term"
-
-bin="$work/bin"
-mkdir -p "$bin"
-for program in quon quon-system slgc quon-view quon.cfg; do
-  cp "$built/$program" "$bin/" || fail "$program is not built in $built"
-done
+source "$(dirname "$0")/quon_fixture.sh"
+begin_quon_test "$1"
 
 songs="$work/My Songs"
 mkdir -p "$songs"
@@ -39,8 +28,6 @@ start() {
   tm new-session -d -s "$name" -x 80 -y 25 -c "$directory" \
     "env $* ; echo \$? > '$work/$name.status'; sleep 600"
 }
-status_of() { cat "$work/$1.status" 2>/dev/null; }
-ended_with() { [ "$(status_of "$1")" = "$2" ]; }
 
 # 1. A normal start: the file list shows the current directory in 8.3 names, and the switch panel
 # what the shipped quon.cfg gave: the merger and the compiler on (their %QUON_HOME% programs were

@@ -12,18 +12,7 @@
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
 source "$(dirname "$0")/quon_fixture.sh"
-built=$(realpath "$1")
-term=$(available_terms tmux-256color screen-256color screen | head -n 1)
-if [ -z "$term" ]; then
-  echo "SKIP: no terminfo entry for tmux or screen"
-  exit 77
-fi
-if ! command -v midicsv >/dev/null || ! command -v csvmidi >/dev/null; then
-  echo "SKIP: midicsv and csvmidi are needed (scripts/install-deps.sh installs them)"
-  exit 77
-fi
-tmux_setup "$term"
-install_programs "$built"
+begin_quon_test "$1" midicsv csvmidi
 make_fixture
 sum_a=$(cksum <"$songs/A.MID")
 sum_b=$(cksum <"$songs/B.RCP")
