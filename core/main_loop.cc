@@ -6,17 +6,8 @@
 
 namespace quon {
 
-namespace {
-
-constexpr int kQuitTrap = 15;
-
-}  // namespace
-
 void start_up(AppState& state) {
-  SetKeyTrapHandler(kQuitTrap, quit_popup, &state);
-  // No shift key held, and the key code of the Stop key.
-  DefineKeyTrap(kQuitTrap, std::string{'\0', static_cast<char>(0x46)});
-  EnableKeyTrap(kQuitTrap);
+  arm_quit_key(state);
   ClearText();
   // The constants (version, signature, file names, hand-over limit) are the record's initial
   // values.

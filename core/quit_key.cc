@@ -27,6 +27,13 @@ void write_at(int row, const std::string& text) {
 
 }  // namespace
 
+void arm_quit_key(AppState& state) {
+  SetKeyTrapHandler(kStopTrap, quit_popup, &state);
+  // No shift key held, and the key code of the Stop key.
+  DefineKeyTrap(kStopTrap, std::string{'\0', static_cast<char>(0x46)});
+  EnableKeyTrap(kStopTrap);
+}
+
 void quit_popup(void* context) {
   const AppState* state = static_cast<const AppState*>(context);
   DisableKeyTrap(kStopTrap);

@@ -2,7 +2,12 @@
 // whether to end the program.
 #pragma once
 
+#include "core/app_state.h"
+
 namespace quon {
+
+// Arms the Stop key's trap with quit_popup, whose context is the state.
+void arm_quit_key(AppState& state);
 
 // The handler of the quit key's trap; its context is the AppState. "yes" ends the program; "no"
 // or Esc puts the screen and the cursor back exactly as they were and returns to the interrupted
