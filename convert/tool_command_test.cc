@@ -2,31 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "host/process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace quon {
 
 namespace {
-
-// Runs a command line as the system does, through /bin/sh -c in `directory`.
-int run_shell(const std::string& directory, const std::string& command_line) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    execl("/bin/sh", "sh", "-c", command_line.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,7 +47,7 @@ TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
 
     std::string line =
         build_host_command(state, 0, tool + " $c --base $x", dos_directory, dos_name);
-    run_shell(scratch.path(), line);
+    run_host_command(line, scratch.path());
     std::string base = std::string(name).substr(0, std::string(name).rfind('.'));
     EXPECT_EQ(read_file(scratch / "args.out"),
               "[3][" + std::string(name) + "][--base][" + base + "]")
