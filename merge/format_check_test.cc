@@ -162,12 +162,6 @@ TEST(FormatCheck, AnUnwritableWorkDirectoryStopsBeforeAnyTextIsDeleted) {
   EXPECT_FALSE(f.exists("SMFmerge.SLG"));
 }
 
-}  // namespace
-}  // namespace quon
-
-namespace quon {
-namespace {
-
 // The Stop key ends the program between two steps; here the talk stops the merge there.
 struct Stopped {};
 class StoppingTalk : public RecordingTalk {

@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <thread>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
