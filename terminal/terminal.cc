@@ -81,7 +81,7 @@ void choose_locale() {
 }
 
 void append_restore(const char* bytes) {
-  if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
+  if (bytes == nullptr) return;
   size_t length = std::strlen(bytes);
   if (g_restore_length + length > sizeof g_restore) return;
   std::memcpy(g_restore + g_restore_length, bytes, length);
@@ -93,19 +93,15 @@ void append_restore(const char* bytes) {
 void prepare_restore() {
   g_restore_length = 0;
   append_restore("\030");  // CAN: ends any escape sequence that the signal cut short
-  append_restore(tigetstr("sgr0"));
+  append_restore(terminal_string("sgr0"));
   append_restore(cursor_style_reset());
-  append_restore(tigetstr("cnorm"));
-  append_restore(tigetstr("rmkx"));
-  char* leave_screen = tigetstr("rmcup");
-  if (leave_screen != nullptr && leave_screen != reinterpret_cast<char*>(-1)) {
+  append_restore(terminal_string("cnorm"));
+  append_restore(terminal_string("rmkx"));
+  if (const char* leave_screen = terminal_string("rmcup")) {
     append_restore(leave_screen);
   } else {
     // No second screen to leave: the shell goes on below the last row, as after endwin.
-    char* move = tigetstr("cup");
-    if (move != nullptr && move != reinterpret_cast<char*>(-1)) {
-      append_restore(tiparm(move, LINES - 1, 0));
-    }
+    if (const char* move = terminal_string("cup")) append_restore(tiparm(move, LINES - 1, 0));
     append_restore("\r\n");
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/sjis.h"
+#include "terminal/terminal_render.h"
 
 namespace quon {
 
@@ -249,8 +250,8 @@ void load_key_map(KeyMap& map) {
   for (const auto& base : kModifiableKeys) {
     for (int modifiers = 2; modifiers <= 8; ++modifiers) {
       std::string name = std::string(base.name) + static_cast<char>('0' + modifiers);
-      char* sequence = tigetstr(name.c_str());
-      if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+      const char* sequence = terminal_string(name.c_str());
+      if (sequence == nullptr) continue;
       int code = key_defined(sequence);
       if (code > 0) map.extra.push_back({code, base.special, 0, (modifiers - 1) % 2 == 1});
     }

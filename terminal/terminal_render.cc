@@ -137,11 +137,6 @@ void write_to_stdscr(void* context, int row, int column, const ShownCell* cells,
   mvadd_wchnstr(row - 1, column - 1, run, n);
 }
 
-const char* terminal_string(const char* name) {
-  char* s = tigetstr(name);
-  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
-
 // The cursor's shape from its raster lines: a cursor reaching into the upper half of the cell is
 // a block, one in the lower half an underline.
 bool block_cursor(const TextState& text) {
@@ -216,6 +211,11 @@ int terminal_width(char32_t c) {
 
 const char* cursor_style_reset() {
   return terminal_string("Se");
+}
+
+const char* terminal_string(const char* name) {
+  char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
 }  // namespace quon

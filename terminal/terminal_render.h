@@ -88,5 +88,7 @@ void render_screen(TerminalRenderer& renderer, const Screen& screen);
 int terminal_width(char32_t c);
 // The cursor-style sequence that gives the terminal its own cursor back, or null.
 const char* cursor_style_reset();
+// The terminfo string capability `name`, or null when the terminal has none.
+const char* terminal_string(const char* name);
 
 }  // namespace quon
