@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,7 +30,7 @@ FuzzCompanion& fuzz_companion() {
     const char* directory = fuzz_scratch_directory("QL").c_str();
     std::string socket_path = std::string(directory) + "/96";
     made.listen_fd = listen_on_socket(socket_path);
-    if (made.listen_fd < 0) std::abort();
+    check(made.listen_fd >= 0);
     setenv(kVectorsVariable, ("96=" + socket_path).c_str(), 1);
     return made;
   }();
