@@ -14,23 +14,6 @@ constexpr size_t kReadBlock = size_t{1} << 16;
 
 }  // namespace
 
-bool dos_next_line(DosTextFile& file, std::string& line) {
-  line.clear();
-  std::FILE* in = file.file;
-  if (in == nullptr) return false;
-  int c = 0;
-  bool any = false;
-  while ((c = getc_unlocked(in)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
-  }
-  if (!any) return false;
-  if (c == EOF && line == "\x1A") return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
 void DosLineReader::start(DosTextFile& file) {
   file_ = &file;
   begin_ = end_ = 0;

@@ -12,10 +12,6 @@
 
 namespace quon {
 
-// As dos_read_line (CR LF or LF, a last line of Ctrl-Z ends the text), for the first lines of a
-// long text.
-bool dos_next_line(DosTextFile& file, std::string& line);
-
 // Reads a text line by line in large blocks into a buffer of its own: each line is a view that
 // holds until the next one is read. Lines end as for dos_read_line.
 class DosLineReader {

@@ -61,7 +61,8 @@ bool dos_read_line(DosTextFile& file, std::string& line) {
   if (file.file == nullptr) return false;
   int c = 0;
   bool any = false;
-  while ((c = std::getc(file.file)) != EOF) {
+  // One owner per file, so the stream need not lock for every byte of a long text.
+  while ((c = getc_unlocked(file.file)) != EOF) {
     any = true;
     if (c == '\n') break;
     line += static_cast<char>(c);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "convert/conversion.h"
-#include "host/dos_text_checked.h"
+#include "host/dos_machine.h"
 #include "merge/merge_completion.h"
 #include "merge/slg_text.h"
 #include "merge/track_dissolving.h"
@@ -29,7 +29,7 @@ bool read_slg_header(const AppState& state, std::string_view file_name, int& for
   DosTextFile file;
   if (dos_open_text(state.machine, file_name, file) != kDosOk) return false;
   std::string line;
-  while (dos_next_line(file, line)) {
+  while (dos_read_line(file, line)) {
     if (size_t at = find_keyword(line, "@format"); at != std::string::npos) {
       format_type = number_after(line, at, 7, 3);
     }
