@@ -34,10 +34,14 @@ inline bool next_key(HostKey& key, int timeout_ms) {
 }
 
 // scripted_keys::install, with the screen kept at every key.
-inline void install(std::initializer_list<HostKey> keys = {}) {
+inline void install(const std::vector<HostKey>& keys) {
   scripted_keys::install(keys);
   the_screen().host.next_key = next_key;
   taken().clear();
+}
+
+inline void install(std::initializer_list<HostKey> keys = {}) {
+  install(std::vector<HostKey>(keys));
 }
 
 // The screen as it was when the first key with these bytes (or this special code) was taken.
