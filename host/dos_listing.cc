@@ -130,6 +130,18 @@ int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entr
   return list_with_names(nullptr, host_dir, entries);
 }
 
+DosEntry dos_parent_entry(const std::string& host_dir) {
+  DosEntry parent;
+  parent.dos_name = parent.host_name = "..";
+  parent.attributes = kDirectory;  // as DOS shows it, whatever the parent is
+  struct stat parent_stat;
+  if (stat(joined(host_dir, "..").c_str(), &parent_stat) == 0) {
+    time_t modified = parent_stat.st_mtime;
+    localtime_r(&modified, &parent.modified);
+  }
+  return parent;
+}
+
 DosError list_dos_directory(const DosMachine& machine, std::string_view path,
                             std::vector<DosEntry>& entries) {
   entries.clear();
@@ -142,17 +154,7 @@ DosError list_dos_directory(const DosMachine& machine, std::string_view path,
   if (int error = list_host_directory(machine, place.host_path, found)) {
     return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
   }
-  if (!is_drive_root(machine, place)) {
-    DosEntry parent;
-    parent.dos_name = parent.host_name = "..";
-    parent.attributes = kDirectory;  // as DOS shows it, whatever the parent is
-    struct stat parent_stat;
-    if (stat(joined(place.host_path, "..").c_str(), &parent_stat) == 0) {
-      time_t modified = parent_stat.st_mtime;
-      localtime_r(&modified, &parent.modified);
-    }
-    entries.push_back(std::move(parent));
-  }
+  if (!is_drive_root(machine, place)) entries.push_back(dos_parent_entry(place.host_path));
   for (DosEntry& entry : found) entries.push_back(std::move(entry));
   return kDosOk;
 }

@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_machine.h"
+
 namespace quon {
 
 // The names in a host directory in the kernel's order, "." and ".." left out. Returns 0 or an
 // errno value.
 int read_host_names(const std::string& host_dir, std::vector<std::string>& names);
+
+// The ".." entry that the DOS directory search gives in `host_dir`: a directory, dated as the
+// parent is.
+DosEntry dos_parent_entry(const std::string& host_dir);
 
 }  // namespace quon

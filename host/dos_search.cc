@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/dos_listing.h"
 #include "host/dos_paths.h"
 
 namespace quon {
@@ -69,15 +70,7 @@ DosError dos_search_host_directory(const DosMachine& machine, const std::string&
             [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
 
   if (!at_drive_root && search_admits(attribute_mask, kDirectory) && dos_mask_matches(mask, "..")) {
-    DosEntry parent;
-    parent.dos_name = parent.host_name = "..";
-    parent.attributes = kDirectory;  // as DOS shows it, whatever the parent is
-    struct stat parent_stat;
-    if (stat((host_dir + "/..").c_str(), &parent_stat) == 0) {
-      time_t modified = parent_stat.st_mtime;
-      localtime_r(&modified, &parent.modified);
-    }
-    found.push_back(std::move(parent));
+    found.push_back(dos_parent_entry(host_dir));
   }
   for (DosEntry& entry : entries) {
     if (search_admits(attribute_mask, entry.attributes) && dos_mask_matches(mask, entry.dos_name)) {
