@@ -8,6 +8,7 @@
 #include "core/companion_link.h"
 #include "core/program_end.h"
 #include "filer/directory_tree.h"
+#include "filer/list_window.h"
 #include "filer/listing.h"
 #include "filer/path_helpers.h"
 #include "ui/drive_entry.h"
@@ -224,57 +225,19 @@ void scroll_in(const TreeScreen& s, int direction) {
 }
 
 void move_up(TreeScreen& s) {
-  if (s.cursor > s.top) {
-    --s.cursor;
-  } else if (s.cursor > 1) {
-    --s.top;
-    --s.bottom;
-    --s.cursor;
-    scroll_in(s, 2);
-  }
+  if (step_window_up(s)) scroll_in(s, 2);
 }
 
 void move_down(TreeScreen& s) {
-  if (s.cursor < s.bottom) {
-    ++s.cursor;
-  } else if (s.cursor < s.count) {
-    ++s.top;
-    ++s.bottom;
-    ++s.cursor;
-    scroll_in(s, 1);
-  }
+  if (step_window_down(s)) scroll_in(s, 1);
 }
 
 void page_back(TreeScreen& s) {
-  if (s.cursor > s.top) {
-    s.cursor = s.top;
-  } else if (s.top > 1) {
-    if (s.top > kWindowRows) {
-      s.top -= kWindowRows;
-      s.bottom -= kWindowRows;
-    } else {
-      s.bottom = s.bottom - s.top + 1;
-      s.top = 1;
-    }
-    s.cursor = s.top;
-    draw_page(s);
-  }
+  if (page_window_back(s, kWindowRows)) draw_page(s);
 }
 
 void page_forward(TreeScreen& s) {
-  if (s.cursor < s.bottom) {
-    s.cursor = s.bottom;
-  } else if (s.bottom < s.count) {
-    if (s.bottom + kWindowRows < s.count) {
-      s.top += kWindowRows;
-      s.bottom += kWindowRows;
-    } else {
-      s.top = s.top - s.bottom + s.count;
-      s.bottom = s.count;
-    }
-    s.cursor = s.bottom;
-    draw_page(s);
-  }
+  if (page_window_forward(s, kWindowRows)) draw_page(s);
 }
 
 // F: the directory under the cursor goes to the configured filer command; the program ends here

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "filer/list_window.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
 
@@ -64,59 +65,25 @@ void hide_cursor(const FileListScreen& screen) {
 }
 
 void move_up(const AppState& state, FileListScreen& screen) {
-  if (screen.cursor > screen.top) {
-    --screen.cursor;
-  } else if (screen.cursor > 1) {
-    --screen.top;
-    --screen.bottom;
-    --screen.cursor;
+  if (step_window_up(screen)) {
     ScrollRect(2, 40, kFirstRow, kLastRow, 2);
     write_line(state, kFirstRow, screen.top);
   }
 }
 
 void move_down(const AppState& state, FileListScreen& screen) {
-  if (screen.cursor < screen.bottom) {
-    ++screen.cursor;
-  } else if (screen.cursor < screen.count) {
-    ++screen.top;
-    ++screen.bottom;
-    ++screen.cursor;
+  if (step_window_down(screen)) {
     ScrollRect(2, 40, kFirstRow, kLastRow, 1);
     write_line(state, kLastRow, screen.bottom);
   }
 }
 
 void page_back(const AppState& state, FileListScreen& screen) {
-  if (screen.cursor > screen.top) {
-    screen.cursor = screen.top;
-  } else if (screen.top > 1) {
-    if (screen.top > kListPageLines) {
-      screen.top -= kListPageLines;
-      screen.bottom -= kListPageLines;
-    } else {
-      screen.bottom = screen.bottom - screen.top + 1;
-      screen.top = 1;
-    }
-    screen.cursor = screen.top;
-    draw_page(state, screen);
-  }
+  if (page_window_back(screen, kListPageLines)) draw_page(state, screen);
 }
 
 void page_forward(const AppState& state, FileListScreen& screen) {
-  if (screen.cursor < screen.bottom) {
-    screen.cursor = screen.bottom;
-  } else if (screen.bottom < screen.count) {
-    if (screen.bottom + kListPageLines < screen.count) {
-      screen.top += kListPageLines;
-      screen.bottom += kListPageLines;
-    } else {
-      screen.top = screen.top - screen.bottom + screen.count;
-      screen.bottom = screen.count;
-    }
-    screen.cursor = screen.bottom;
-    draw_page(state, screen);
-  }
+  if (page_window_forward(screen, kListPageLines)) draw_page(state, screen);
 }
 
 }  // namespace quon
