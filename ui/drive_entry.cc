@@ -3,19 +3,15 @@
 #include <string>
 
 #include "base/sjis.h"
+#include "ui/entry_box.h"
 #include "ui/line_input.h"
-#include "ui/screen_grid.h"
-#include "ui/text_output.h"
 
 namespace quon {
 
 namespace {
 
-// The box: rows 10-14, columns 30-50, its text from (11, 31); the screen is saved one column
-// wider on each side.
-constexpr int kTextRow = 11;
-constexpr int kTextColumn = 31;
-constexpr int kInnerWidth = 19;
+// The box: rows 10-14, columns 30-50, its text from (11, 31).
+constexpr EntryBox kBox = {11, 31, 19, 3};
 
 constexpr int kFieldColumn = 32;
 constexpr int kFieldRow = 13;
@@ -26,12 +22,8 @@ constexpr int kFieldWidth = 17;
 int DriveEntry(int drive_count, int& drive, bool& line_input_active) {
   int result = 0;
   SaveArea under;
-  SaveRect(kTextRow - 1, kTextColumn - 2, kInnerWidth + 4, 5, under);
-  DrawFrame(0, kTextRow - 1, kTextColumn - 1, kInnerWidth, 3, kFrameTopLeft, kFrameTopRight,
-            kFrameBottomLeft, kFrameBottomRight, kFrameHorizontal, kFrameVertical);
-  MoveCursor(kTextRow, kTextColumn);
-  WriteText(" drive [ A: - " + std::string(1, static_cast<char>(drive_count + 64)) + ": ]");
-  FillAttributes(kTextRow - 1, kTextColumn - 1, kInnerWidth + 2, 5, 0, kCyan);
+  OpenEntryBox(kBox, " drive [ A: - " + std::string(1, static_cast<char>(drive_count + 64)) + ": ]",
+               under);
 
   std::string typed;
   int last_key =
@@ -50,7 +42,7 @@ int DriveEntry(int drive_count, int& drive, bool& line_input_active) {
       drive = chosen;
     }
   }
-  RestoreRect(kTextRow - 1, kTextColumn - 2, kInnerWidth + 4, 5, under);
+  CloseEntryBox(kBox, under);
   return result;
 }
 

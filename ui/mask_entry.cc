@@ -4,19 +4,16 @@
 #include <string_view>
 
 #include "base/sjis.h"
+#include "ui/entry_box.h"
 #include "ui/line_input.h"
-#include "ui/screen_grid.h"
-#include "ui/text_output.h"
 
 namespace quon {
 
 namespace {
 
-// The box: rows 10-12, columns 28-52, its text from (11, 29); the screen is saved one column
-// wider on each side. The field lies inside the brackets with one blank cell on each side.
-constexpr int kTextRow = 11;
-constexpr int kTextColumn = 29;
-constexpr int kInnerWidth = 23;
+// The box: rows 10-12, columns 28-52, its text from (11, 29). The field lies inside the brackets
+// with one blank cell on each side.
+constexpr EntryBox kBox = {11, 29, 23, 1};
 
 constexpr int kFieldColumn = 37;
 constexpr int kFieldWidth = 12;
@@ -56,16 +53,11 @@ bool has_mask_form(std::string_view text) {
 
 int MaskEntry(std::string& mask, bool& line_input_active) {
   SaveArea under;
-  SaveRect(kTextRow - 1, kTextColumn - 2, kInnerWidth + 4, 3, under);
-  DrawFrame(0, kTextRow - 1, kTextColumn - 1, kInnerWidth, 1, kFrameTopLeft, kFrameTopRight,
-            kFrameBottomLeft, kFrameBottomRight, kFrameHorizontal, kFrameVertical);
-  MoveCursor(kTextRow, kTextColumn);
-  WriteText(" mask [              ]");
-  FillAttributes(kTextRow - 1, kTextColumn - 1, kInnerWidth + 2, 3, 0, kCyan);
+  OpenEntryBox(kBox, " mask [              ]", under);
 
   std::string typed;
   int last_key =
-      LineInput(kFieldColumn, kTextRow, kFieldWidth, false, kWhite, typed, line_input_active);
+      LineInput(kFieldColumn, kBox.row, kFieldWidth, false, kWhite, typed, line_input_active);
   std::string text = lower_case(trim_blanks(typed));
   if (last_key == kLineInputEscape || !has_mask_form(text)) text.clear();
   int result = 1;
@@ -73,7 +65,7 @@ int MaskEntry(std::string& mask, bool& line_input_active) {
     mask = text;
     result = 0;
   }
-  RestoreRect(kTextRow - 1, kTextColumn - 2, kInnerWidth + 4, 3, under);
+  CloseEntryBox(kBox, under);
   return result;
 }
 
