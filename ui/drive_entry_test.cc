@@ -19,18 +19,7 @@ namespace {
 const HostKey kEnter = scripted_keys::text("\r");
 const HostKey kEsc = scripted_keys::text("\x1b");
 
-// The keys that type a text (UTF-8), one character each, then the ending key.
-std::vector<HostKey> typing(const char* utf8, HostKey end = kEnter) {
-  std::string text = sjis(utf8);
-  std::vector<HostKey> keys;
-  for (size_t i = 0; i < text.size(); ++i) {
-    size_t length = is_text_lead_byte(static_cast<uint8_t>(text[i])) ? 2 : 1;
-    keys.push_back(scripted_keys::text(text.substr(i, length)));
-    i += length - 1;
-  }
-  keys.push_back(end);
-  return keys;
-}
+using scripted_keys::typing;
 
 TEST(DriveEntry, ChoosesTheDriveOfTheFirstTypedLetter) {
   struct Case {
@@ -58,8 +47,7 @@ TEST(DriveEntry, ChoosesTheDriveOfTheFirstTypedLetter) {
       {"only blanks", typing("   "), 1, 17, 1, 1},
   };
   for (const Case& c : cases) {
-    scripted_keys::install();
-    scripted_keys::script().assign(c.keys.begin(), c.keys.end());
+    scripted_keys::install(c.keys);
     int drive = c.drive;
     bool active = false;
     EXPECT_EQ(DriveEntry(c.count, drive, active), c.result) << c.name;

@@ -196,8 +196,7 @@ TEST(LineInput, EditsByTheKeys) {
       {"down ends the field when asked to", "ab", 8, {}, "ab", 2, nullptr, kDown, true, 80},
   };
   for (const Case& c : cases) {
-    scripted_keys::install();
-    scripted_keys::script().assign(c.keys.begin(), c.keys.end());
+    scripted_keys::install(c.keys);
     scripted_keys::script().push_back(c.end);
     std::string edited = sjis(c.start);
     bool active = false;

@@ -41,8 +41,7 @@ void fill_screen() {
 }
 
 void start(const std::vector<HostKey>& keys) {
-  key_snapshots::install();
-  scripted_keys::script().assign(keys.begin(), keys.end());
+  key_snapshots::install(keys);
   fill_screen();
 }
 

@@ -25,8 +25,7 @@ const HostKey kUp = special(kKeyUp);
 const HostKey kDown = special(kKeyDown);
 
 int ask(int answer_in, const std::vector<HostKey>& keys) {
-  scripted_keys::install();
-  scripted_keys::script().assign(keys.begin(), keys.end());
+  scripted_keys::install(keys);
   int answer = answer_in;
   ConfirmOverwrite("A.RCP", "A.MID", answer);
   return answer;

@@ -31,8 +31,7 @@ struct Case {
 
 // The quit pop-up's call: answers at columns 38 and 46 of row 13, highlight reverse blinking.
 int choose(const std::vector<HostKey>& keys) {
-  scripted_keys::install();
-  scripted_keys::script().assign(keys.begin(), keys.end());
+  scripted_keys::install(keys);
   return ChooseYesNo(38, 13, 8, 0, 6, kCyan);
 }
 

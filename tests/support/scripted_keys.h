@@ -6,7 +6,9 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "base/sjis.h"
 #include "ui/screen.h"
 
 namespace quon {
@@ -37,6 +39,19 @@ inline HostKey function(uint8_t n) {
   return key;
 }
 
+// The keys that type a text (UTF-8), one character each, then the ending key (Enter unless given).
+inline std::vector<HostKey> typing(const char* utf8, HostKey end = text("\r")) {
+  std::string bytes = sjis(utf8);
+  std::vector<HostKey> keys;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    size_t length = is_text_lead_byte(static_cast<uint8_t>(bytes[i])) ? 2 : 1;
+    keys.push_back(text(bytes.substr(i, length)));
+    i += length - 1;
+  }
+  keys.push_back(end);
+  return keys;
+}
+
 // A moment in which nothing is typed: keys after it arrive only when the screen reads again, so a
 // trap key after a pause is not taken ahead of the keys before it.
 inline HostKey idle() {
@@ -61,6 +76,11 @@ inline void install(std::initializer_list<HostKey> keys = {}) {
   the_screen().host.next_key = next_key;
   the_screen().host.present = nullptr;
   script().assign(keys);
+}
+
+inline void install(const std::vector<HostKey>& keys) {
+  install();
+  script().assign(keys.begin(), keys.end());
 }
 
 inline void add(std::initializer_list<HostKey> keys) {
