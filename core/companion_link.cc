@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/sjis.h"
+#include "host/dos_names.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -30,20 +30,6 @@ void visit_plain_fields(State& state, Visit visit) {
   visit(19, state.file_mask);
   for (int i = 1; i <= 10; ++i) visit(19 + i, state.mask_slots[i]);
   for (int i = 6; i <= 10; ++i) visit(24 + i, state.trimmed_masks[i]);
-}
-
-// Letters a-z in upper case; the second byte of a double-byte character is left alone.
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (size_t i = 0; i < result.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(result[i]);
-    if (is_text_lead_byte(b)) {
-      ++i;
-    } else if (b >= 'a' && b <= 'z') {
-      result[i] = static_cast<char>(b - 'a' + 'A');
-    }
-  }
-  return result;
 }
 
 // The socket of the companion's vector, found afresh; fails when there is none or it is of
@@ -127,7 +113,7 @@ Outcome query_home(AppState& state) {
   if (Outcome found = locate_companion(state, socket); !found.ok()) return found;
   std::string home;
   call_service(socket, kServiceHome, {}, home);
-  state.command_words[0] = upper_case(home + "quon.com");
+  state.command_words[0] = dos_upper(home + "quon.com");
   state.config_path = home + state.config_path;
   return Outcome::Done();
 }
