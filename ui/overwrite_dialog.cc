@@ -16,12 +16,8 @@ namespace {
 constexpr int kTextColumn = 25;
 constexpr int kItemCount = 5;
 
-// The answers of items 1 to 5, read in two-character pieces.
-constexpr std::string_view kItemValues = "-1-2 1 2 3";
-
-int item_value(int item) {
-  return std::atoi(std::string(kItemValues.substr(2 * (item - 1), 2)).c_str());
-}
+// The answers of items 1 to 5.
+constexpr std::array<int, kItemCount> kItemValues = {-1, -2, 1, 2, 3};
 
 void write_at(int row, const std::string& text) {
   MoveCursor(row, kTextColumn);
@@ -58,12 +54,12 @@ void ConfirmOverwrite(std::string_view source, std::string_view target, int& ans
     FillAttributes(11 + item, 27, 27, 1, 0, kWhite);
     // Only the last byte counts, so H and P move like the cursor keys.
     uint8_t code = key.empty() ? 0 : static_cast<uint8_t>(key.back());
-    if (code == 0x48) {
+    if (code == kKeyUp) {
       item = item == 1 ? kItemCount : item - 1;
-    } else if (code == 0x50) {
+    } else if (code == kKeyDown) {
       item = item == kItemCount ? 1 : item + 1;
     } else if (code == 13) {
-      answer = item_value(item);
+      answer = kItemValues[item - 1];
       break;
     } else if (key.empty()) {
       // No key can ever come: abort rather than wait for ever, so nothing is replaced.
