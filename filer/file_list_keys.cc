@@ -1,11 +1,11 @@
 #include "filer/file_list_keys.h"
 
+#include "base/find_char.h"
 #include "convert/file_kinds.h"
 #include "convert/tool_command.h"
 #include "filer/directory_tree.h"
 #include "filer/path_helpers.h"
 #include "ui/drive_entry.h"
-#include "base/find_char.h"
 #include "ui/function_key_bar.h"
 #include "ui/keyboard.h"
 #include "ui/main_menu.h"
