@@ -28,11 +28,6 @@ void key_bar(AppState& state, int level, int command_key, std::string_view mask 
   FunctionKeyBar(level, command_key, mask, state.mask_slots, state.trimmed_masks, state.mask_index);
 }
 
-std::string without_trailing_blanks(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
 std::string fitted(std::string_view text, size_t width) {
   std::string field(text.substr(0, width));
   field.resize(width, ' ');
@@ -79,9 +74,7 @@ void enter_directory(AppState& state, FileListScreen& screen) {
       path = parent.substr(0, k);
     }
   } else {
-    std::string extension = without_trailing_blanks(line.substr(9, 3));
-    if (!extension.empty()) extension = "." + extension;
-    path += without_trailing_blanks(line.substr(0, 8)) + extension + "\\";
+    path += listed_name(state.list_text, screen.cursor) + "\\";
   }
   list_files(state, screen);
 }
