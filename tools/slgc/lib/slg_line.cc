@@ -1,7 +1,6 @@
 #include "slg_line.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "text_escape.h"
 #include "value_names.h"
