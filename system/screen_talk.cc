@@ -5,6 +5,7 @@
 
 #include "base/sjis.h"
 #include "convert/command_template.h"
+#include "host/dos_names.h"
 #include "host/process.h"
 #include "merge/format_check.h"
 #include "merge/slg_text.h"
@@ -37,19 +38,6 @@ void title_row(std::string_view utf8_title, int colour) {
 void write_at(int row, int column, std::string_view text) {
   MoveCursor(row, column);
   WriteText(text);
-}
-
-// ASCII letters in upper case; double-byte characters stay as they are.
-std::string upper_case(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (is_text_lead_byte(static_cast<uint8_t>(out[i]))) {
-      ++i;
-    } else if (out[i] >= 'a' && out[i] <= 'z') {
-      out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    }
-  }
-  return out;
 }
 
 // The first digit of a value: the format type's one-digit field.
@@ -148,7 +136,7 @@ void ScreenTalk::dissolve_start() {
 }
 
 void ScreenTalk::dissolve_file(const MergePanel& panel) {
-  work_prefix_ = shorten_path(upper_case(panel.work_prefix), kPathWidth);
+  work_prefix_ = shorten_path(dos_upper(panel.work_prefix), kPathWidth);
   panel_labels("解体対象File : ", panel);
   write_at(8, kPanelColumn, "Format Type  :");
   WriteNumber(panel.format_type);
@@ -188,7 +176,7 @@ void ScreenTalk::link_start() {
 }
 
 void ScreenTalk::link_track(const MergePanel& panel) {
-  work_prefix_ = shorten_path(upper_case(panel.work_prefix), kPathWidth);
+  work_prefix_ = shorten_path(dos_upper(panel.work_prefix), kPathWidth);
   panel_labels("連結先File   : ", panel);
   write_at(8, kPanelColumn, "Format Type  : " + one_digit(panel.reference_format_type));
   write_at(9, kPanelColumn, "Timebase     : " + plain_number(panel.reference_timebase));
