@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/sjis.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
+#include "tests/support/lettered_screen.h"
 #include "tests/support/scripted_keys.h"
-#include "ui/screen_grid.h"
-#include "ui/text_output.h"
 
 namespace quon {
 
@@ -59,20 +57,12 @@ TEST(DriveEntry, ChoosesTheDriveOfTheFirstTypedLetter) {
 
 TEST(DriveEntry, DrawsACyanBoxWithTheDriveRangeAndRestoresTheScreen) {
   key_snapshots::install({scripted_keys::text("b"), kEnter});
-  for (int r = 1; r <= 25; ++r) {
-    MoveCursor(r, 1);
-    WriteText(std::string(80, static_cast<char>('a' + r)));
-  }
-  FillAttributes(1, 1, 80, 25, 0, kGreen);
-  const ScreenGrid before = the_screen().grid;
+  const ScreenGrid before = fill_lettered_screen();
   int drive = 1;
   bool active = false;
   ASSERT_EQ(DriveEntry(17, drive, active), 0);
 
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(grid_text(r), std::string(80, 'a' + r)) << r;
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) EXPECT_EQ(attribute_at(r, c), before.at(r, c).attribute);
-  }
+  expect_lettered_screen(before);
 
   the_screen().grid = key_snapshots::taken().front().grid;
   const std::string h19(19, '\x95');
