@@ -1,7 +1,6 @@
 #include "host/dos_search.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,14 +94,6 @@ bool dos_directory_loops_back(const std::string& host_dir) {
   std::free(target);
   std::free(parent);
   return loops;
-}
-
-int64_t dos_free_space_at(const DosMachine& machine, std::string_view directory) {
-  ResolvedPath place = resolve_path(machine, directory);
-  if (place.status != kDosOk) return -1;
-  struct statvfs fs;
-  if (statvfs(place.host_path.c_str(), &fs) != 0) return -1;
-  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
 
 }  // namespace quon

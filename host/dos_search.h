@@ -41,8 +41,4 @@ inline bool search_admits(uint8_t attribute_mask, uint8_t attributes) {
   return (attributes & ~attribute_mask & (kHidden | kSystem | kDirectory)) == 0;
 }
 
-// Bytes available to the user on the file system that holds the directory a DOS path names; -1
-// when it cannot be asked (no mount, a missing directory).
-int64_t dos_free_space_at(const DosMachine& machine, std::string_view directory);
-
 }  // namespace quon

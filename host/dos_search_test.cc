@@ -81,17 +81,6 @@ TEST(DosSearch, GivesTheParentFirstThenTheEightThreeNamesInOrder) {
             kDosPathNotFound);
 }
 
-TEST(DosSearch, FreeSpaceOfTheFileSystemThatHoldsADirectory) {
-  ScratchDirectory t;
-  t.directory("Sub");
-  DosMachine machine;
-  std::string error;
-  ASSERT_EQ(start_dos_machine(machine, ("C=/;D=" + t.path()).c_str(), t.path(), error), 0);
-  EXPECT_GT(dos_free_space_at(machine, "D:\\SUB\\"), 0);
-  EXPECT_EQ(dos_free_space_at(machine, "D:\\NONE\\"), -1);
-  EXPECT_EQ(dos_free_space_at(machine, "B:\\"), -1);
-}
-
 }  // namespace
 
 }  // namespace quon
