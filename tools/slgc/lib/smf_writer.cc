@@ -9,17 +9,6 @@ void append_big_endian(uint32_t value, int n, std::vector<uint8_t>* out) {
   for (int i = n - 1; i >= 0; --i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void append_number(uint32_t value, std::vector<uint8_t>* out) {
-  uint8_t bytes[4];
-  int n = 0;
-  do {
-    bytes[n++] = value & 0x7F;
-    value >>= 7;
-  } while (value > 0);
-  while (n > 1) out->push_back(bytes[--n] | 0x80);
-  out->push_back(bytes[0]);
-}
-
 // A variable-length number at `p`, which has room for five bytes; returns the end.
 uint8_t* put_number(uint32_t value, uint8_t* p) {
   if (value < 0x80) {  // most delta times and lengths
@@ -38,6 +27,11 @@ uint8_t* put_number(uint32_t value, uint8_t* p) {
 }
 
 }  // namespace
+
+void append_number(uint32_t value, std::vector<uint8_t>* out) {
+  uint8_t bytes[5];
+  out->insert(out->end(), bytes, put_number(value, bytes));
+}
 
 void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out) {
   append_big_endian(0x4D546864, 4, out);  // "MThd"

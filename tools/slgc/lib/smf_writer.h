@@ -11,6 +11,9 @@ namespace slg {
 // Where the track count lies in the header, for writing it once all tracks are out.
 inline constexpr int kTrackCountOffset = 10;
 
+// Appends a variable-length number (up to five bytes for the whole 32-bit range).
+void append_number(uint32_t value, std::vector<uint8_t>* out);
+
 void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out);
 
 // Appends the MTrk chunk of a track whose events are in playing order, with running status for

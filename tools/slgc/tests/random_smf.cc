@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "smf_writer.h"
+
 namespace slg_testing {
 namespace {
+
+using slg::append_number;
 
 // Status and data as in a track, without running status; channel messages are kept inline so
 // that benchmark files of millions of events build quickly.
@@ -92,17 +96,6 @@ class TrackBuilder {
     out->append("MTrk");
     append_u32(static_cast<uint32_t>(body.size()), out);
     out->append(body.begin(), body.end());
-  }
-
-  static void append_number(uint32_t value, std::vector<uint8_t>* out) {
-    uint8_t bytes[5];
-    int n = 0;
-    do {
-      bytes[n++] = value & 0x7F;
-      value >>= 7;
-    } while (value > 0);
-    while (n > 1) out->push_back(bytes[--n] | 0x80);
-    out->push_back(bytes[0]);
   }
 
   static void append_u32(uint32_t v, std::string* out) {

@@ -1,6 +1,7 @@
 // Random Standard MIDI Files for tests and benchmarks, written by a small SMF writer of their own
-// (so that they do not share the faults of the code under test). The same seed gives the same file
-// on every machine.
+// (so that they do not share the faults of the code under test; only the variable-length numbers
+// come from slg's writer, and the tests read every file back with midicsv, not slg's reader). The
+// same seed gives the same file on every machine.
 #pragma once
 
 #include <cstdint>
