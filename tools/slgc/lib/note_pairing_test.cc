@@ -12,12 +12,14 @@ Event message(uint32_t tick, uint8_t status, uint8_t key, uint8_t velocity) {
 constexpr uint32_t U = kUnpaired;
 constexpr uint32_t E = kEndsNote;
 
+struct PairingCase {
+  const char* what;
+  std::vector<Event> events;
+  std::vector<uint32_t> partner;  // what pairing gives each event
+};
+
 TEST(NotePairing, EachOffEndsTheEarliestSoundingNoteOfItsKeyAndChannel) {
-  struct Case {
-    const char* what;
-    std::vector<Event> events;
-    std::vector<uint32_t> partner;
-  } cases[] = {
+  const PairingCase cases[] = {
       {"on, off as 8n", {message(0, 0x90, 60, 100), message(10, 0x80, 60, 64)}, {1, E}},
       {"on, off as 9n velocity 0", {message(0, 0x90, 60, 100), message(10, 0x90, 60, 0)}, {1, E}},
       {"overlapping on one key: first in, first out",
@@ -33,17 +35,13 @@ TEST(NotePairing, EachOffEndsTheEarliestSoundingNoteOfItsKeyAndChannel) {
        {U, U, U}},
       {"zero-length note", {message(7, 0x90, 60, 100), message(7, 0x90, 60, 0)}, {1, E}},
   };
-  for (const Case& c : cases) {
+  for (const PairingCase& c : cases) {
     EXPECT_EQ(pair_notes(c.events), c.partner) << c.what;
   }
 }
 
 TEST(NotePairing, NotesWhoseLineWouldMoveAnEventAreUnpaired) {
-  struct Case {
-    const char* what;
-    std::vector<Event> events;
-    std::vector<uint32_t> partner;
-  } cases[] = {
+  const PairingCase cases[] = {
       {"offs first at their tick, in the order of their ons",
        {message(0, 0x90, 60, 100), message(0, 0x90, 64, 100), message(5, 0x90, 60, 0),
         message(5, 0x90, 64, 0), message(5, 0xB0, 64, 0)},
@@ -63,7 +61,7 @@ TEST(NotePairing, NotesWhoseLineWouldMoveAnEventAreUnpaired) {
         message(7, 0x80, 60, 0)},
        {1, E, 3, E}},
   };
-  for (const Case& c : cases) {
+  for (const PairingCase& c : cases) {
     EXPECT_EQ(pair_notes_in_order(c.events), c.partner) << c.what;
   }
 }
