@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "random_smf.h"
@@ -239,10 +240,11 @@ TEST(Output, ATerminalIsWrittenInto) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.mid"});
 }
 
-// Runs slgc in `dir` as another user and group (the test must be root); status 126 when that
-// user cannot reach the program (a checkout in a private directory).
-ProgramResult slgc_as(uid_t user, const std::vector<std::string>& args,
-                      const ScratchDirectory& dir) {
+// Runs slgc in `dir` from a forked child that calls `prepare` first: it returns 0 to go on, or the
+// status to exit with. The child exits with `failed` when it cannot set up its standard error or
+// start slgc. Standard error goes to a file any user may make, as the child may change its user.
+ProgramResult slgc_forked(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                          int failed, const std::function<int()>& prepare) {
   ScratchDirectory io;
   chmod(io.path().c_str(), 0777);
   std::string err_path = io.file("err");
@@ -255,20 +257,28 @@ ProgramResult slgc_as(uid_t user, const std::vector<std::string>& args,
   ProgramResult result;
   pid_t pid = fork();
   if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
+    if (int status = prepare(); status != 0) _exit(status);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0 ||
-        access(program.c_str(), X_OK) != 0) {
-      _exit(126);
-    }
+    if (err < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(failed);
     execv(program.c_str(), pointers.data());
-    _exit(126);
+    _exit(failed);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.err = read_file(err_path);
   return result;
+}
+
+// Runs slgc in `dir` as another user and group (the test must be root); status 126 when that
+// user cannot reach the program (a checkout in a private directory).
+ProgramResult slgc_as(uid_t user, const std::vector<std::string>& args,
+                      const ScratchDirectory& dir) {
+  std::string program = slgc_path();  // not built in the child, which only makes system calls
+  return slgc_forked(args, dir, 126, [user, &program] {
+    if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) return 125;
+    return access(program.c_str(), X_OK) != 0 ? 126 : 0;
+  });
 }
 
 TEST(Output, AFileOfAnotherOwnerKeepsItsOwnerOrIsLeftAlone) {
@@ -309,31 +319,10 @@ TEST(Output, AFileOfAnotherOwnerKeepsItsOwnerOrIsLeftAlone) {
 // Runs slgc in `dir` under a file-size limit of `bytes`, set in the child before it starts.
 ProgramResult slgc_with_file_size_limit(const std::vector<std::string>& args,
                                         const ScratchDirectory& dir, rlim_t bytes) {
-  ScratchDirectory io;
-  std::string err_path = io.file("err");
-  std::string program = slgc_path();
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  ProgramResult result;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  return slgc_forked(args, dir, 127, [bytes] {
     struct rlimit limit = {bytes, bytes};
-    if (err < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0 ||
-        setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-      _exit(127);
-    }
-    execv(program.c_str(), pointers.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = read_file(err_path);
-  return result;
+    return setrlimit(RLIMIT_FSIZE, &limit) != 0 ? 127 : 0;
+  });
 }
 
 TEST(Output, AFileSizeLimitIsReportedAndLeavesTheOldFile) {
