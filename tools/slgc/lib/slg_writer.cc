@@ -57,11 +57,7 @@ int digit_count(uint64_t value) {
 // put_padded writes the value right-aligned in `width` characters (wider when it needs more).
 char* put_unsigned(uint64_t value, char* p) {
   char* end = p + digit_count(value);
-  char* q = end;
-  do {
-    *--q = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
+  format_digits(value, end);
   return end;
 }
 
