@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "file_names.h"
+
 namespace slg {
 namespace {
 
@@ -78,8 +80,7 @@ AtomicOutput::~AtomicOutput() {
 bool AtomicOutput::open(const std::string& path, const std::string& shown, std::string* error) {
   path_ = path;
   shown_ = shown;
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string directory = directory_of(path);
   temporary_ = directory + ".slgc-XXXXXX";
   int fd;
   {

@@ -30,10 +30,9 @@ bool is_upper(char c) {
 std::string find_ignoring_case(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) == 0) return path;
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string prefix = directory_of(path);
+  std::string directory = prefix.empty() ? "." : prefix;
+  std::string name = path.substr(prefix.size());
   if (name.empty()) return "";
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return "";
@@ -46,6 +45,11 @@ std::string find_ignoring_case(const std::string& path) {
   }
   closedir(dir);
   return best.empty() ? "" : prefix + best;
+}
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string output_path_for(const std::string& input_path, bool to_smf) {

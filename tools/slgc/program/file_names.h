@@ -11,6 +11,9 @@ namespace slg {
 // byte order. Empty when there is none.
 std::string find_ignoring_case(const std::string& path);
 
+// The directory part of a path with its last "/" ("sub/" of "sub/a.mid"), empty when it has none.
+std::string directory_of(const std::string& path);
+
 // The input's path with its extension replaced by "MID" (to_smf) or "SLG", each letter in the
 // case of the input extension's letter at that place (the last one where the extension is
 // shorter; the base name's case when there is no extension): "song.mid" gives "song.slg".

@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_names.h"
+
 namespace slg {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel allows in one path
-
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // The name a chain of symlinks ends at, where that name does not exist (yet).
 bool end_of_dangling_link(std::string path, std::string* end, std::string* error) {
