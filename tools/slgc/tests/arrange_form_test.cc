@@ -252,7 +252,7 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     std::string name = "f" + std::to_string(i) + ".mid";
     write_file(dir.file(name), inputs[i].smf);
-    ProgramResult r = run_program({slgc_path(), name}, dir.path());
+    ProgramResult r = run_slgc({name}, dir);
     ASSERT_EQ(r.status, 0) << what << ": " << r.err;
     texts.push_back(read_file(dir.file("f" + std::to_string(i) + ".slg")));
     std::string error;
@@ -260,7 +260,7 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
     reference_timebase = std::max(reference_timebase, inputs[i].timebase);
   }
   write_file(dir.file("SMFMERGE.SLG"), merge(texts));
-  ProgramResult r = run_program({slgc_path(), "smfmerge.slg"}, dir.path());
+  ProgramResult r = run_slgc({"smfmerge.slg"}, dir);
   ASSERT_EQ(r.status, 0) << what << ": " << r.err << "\n" << read_file(dir.file("SMFMERGE.SLG"));
   MidicsvView merged;
   std::string error;
@@ -340,8 +340,8 @@ std::string compile_and_merge(const ScratchDirectory& dir, const Input& first,
                               const Input& second) {
   write_file(dir.file("a.mid"), first.smf);
   write_file(dir.file("b.mid"), second.smf);
-  if (run_program({slgc_path(), "a.mid"}, dir.path()).status != 0) return {};
-  if (run_program({slgc_path(), "b.mid"}, dir.path()).status != 0) return {};
+  if (run_slgc({"a.mid"}, dir).status != 0) return {};
+  if (run_slgc({"b.mid"}, dir).status != 0) return {};
   return merge({read_file(dir.file("a.slg")), read_file(dir.file("b.slg"))});
 }
 
@@ -364,7 +364,7 @@ TEST(ArrangeForm, SecondFileFollowsTheFirstAtTheBarLineAfterItsEnd) {
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.find("\r\n4|1|000 @BEAT 6/8\r\n"), std::string::npos) << text;
   write_file(dir.file("m.slg"), text);
-  ASSERT_EQ(run_program({slgc_path(), "m.slg"}, dir.path()).status, 0);
+  ASSERT_EQ(run_slgc({"m.slg"}, dir).status, 0);
   ProgramResult csv = run_program({"midicsv", "m.mid"}, dir.path());
   EXPECT_NE(csv.out.find("1, 4320, Time_signature, 6, 3, 24, 8\n"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find("1, 4320, Tempo, 500000\n"), std::string::npos) << csv.out;
@@ -390,7 +390,7 @@ TEST(ArrangeForm, AFormat0FileIsSplitByChannelBehindChannelLines) {
   EXPECT_NE(text.find("@MTrk 10\r\n3|1|000 @CH 10\r\n3|1|000 10:NOTE C2"), std::string::npos)
       << text;
   write_file(dir.file("m.slg"), text);
-  ASSERT_EQ(run_program({slgc_path(), "m.slg"}, dir.path()).status, 0);
+  ASSERT_EQ(run_slgc({"m.slg"}, dir).status, 0);
   ProgramResult csv = run_program({"midicsv", "m.mid"}, dir.path());
   // Blocks 1, 2 and 10 become tracks 1, 2 and 3; file 2 starts at measure 3, tick 2880.
   EXPECT_NE(csv.out.find("0, 0, Header, 1, 3, 480\n"), std::string::npos) << csv.out;

@@ -18,13 +18,6 @@ extern char** environ;
 namespace slg_testing {
 namespace {
 
-ProgramResult slgc(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                   const std::string& input = "") {
-  std::vector<std::string> argv = {slgc_path()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, dir.path(), input);
-}
-
 // Starts slgc on a file of `dir` without waiting for it.
 pid_t spawn_slgc_in(const ScratchDirectory& dir, const char* file) {
   posix_spawn_file_actions_t actions;
@@ -44,10 +37,10 @@ std::vector<std::string> names(std::initializer_list<const char*> list) {
 
 TEST(Cli, HelpVersionAndUsageErrors) {
   ScratchDirectory dir;
-  ProgramResult help = slgc({"--help"}, dir);
+  ProgramResult help = run_slgc({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: slgc"), std::string::npos);
-  ProgramResult version = slgc({"--version"}, dir);
+  ProgramResult version = run_slgc({"--version"}, dir);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("slgc ", 0), 0u);
   struct Case {
@@ -58,7 +51,7 @@ TEST(Cli, HelpVersionAndUsageErrors) {
                {{"a.mid", "b.mid"}, "one file at a time"},
                {{"a.mid", "-o"}, "-o needs a file name"}};
   for (const Case& c : cases) {
-    ProgramResult r = slgc(c.args, dir);
+    ProgramResult r = run_slgc(c.args, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage:"), std::string::npos);
@@ -68,13 +61,13 @@ TEST(Cli, HelpVersionAndUsageErrors) {
 TEST(Cli, DosNamesFindFilesInAnyCaseAndOutputsKeepTheInputsCase) {
   ScratchDirectory dir;
   write_file(dir.file("song.mid"), random_smf(1));
-  ProgramResult r = slgc({"SONG.MID"}, dir);
+  ProgramResult r = run_slgc({"SONG.MID"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.names(), names({"song.mid", "song.slg"}));
   EXPECT_EQ(read_file(dir.file("song.slg")).rfind("%MIDIFILE\r\n@MThd\r\n", 0), 0u);
 
   write_file(dir.file("Tune.Mid"), random_smf(2));
-  ASSERT_EQ(slgc({"TUNE.MID"}, dir).status, 0);
+  ASSERT_EQ(run_slgc({"TUNE.MID"}, dir).status, 0);
   EXPECT_TRUE(file_exists(dir.file("Tune.Slg")));
 }
 
@@ -82,7 +75,7 @@ TEST(Cli, AnOutputUnderAnotherCaseIsReplacedInPlace) {
   ScratchDirectory dir;
   write_file(dir.file("song.mid"), random_smf(1));
   write_file(dir.file("SONG.SLG"), "old");
-  ASSERT_EQ(slgc({"SONG.MID"}, dir).status, 0);
+  ASSERT_EQ(run_slgc({"SONG.MID"}, dir).status, 0);
   EXPECT_EQ(dir.names(), names({"SONG.SLG", "song.mid"}));
   EXPECT_NE(read_file(dir.file("SONG.SLG")), "old");
 }
@@ -90,14 +83,14 @@ TEST(Cli, AnOutputUnderAnotherCaseIsReplacedInPlace) {
 TEST(Cli, AnSmfIsReplacedOnlyWithForce) {
   ScratchDirectory dir;
   write_file(dir.file("smfmerge.mid"), random_smf(3));
-  ASSERT_EQ(slgc({"SMFMERGE.MID"}, dir).status, 0);  // makes smfmerge.slg
+  ASSERT_EQ(run_slgc({"SMFMERGE.MID"}, dir).status, 0);  // makes smfmerge.slg
   write_file(dir.file("smfmerge.mid"), "precious");
-  ProgramResult refused = slgc({"SMFMERGE.SLG"}, dir);
+  ProgramResult refused = run_slgc({"SMFMERGE.SLG"}, dir);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("smfmerge.mid: exists; use -f to replace it"), std::string::npos)
       << refused.err;
   EXPECT_EQ(read_file(dir.file("smfmerge.mid")), "precious");
-  ProgramResult forced = slgc({"SMFMERGE.SLG", "-f"}, dir);  // the option after the name
+  ProgramResult forced = run_slgc({"SMFMERGE.SLG", "-f"}, dir);  // the option after the name
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(read_file(dir.file("smfmerge.mid")).rfind("MThd", 0), 0u);
   EXPECT_EQ(dir.names(), names({"smfmerge.mid", "smfmerge.slg"}));
@@ -107,19 +100,19 @@ TEST(Cli, NamedOutputsAndStandardStreams) {
   ScratchDirectory dir;
   std::string smf = random_smf(4);
   write_file(dir.file("a.mid"), smf);
-  ASSERT_EQ(slgc({"a.mid", "-o", "text.txt"}, dir).status, 0);
+  ASSERT_EQ(run_slgc({"a.mid", "-o", "text.txt"}, dir).status, 0);
   std::string text = read_file(dir.file("text.txt"));
-  ProgramResult to_text = slgc({"-"}, dir, smf);
+  ProgramResult to_text = run_slgc({"-"}, dir, smf);
   EXPECT_EQ(to_text.status, 0);
   EXPECT_EQ(to_text.out, text);
-  ProgramResult to_smf = slgc({"-", "-o", "-"}, dir, text);
+  ProgramResult to_smf = run_slgc({"-", "-o", "-"}, dir, text);
   EXPECT_EQ(to_smf.status, 0);
-  ASSERT_EQ(slgc({"text.txt", "-o", "b.mid"}, dir).status, 0);
+  ASSERT_EQ(run_slgc({"text.txt", "-o", "b.mid"}, dir).status, 0);
   EXPECT_EQ(to_smf.out, read_file(dir.file("b.mid")));
-  ProgramResult self = slgc({"a.mid", "-o", "A.MID"}, dir);
+  ProgramResult self = run_slgc({"a.mid", "-o", "A.MID"}, dir);
   EXPECT_EQ(self.status, 1);
   EXPECT_NE(self.err.find("would replace the input itself"), std::string::npos);
-  ProgramResult missing = slgc({"NONE.MID"}, dir);
+  ProgramResult missing = run_slgc({"NONE.MID"}, dir);
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("slgc: NONE.MID: no such file"), std::string::npos);
 }
@@ -156,7 +149,7 @@ TEST(Cli, BadInputGetsAClearMessageAndLeavesNoOutput) {
   for (const Case& c : cases) {
     ScratchDirectory dir;
     write_file(dir.file(c.name), c.data);
-    ProgramResult r = slgc({c.name}, dir);
+    ProgramResult r = run_slgc({c.name}, dir);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_NE(r.err.find(std::string("slgc: ") + c.message), std::string::npos) << r.err;
     EXPECT_EQ(dir.names(), names({c.name})) << c.name;  // no output, no temporary file
@@ -168,7 +161,7 @@ TEST(Cli, AFailedConversionLeavesTheOldOutputAlone) {
   std::string smf = random_smf(6);
   write_file(dir.file("song.mid"), smf.substr(0, smf.size() - 3));
   write_file(dir.file("song.slg"), "old text");
-  EXPECT_EQ(slgc({"song.mid"}, dir).status, 1);
+  EXPECT_EQ(run_slgc({"song.mid"}, dir).status, 1);
   EXPECT_EQ(read_file(dir.file("song.slg")), "old text");
   EXPECT_EQ(dir.names(), names({"song.mid", "song.slg"}));
 }
@@ -178,7 +171,7 @@ TEST(Cli, ReplacingKeepsThePermissionsOfTheOldFile) {
   write_file(dir.file("song.mid"), random_smf(7));
   write_file(dir.file("song.slg"), "old");
   chmod(dir.file("song.slg").c_str(), 0640);
-  ASSERT_EQ(slgc({"song.mid"}, dir).status, 0);
+  ASSERT_EQ(run_slgc({"song.mid"}, dir).status, 0);
   struct stat info;
   ASSERT_EQ(stat(dir.file("song.slg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);

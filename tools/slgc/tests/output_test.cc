@@ -26,12 +26,6 @@
 namespace slg_testing {
 namespace {
 
-ProgramResult slgc(const std::vector<std::string>& args, const ScratchDirectory& dir) {
-  std::vector<std::string> argv = {slgc_path()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, dir.path());
-}
-
 struct stat status_of(const std::string& path) {
   struct stat info = {};
   lstat(path.c_str(), &info);
@@ -42,7 +36,7 @@ struct stat status_of(const std::string& path) {
 std::string text_of(const std::string& smf) {
   ScratchDirectory dir;
   write_file(dir.file("a.mid"), smf);
-  return slgc({"a.mid", "-o", "-"}, dir).out;
+  return run_slgc({"a.mid", "-o", "-"}, dir).out;
 }
 
 TEST(Output, ASymlinkIsFollowedAndWhatItNamesIsReplaced) {
@@ -57,7 +51,7 @@ TEST(Output, ASymlinkIsFollowedAndWhatItNamesIsReplaced) {
   ASSERT_EQ(symlink("sub/new.slg", dir.file("dangling.slg").c_str()), 0);
   for (const char* link : {"direct.slg", "chain.slg", "dangling.slg"}) {
     ino_t before = status_of(dir.file("sub/real.slg")).st_ino;
-    ProgramResult r = slgc({"a.mid", "-o", link}, dir);
+    ProgramResult r = run_slgc({"a.mid", "-o", link}, dir);
     EXPECT_EQ(r.status, 0) << link << ": " << r.err;
     EXPECT_TRUE(S_ISLNK(status_of(dir.file(link)).st_mode)) << link;
     if (std::string(link) != "dangling.slg") {
@@ -75,7 +69,7 @@ TEST(Output, ASymlinkIsFollowedAndWhatItNamesIsReplaced) {
   ASSERT_EQ(symlink("sub/song.mid", dir.file("song.mid").c_str()), 0);
   write_file(dir.file("sub/song.mid"), "precious");
   write_file(dir.file("t.slg"), text);
-  ProgramResult refused = slgc({"t.slg", "-o", "song.mid"}, dir);
+  ProgramResult refused = run_slgc({"t.slg", "-o", "song.mid"}, dir);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("song.mid: exists; use -f"), std::string::npos) << refused.err;
   EXPECT_EQ(read_file(dir.file("sub/song.mid")), "precious");
@@ -94,7 +88,7 @@ TEST(Output, AFifoIsWrittenIntoForItsReader) {
     while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
     if (fd >= 0) close(fd);
   });
-  ProgramResult r = slgc({"a.mid", "-o", "pipe"}, dir);
+  ProgramResult r = run_slgc({"a.mid", "-o", "pipe"}, dir);
   // Should slgc not have opened the FIFO, a writer of our own lets the reader go.
   int unblock = open(dir.file("pipe").c_str(), O_WRONLY | O_NONBLOCK);
   if (unblock >= 0) close(unblock);
@@ -113,9 +107,9 @@ TEST(Output, DevicesAreWrittenIntoAndNeverReplaced) {
       mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "cannot make device nodes here (needs root)";
   }
-  ProgramResult to_null = slgc({"a.mid", "-o", "null"}, dir);
+  ProgramResult to_null = run_slgc({"a.mid", "-o", "null"}, dir);
   EXPECT_EQ(to_null.status, 0) << to_null.err;
-  ProgramResult to_full = slgc({"a.mid", "-o", "full"}, dir);
+  ProgramResult to_full = run_slgc({"a.mid", "-o", "full"}, dir);
   EXPECT_EQ(to_full.status, 1);
   EXPECT_NE(to_full.err.find("slgc: cannot write full: No space left on device"), std::string::npos)
       << to_full.err;
@@ -132,7 +126,7 @@ TEST(Output, APathToStandardOutputWritesThere) {
   // A link of our own to the descriptor, as /dev/stdout is one.
   ASSERT_EQ(symlink("/proc/self/fd/1", dir.file("stdout").c_str()), 0);
   for (const char* path : {"stdout", "/proc/self/fd/1"}) {
-    ProgramResult r = slgc({"a.mid", "-o", path}, dir);
+    ProgramResult r = run_slgc({"a.mid", "-o", path}, dir);
     EXPECT_EQ(r.status, 0) << path << ": " << r.err;
     EXPECT_EQ(r.out, text_of(smf)) << path;
   }
@@ -164,7 +158,7 @@ TEST(Output, WhatIsNoFileDeviceOrFifoIsRefused) {
                {"loop-a", "slgc: loop-a: Too many levels of symbolic links"},
                {"socket", "slgc: socket: is not a file, a device or a FIFO"}};
   for (const Case& c : cases) {
-    ProgramResult r = slgc({"a.mid", "-o", c.output}, dir);
+    ProgramResult r = run_slgc({"a.mid", "-o", c.output}, dir);
     EXPECT_EQ(r.status, 1) << c.output;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -181,7 +175,7 @@ TEST(Output, AHardLinkedFileIsRewrittenInPlaceAndKeepsItsLinks) {
   ASSERT_EQ(link(dir.file("a.slg").c_str(), dir.file("other-name").c_str()), 0);
   chmod(dir.file("a.slg").c_str(), 0604);
   ino_t inode = status_of(dir.file("a.slg")).st_ino;
-  ProgramResult r = slgc({"a.mid"}, dir);
+  ProgramResult r = run_slgc({"a.mid"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string text = text_of(smf);
   EXPECT_EQ(read_file(dir.file("a.slg")), text);
@@ -200,7 +194,7 @@ TEST(Output, AReplacedFileKeepsItsOwnerAndGroup) {
   write_file(dir.file("a.slg"), "old");
   ASSERT_EQ(chown(dir.file("a.slg").c_str(), 4242, 4343), 0);
   chmod(dir.file("a.slg").c_str(), 0640);
-  ASSERT_EQ(slgc({"a.mid"}, dir).status, 0);
+  ASSERT_EQ(run_slgc({"a.mid"}, dir).status, 0);
   struct stat info = status_of(dir.file("a.slg"));
   EXPECT_EQ(info.st_uid, 4242u);
   EXPECT_EQ(info.st_gid, 4343u);
@@ -230,7 +224,7 @@ TEST(Output, ATerminalIsWrittenInto) {
       shown.append(buffer, static_cast<size_t>(n));
     }
   });
-  ProgramResult r = slgc({"a.mid", "-o", terminal}, dir);
+  ProgramResult r = run_slgc({"a.mid", "-o", terminal}, dir);
   done = true;
   reader.join();
   close(master);
@@ -367,7 +361,7 @@ TEST(Output, AFullFileSystemIsReportedWithTheOutputsNameAndLeavesTheOldFile) {
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   write_file(dir.file("big.mid"), large_smf(2, 20000, 5));
   write_file(dir.file("small/big.slg"), "old");
-  ProgramResult r = slgc({"big.mid", "-o", "small/big.slg"}, dir);
+  ProgramResult r = run_slgc({"big.mid", "-o", "small/big.slg"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("slgc: cannot write small/big.slg: No space left on device"),
             std::string::npos)
@@ -380,7 +374,7 @@ TEST(Output, AFullFileSystemIsReportedWithTheOutputsNameAndLeavesTheOldFile) {
   write_file(dir.file("mid.mid"), large_smf(1, 2000, 5));
   write_file(dir.file("small/linked.slg"), "1");
   ASSERT_EQ(link(dir.file("small/linked.slg").c_str(), dir.file("small/other").c_str()), 0);
-  ProgramResult linked = slgc({"mid.mid", "-o", "small/linked.slg"}, dir);
+  ProgramResult linked = run_slgc({"mid.mid", "-o", "small/linked.slg"}, dir);
   EXPECT_EQ(linked.status, 1);
   EXPECT_NE(linked.err.find("slgc: cannot write small/linked.slg: No space left on device (it "
                             "was left unchanged)"),

@@ -12,9 +12,9 @@ namespace {
 void expect_round_trip(const std::string& file, const std::string& what) {
   ScratchDirectory dir;
   write_file(dir.file("song.mid"), file);
-  ProgramResult to_text = run_program({slgc_path(), "song.mid"}, dir.path());
+  ProgramResult to_text = run_slgc({"song.mid"}, dir);
   ASSERT_EQ(to_text.status, 0) << what << ": " << to_text.err;
-  ProgramResult to_smf = run_program({slgc_path(), "song.slg", "-o", "back.mid"}, dir.path());
+  ProgramResult to_smf = run_slgc({"song.slg", "-o", "back.mid"}, dir);
   ASSERT_EQ(to_smf.status, 0) << what << ": " << to_smf.err;
   MidicsvView original, result;
   std::string error;

@@ -177,6 +177,13 @@ std::string slgc_path() {
   return SLGC_BINARY;
 }
 
+ProgramResult run_slgc(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                       const std::string& input) {
+  std::vector<std::string> argv = {slgc_path()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, dir.path(), input);
+}
+
 namespace {
 
 std::string u32(uint32_t v) {

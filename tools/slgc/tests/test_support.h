@@ -67,4 +67,8 @@ std::string bytes(std::initializer_list<int> values);
 // The path of the slgc program under test.
 std::string slgc_path();
 
+// Runs slgc with `args` in `dir`, with `input` on its standard input.
+ProgramResult run_slgc(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                       const std::string& input = "");
+
 }  // namespace slg_testing
