@@ -55,9 +55,12 @@ Measured shell(const std::string& command) {
 
 class SilentTalk : public quon::UserTalk {
  public:
-  int run_tool(const std::string&, const std::string&) override { return 0; }
+  int run_tool(const quon::ToolRun&) override { return 0; }
   void between_steps() override {}
-  void confirm_overwrite(std::string_view, std::string_view, int& answer) override { answer = 1; }
+  void confirm_overwrite(std::string_view, std::string_view,
+                         quon::OverwriteAnswer& answer) override {
+    answer = quon::OverwriteAnswer::kOverwriteAll;
+  }
 };
 
 // The merge proper over the first `count` texts T001.SLG ... in `dir`.
@@ -71,16 +74,16 @@ int merge_proper(const std::string& dir, int count) {
   dos_path_of_host(state.machine, dir + "/", state.drive_paths[state.current_drive]);
   state.switches.merger = SwitchState::kOn;
   state.temp_dir = dir + "/work/";
-  state.list_text.assign(37 * (count + 1), ' ');
   for (int i = 1; i <= count; ++i) {
-    char line[48];
-    std::snprintf(line, sizeof line, "T%03d    .SLG%25s", i, "");
-    state.list_text.replace((i - 1) * 37, 37, line);
-    state.selection.entries[i] = i;
+    char base[16];
+    std::snprintf(base, sizeof base, "T%03d", i);
+    EngineInput input;
+    input.base_name = base;
+    input.extension = "SLG";
+    state.inputs.push_back(input);
   }
-  state.selection.count = count;
   SilentTalk talk;
-  MergeCheck check = check_merge_texts(state, talk);
+  MergeCheck check = check_formats(state, talk);
   if (!dissolve_tracks(state, talk, check).ok()) return 1;
   if (!link_tracks(state, talk, check).ok()) return 1;
   return check.found_count == count ? 0 : 1;

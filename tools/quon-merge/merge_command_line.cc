@@ -1,4 +1,4 @@
-#include "merge_options.h"
+#include "merge_command_line.h"
 
 #include <string_view>
 
@@ -14,9 +14,13 @@ const char kMergeUsage[] =
     "  --keep-text        keep the merged SLG text beside the SMF (.SLG)\n"
     "  --plan             change nothing; print where each file would start and what it holds\n"
     "  -h, --help         this text     --version   the version\n"
-    "quon.cfg is read from $QUON_HOME, else from the directory of this program.\n";
+    "Any number of files can be merged. quon.cfg is read from $QUON_HOME, else from the\n"
+    "directory of this program. When it names the slgc that lies beside this program as the\n"
+    "compiler (as the shipped quon.cfg does), the SMFs are compiled and the result merged here\n"
+    "through slgc's own library: the same code, so the same bytes, without a process per file.\n"
+    "Any other compiler and every converter run as programs.\n";
 
-std::string parse_merge_options(int argc, char** argv, MergeOptions& options) {
+std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& options) {
   bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
@@ -32,9 +36,9 @@ std::string parse_merge_options(int argc, char** argv, MergeOptions& options) {
       options.output = std::string(word.substr(9));
       if (options.output.empty()) return "--output needs a file name";
     } else if (word == "--replace") {
-      options.replace = MergeOptions::Replace::kYes;
+      options.replace = MergeCommandLine::Replace::kYes;
     } else if (word == "--no-replace") {
-      options.replace = MergeOptions::Replace::kNo;
+      options.replace = MergeCommandLine::Replace::kNo;
     } else if (word == "--keep-text") {
       options.keep_text = true;
     } else if (word == "--plan") {

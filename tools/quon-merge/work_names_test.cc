@@ -1,0 +1,65 @@
+#include "work_names.h"
+
+#include <gtest/gtest.h>
+
+namespace quon {
+namespace {
+
+WorkNames names_of(size_t count) {
+  std::vector<std::pair<std::string, std::string>> given;
+  for (size_t i = 1; i <= count; ++i)
+    given.emplace_back("song " + std::to_string(i) + ".mid", "MID");
+  WorkNames names;
+  names.set_inputs(std::move(given));
+  return names;
+}
+
+TEST(WorkNames, BaseNamesGrowWithTheCount) {
+  struct Case {
+    size_t count;
+    size_t index;
+    const char* base;
+  } cases[] = {
+      {1, 0, "F001"},       {999, 998, "F999"},    {1000, 0, "F0001"},
+      {1000, 999, "F1000"}, {10000, 41, "F00042"}, {10000, 9999, "F10000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names_of(c.count).base_name(c.index), c.base) << c.count;
+}
+
+TEST(WorkNames, WorkNamesBecomeTheNamesTheUserGave) {
+  WorkNames names = names_of(1200);
+  names.add("SMFmerge.MID", "out/result.mid");
+  struct Case {
+    const char* work;
+    const char* user;
+  } cases[] = {
+      {"F0007.MID", "song 7.mid"},        {"F0007.SLG", "song 7.mid (its .SLG)"},
+      {"F1200.MID", "song 1200.mid"},     {"F1201.MID", "F1201.MID"},  // no such input
+      {"F007.MID", "F007.MID"},  // another width: not a name of this run
+      {"F0000.MID", "F0000.MID"},         {"SMFmerge.MID", "out/result.mid"},
+      {"_tmp_0001.002", "_tmp_0001.002"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names.user_name(c.work), c.user) << c.work;
+  EXPECT_EQ(names.given_name("F0007.SLG"), "song 7.mid");
+}
+
+TEST(WorkNames, MessagesNameTheUsersFiles) {
+  WorkNames names = names_of(12);
+  names.add("SMFmerge.SLG", "the merged text");
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"slgc: F003.MID: warning: x", "slgc: song 3.mid: warning: x"},
+      {"/opt/slgc /tmp/QM1/F012.SLG -f", "/opt/slgc /tmp/QM1/song 12.mid (its .SLG) -f"},
+      {"'F001.MID' F002.MID", "'song 1.mid' song 2.mid"},
+      {"XF001.MID F001.MIDI F001.", "XF001.MID F001.MIDI F001."},  // parts of other names
+      {"SMFmerge.SLG: line 3", "the merged text: line 3"},
+      {"SMFmerge.SLG2", "SMFmerge.SLG2"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names.with_user_names(c.text), c.shown) << c.text;
+}
+
+}  // namespace
+}  // namespace quon
