@@ -35,6 +35,139 @@ TEST(MergeRun, NoAtTheQuestionChangesNothing) {
   }
 }
 
+TEST(MergeRun, TheResultSaysHowFarTheMergeCame) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // the inputs' texts that exist, of A, B
+    bool merger_on;
+    GoOnAnswer answer;
+    bool work_writable;
+    bool stop_after_linking;
+    MergeEnd end;
+    MergeCompletion completion;
+    std::string base_name;
+  } cases[] = {
+      {"merger off",
+       {"A", "B"},
+       false,
+       GoOnAnswer::kYes,
+       true,
+       false,
+       MergeEnd::kSwitchedOff,
+       MergeCompletion::kNoText,
+       ""},
+      {"declined",
+       {"A", "B"},
+       true,
+       GoOnAnswer::kNo,
+       true,
+       false,
+       MergeEnd::kDeclined,
+       MergeCompletion::kNoText,
+       ""},
+      {"no text",
+       {},
+       true,
+       GoOnAnswer::kYes,
+       true,
+       false,
+       MergeEnd::kNothingFound,
+       MergeCompletion::kNoText,
+       ""},
+      {"no pieces",
+       {"A", "B"},
+       true,
+       GoOnAnswer::kYes,
+       false,
+       false,
+       MergeEnd::kFailed,
+       MergeCompletion::kNoText,
+       ""},
+      {"plan",
+       {"A", "B"},
+       true,
+       GoOnAnswer::kYes,
+       true,
+       true,
+       MergeEnd::kLinked,
+       MergeCompletion::kNoText,
+       "SMFmerge."},
+      {"plan of one",
+       {"B"},
+       true,
+       GoOnAnswer::kYes,
+       true,
+       true,
+       MergeEnd::kLinked,
+       MergeCompletion::kNoText,
+       "SMFmerge."},
+      {"merged",
+       {"A", "B"},
+       true,
+       GoOnAnswer::kYes,
+       true,
+       false,
+       MergeEnd::kCompleted,
+       MergeCompletion::kWritten,
+       "SMFmerge."},
+      {"one",
+       {"B"},
+       true,
+       GoOnAnswer::kYes,
+       true,
+       false,
+       MergeEnd::kCompleted,
+       MergeCompletion::kWritten,
+       "B."},
+  };
+  for (const Case& c : cases) {
+    MergeFixture f;
+    for (const std::string& name : c.texts) f.text(name + ".SLG", format1_text(480, 2));
+    f.select({"A.SLG", "B.SLG"});
+    if (!c.merger_on) f.state.switches.merger = SwitchState::kOff;
+    if (!c.work_writable) f.state.temp_dir = f.dir.path() + "/no-such-directory/";
+    RecordingTalk talk;
+    talk.go_on_answer = c.answer;
+    talk.keep_text = false;
+    MergeOptions options;
+    options.stop_after_linking = c.stop_after_linking;
+    MergeResult result = merge_selection(f.state, talk, options);
+    EXPECT_EQ(result.end, c.end) << c.name;
+    EXPECT_EQ(result.completion, c.completion) << c.name;
+    EXPECT_EQ(result.base_name, c.base_name) << c.name;
+    EXPECT_EQ(result.failure.empty(), c.end != MergeEnd::kFailed) << c.name;
+    EXPECT_EQ(f.exists("SMFmerge.SLG"), c.end == MergeEnd::kLinked) << c.name;
+    EXPECT_TRUE(f.pieces().empty()) << c.name;
+  }
+}
+
+TEST(MergeRun, AStopBetweenDissolvingAndLinkingLeavesNoPieces) {
+  // The Stop comes while the last text is dissolved; the merge honours it before linking.
+  class StoppingAtTheLastText : public RecordingTalk {
+   public:
+    explicit StoppingAtTheLastText(AppState& state) : state_(state) {}
+    void dissolve_file(const MergePanel& panel) override {
+      if (panel.file_name == "B.SLG") state_.aborted = true;
+    }
+
+   private:
+    AppState& state_;
+  };
+  MergeFixture f;
+  f.text("A.SLG", format1_text(480, 2));
+  f.text("B.SLG", format1_text(480, 3));
+  f.select({"A.SLG", "B.SLG"}, {true, false});
+  StoppingAtTheLastText talk(f.state);
+  MergeResult result = merge_selection(f.state, talk);
+  EXPECT_EQ(result.end, MergeEnd::kStopped);
+  EXPECT_TRUE(f.state.aborted);
+  EXPECT_TRUE(f.pieces().empty());
+  EXPECT_FALSE(f.exists("SMFmerge.SLG"));
+  EXPECT_FALSE(f.exists("A.SLG"));  // this run's, dissolved before the Stop was honoured
+  EXPECT_TRUE(f.exists("B.SLG"));
+  EXPECT_EQ(talk.told.back().substr(0, 4), "ask ");  // no failure told: the user stopped it
+}
+
 TEST(MergeRun, TwoFilesMergeIntoTheArrangeForm) {
   MergeFixture f;
   f.text("A.SLG", format1_text(480, 8));

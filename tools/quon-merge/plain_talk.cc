@@ -1,5 +1,7 @@
 #include "plain_talk.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +38,32 @@ int convert_here(const ToolRun& run, std::string& messages) {
   return done ? 0 : 1;
 }
 
+// A program that wrote its file under another letter case: the work directory's names are taken
+// as written, so it is given the name the steps look for. One look at the directory, and only
+// when the file is missing.
+void take_in_its_case(const std::string& target) {
+  struct stat st;
+  if (target.empty() || lstat(target.c_str(), &st) == 0) return;
+  const size_t slash = target.rfind('/');
+  const std::string directory = target.substr(0, slash);
+  auto lowered = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  };
+  const std::string wanted = lowered(target.substr(slash + 1));
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (lowered(entry->d_name) == wanted) {
+      rename((directory + "/" + entry->d_name).c_str(), target.c_str());
+      break;
+    }
+  }
+  closedir(listing);
+}
+
 std::string contents_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -49,45 +77,54 @@ void PlainTalk::progress(const std::string& line) const {
   std::fprintf(stderr, "quon-merge: %s\n", line.c_str());
 }
 
+bool PlainTalk::done_here(const ToolRun& run) const {
+  return (run.step == ToolStep::kCompile && built_in_.compile) ||
+         (run.step == ToolStep::kMerge && built_in_.merge);
+}
+
 std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
   auto job = std::make_unique<Job>();
-  const bool here = (run.step == ToolStep::kCompile && built_in_.compile) ||
-                    (run.step == ToolStep::kMerge && built_in_.merge);
+  job->run = run;
+  const bool here = done_here(run);
   if (progress_) {
-    job->shown = here ? (run.step == ToolStep::kMerge ? "merging into " : "compiling ") +
-                            names_.user_name(run.step == ToolStep::kMerge
-                                                 ? run.target.substr(run.target.rfind('/') + 1)
-                                                 : run.source.substr(run.source.rfind('/') + 1)) +
+    const std::string& file = run.step == ToolStep::kMerge ? run.target : run.source;
+    job->shown = here ? std::string(run.step == ToolStep::kMerge ? "merging into " : "compiling ") +
+                            names_.user_name(file.substr(file.rfind('/') + 1)) +
                             " with the built-in slgc"
                       : "running " + names_.with_user_names(run.command_line);
   }
+  const bool side_by_side = side_by_side_limit_ > 0;
   // Side by side, the line waits for the messages it goes with.
-  if (side_by_side_limit_ < 1 && progress_) {
+  if (!side_by_side && progress_) {
     progress(job->shown);
     job->shown.clear();
   }
-  if (here) {
-    Job* running = job.get();
-    job->worker =
-        std::thread([running, run] { running->status = convert_here(run, running->messages); });
-    return job;
+  if (here && side_by_side) {
+    if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
+    Job* queued = job.get();
+    job->done =
+        queue_->add([queued] { queued->status = convert_here(queued->run, queued->messages); });
+  } else if (here) {
+    job->status = convert_here(run, job->messages);
+  } else {
+    // The tool's messages name the work directory's files: they are gathered and shown with the
+    // user's names. Standard output goes with them; quon-merge's own is for the plan.
+    job->messages_path = scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
+    job->child = start_host_command(run.command_line, run.host_directory, job->messages_path);
+    // A signal that stops the run ends the tool first.
+    if (job->child > 0) note_child(job->child);
   }
-  // The tool's messages name the work directory's files: they are gathered and shown with the
-  // user's names. Standard output goes with them; quon-merge's own is for the plan.
-  job->messages_path = scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
-  job->child = start_host_command(run.command_line, run.host_directory, job->messages_path);
-  // A signal that stops the run ends the tool first.
-  if (job->child > 0) note_child(job->child);
   return job;
 }
 
 int PlainTalk::finish_tool(Job& job) {
-  if (job.worker.joinable()) job.worker.join();
+  if (job.done.valid()) job.done.wait();
   if (job.child > 0) {
     job.status = finish_host_command(job.child);
     forget_child(job.child);
     job.messages = contents_of(job.messages_path);
     unlink(job.messages_path.c_str());
+    take_in_its_case(job.run.target);
   }
   if (!job.shown.empty()) progress(job.shown);
   if (!job.messages.empty()) std::fputs(names_.with_user_names(job.messages).c_str(), stderr);
@@ -96,7 +133,10 @@ int PlainTalk::finish_tool(Job& job) {
 
 int PlainTalk::run_tool(const ToolRun& run) {
   if (side_by_side_limit_ < 1) return finish_tool(*start_tool(run));
-  while (static_cast<int>(running_.size()) >= side_by_side_limit_) {
+  // Programs run at most `limit` at once; the conversions done here wait in the queue, a few
+  // more of them, so that its threads always have the next at hand.
+  const size_t window = static_cast<size_t>(side_by_side_limit_) * (done_here(run) ? 4 : 1);
+  while (running_.size() >= window) {
     finish_tool(*running_.front());
     running_.pop_front();
   }
@@ -109,6 +149,7 @@ void PlainTalk::finish_tools() {
     finish_tool(*running_.front());
     running_.pop_front();
   }
+  queue_.reset();
   side_by_side_limit_ = 0;
 }
 

@@ -6,12 +6,13 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "convert/user_talk.h"
 #include "work_names.h"
+#include "work_queue.h"
 
 namespace quon {
 
@@ -60,14 +61,16 @@ class PlainTalk : public UserTalk {
 
  private:
   struct Job {
+    ToolRun run;
     std::string shown;  // its progress line, without "quon-merge: "
     pid_t child = -1;   // a program, whose messages go to `messages_path`
     std::string messages_path;
-    std::thread worker;  // or a conversion done here, which says `messages`
+    std::future<void> done;  // or a conversion done here, which says `messages`
     std::string messages;
     int status = -1;
   };
   void progress(const std::string& line) const;
+  bool done_here(const ToolRun& run) const;  // a step of the built-in slgc
   std::unique_ptr<Job> start_tool(const ToolRun& run);
   // Waits for the tool, shows its progress line and messages; its status.
   int finish_tool(Job& job);
@@ -80,6 +83,7 @@ class PlainTalk : public UserTalk {
   std::string failure_;
   int side_by_side_limit_ = 0;
   std::deque<std::unique_ptr<Job>> running_;
+  std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
   int runs_started_ = 0;
 };
 
