@@ -157,8 +157,9 @@ ResolvedPath resolve_path(const DosMachine& machine, std::string_view path) {
   place.names_directory = last.empty() || last == "." || last == "..";
 
   place.host_path = machine.mounts[place.drive];
-  if (!is_directory(place.host_path)) return place;  // a drive that is not ready
+  // A drive whose names are taken as written is a directory the program made: not looked at.
   const bool as_written = machine.names_as_written[place.drive];
+  if (!as_written && !is_directory(place.host_path)) return place;  // a drive that is not ready
   for (size_t i = 0; i < wanted.size(); ++i) {
     std::string host_name;
     std::string dos_name;
