@@ -132,7 +132,7 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
   return true;
 }
 
-std::string print_plan(const MergeCheck& check, const std::vector<PlanFile>& files,
+std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
                        const std::string& arrange_host_path) {
   std::vector<BarStart> starts(files.size());
   int64_t offset = 0;
@@ -150,7 +150,7 @@ std::string print_plan(const MergeCheck& check, const std::vector<PlanFile>& fil
     std::printf(
         "%zu %s: %s, format %d, timebase %d%s, starts at bar %lld tick %lld, %s at %s, "
         "%lld bars\n",
-        i + 1, files[i].given.c_str(), std::string(kind_name(files[i].kind)).c_str(),
+        i + 1, files[i].shown_name.c_str(), std::string(kind_name(files[i].kind)).c_str(),
         entry.format_type, entry.timebase,
         rescale_text(entry.timebase, check.reference.timebase).c_str(),
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),

@@ -24,17 +24,12 @@ struct BarStart {
 // cannot be read.
 bool read_bar_starts(const std::string& host_path, int timebase, std::vector<BarStart>& starts);
 
-// A file of the plan: the name the user gave and its kind.
-struct PlanFile {
-  std::string given;
-  FileKind kind;
-};
-
 // Prints the plan on standard output: the merged file's format, timebase and length, and per
-// file its kind, format, timebase and rescale, the bar and tick where it starts, the meter and
-// tempo in force there and its length in bars, from the check's entries after linking and the
-// arrange form at `arrange_host_path`. Returns empty, or why it could not be made.
-std::string print_plan(const MergeCheck& check, const std::vector<PlanFile>& files,
+// input (by its shown name) its kind, format, timebase and rescale, the bar and tick where it
+// starts, the meter and tempo in force there and its length in bars, from the check's entries
+// after linking and the arrange form at `arrange_host_path`. Returns empty, or why it could not
+// be made.
+std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& inputs,
                        const std::string& arrange_host_path);
 
 }  // namespace quon

@@ -33,9 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file the user gave.
+// A file the user gave, until it is linked into the work directory.
 struct Input {
-  std::string given;      // as the user wrote it
   std::string host_path;  // absolute
   std::string extension;  // upper case, as the DOS view would list it
 };
@@ -88,7 +87,6 @@ std::string check_input(const std::string& given, Input& input) {
   if (fd < 0) return given + ": " + std::strerror(errno);
   close(fd);
   std::error_code error;
-  input.given = given;
   input.host_path = fs::absolute(given, error).lexically_normal().string();
   std::string extension = fs::path(given).extension().string();
   input.extension = upper(extension.empty() ? "" : extension.substr(1));
@@ -190,13 +188,11 @@ std::string set_up_state(const WorkDirectory& work, const std::string& home, App
   return {};
 }
 
-// The inputs, linked into the work directory under their work names, become the engine's.
-std::string link_inputs(const std::vector<Input>& inputs, const WorkDirectory& work,
-                        WorkNames& names, AppState& state) {
-  std::vector<std::pair<std::string, std::string>> given;
-  given.reserve(inputs.size());
-  for (const Input& input : inputs) given.emplace_back(input.given, input.extension);
-  names.set_inputs(std::move(given));
+// The files given, linked into the work directory under their work names, become the engine's
+// inputs, shown by the names the user gave.
+std::string link_inputs(const std::vector<std::string>& given, const std::vector<Input>& inputs,
+                        const WorkDirectory& work, WorkNames& names, AppState& state) {
+  names.set_input_count(inputs.size());
   state.inputs.clear();
   state.inputs.reserve(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -205,19 +201,20 @@ std::string link_inputs(const std::vector<Input>& inputs, const WorkDirectory& w
     engine_input.base_name = names.base_name(i);
     engine_input.extension = input.extension;
     engine_input.kind = file_kind(input.extension, state.switches, state.slg_extension);
-    engine_input.shown_name = input.given;
+    engine_input.shown_name = given[i];
     if (engine_input.kind == FileKind::kNone) {
-      return input.given + ": not a file this merge takes (" +
+      return given[i] + ": not a file this merge takes (" +
              (input.extension.empty() ? std::string("no extension") : "." + input.extension) +
              ": no tool of quon.cfg that is on handles it)";
     }
     const std::string link_path =
         work.path() + "/" + name_with_extension(engine_input, input.extension);
     if (symlink(input.host_path.c_str(), link_path.c_str()) != 0) {
-      return input.given + ": " + std::strerror(errno);
+      return given[i] + ": " + std::strerror(errno);
     }
     state.inputs.push_back(std::move(engine_input));
   }
+  names.set_inputs(state.inputs);
   return {};
 }
 
@@ -251,8 +248,7 @@ PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& prog
 // and no compile's text is looked at before all are done: they may run side by side. A
 // converter's SMF is compiled as soon as it is there, so with any other kind everything runs one
 // after another.
-std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory& work,
-                           const std::vector<Input>& inputs) {
+std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory& work) {
   const bool only_compiles =
       std::all_of(state.inputs.begin(), state.inputs.end(), [](const EngineInput& input) {
         return input.kind == FileKind::kSmf || input.kind == FileKind::kSlgText;
@@ -261,10 +257,9 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
   convert_selection(state, talk);
   talk.finish_tools();
   if (state.aborted) return "the conversion was aborted";
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    const EngineInput& input = state.inputs[i];
+  for (const EngineInput& input : state.inputs) {
     if (!dos_file_exists(state.machine, name_with_extension(input, state.slg_extension))) {
-      return inputs[i].given + ": no SLG text could be made of it" +
+      return input.shown_name + ": no SLG text could be made of it" +
              (input.kind == FileKind::kSmf ? " (is it a MIDI file?)" : "");
     }
     // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
@@ -327,14 +322,13 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   AppState state;
   if (std::string wrong = set_up_state(work, home, state); !wrong.empty()) return fail(wrong);
   WorkNames names;
-  if (std::string wrong = link_inputs(inputs, work, names, state); !wrong.empty()) {
+  if (std::string wrong = link_inputs(options.files, inputs, work, names, state); !wrong.empty()) {
     return fail(wrong);
   }
+  inputs = {};  // linked: from here on the work directory holds them
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
   talk.build_in(built_in_steps(state, program_directory(program_path)));
-  if (std::string wrong = convert_inputs(state, talk, work, inputs); !wrong.empty()) {
-    return fail(wrong);
-  }
+  if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
 
   MergeOptions merge;
   merge.stop_after_linking = options.plan;
@@ -351,11 +345,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
     case MergeEnd::kLinked: {
       std::string arrange;
       resolve_dos_path(state.machine, arrange_form_name(state), arrange);
-      std::vector<PlanFile> files;
-      for (size_t i = 0; i < inputs.size(); ++i) {
-        files.push_back({inputs[i].given, state.inputs[i].kind});
-      }
-      std::string wrong = print_plan(result.check, files, arrange);
+      std::string wrong = print_plan(result.check, state.inputs, arrange);
       return wrong.empty() ? 0 : fail(wrong);
     }
     case MergeEnd::kCompleted:

@@ -18,10 +18,9 @@ bool is_name_character(char c) {
 
 }  // namespace
 
-void WorkNames::set_inputs(std::vector<std::pair<std::string, std::string>> given) {
-  inputs_.clear();
-  for (auto& [name, extension] : given) inputs_.push_back({std::move(name), std::move(extension)});
-  digits_ = std::max<size_t>(3, std::to_string(inputs_.size()).size());
+void WorkNames::set_input_count(size_t count) {
+  count_ = count;
+  digits_ = std::max<size_t>(3, std::to_string(count).size());
 }
 
 std::string WorkNames::base_name(size_t index) const {
@@ -41,7 +40,9 @@ bool WorkNames::input_at(std::string_view text, size_t at, size_t& index, size_t
     number = number * 10 + static_cast<size_t>(text[i] - '0');
   }
   size_t end = at + 1 + digits_;
-  if (text[end] != '.' || number < 1 || number > inputs_.size()) return false;
+  if (text[end] != '.' || number < 1 || inputs_ == nullptr || number > inputs_->size()) {
+    return false;
+  }
   size_t extension_end = end + 1;
   while (extension_end < text.size() && extension_end - end <= 3 &&
          is_name_character(text[extension_end]) && text[extension_end] != '.') {
@@ -58,10 +59,10 @@ std::string WorkNames::user_name(std::string_view work_name) const {
   size_t index = 0;
   size_t length = 0;
   if (input_at(work_name, 0, index, length) && length == work_name.size()) {
-    const Given& input = inputs_[index];
+    const EngineInput& input = (*inputs_)[index];
     std::string_view extension = work_name.substr(2 + digits_);
-    if (extension == input.extension) return input.name;
-    return input.name + " (its ." + std::string(extension) + ")";
+    if (extension == input.extension) return input.shown_name;
+    return input.shown_name + " (its ." + std::string(extension) + ")";
   }
   for (const auto& [name, shown] : others_) {
     if (name == work_name) return shown;
@@ -73,7 +74,7 @@ std::string WorkNames::given_name(std::string_view work_name) const {
   size_t index = 0;
   size_t length = 0;
   if (input_at(work_name, 0, index, length) && length == work_name.size()) {
-    return inputs_[index].name;
+    return (*inputs_)[index].shown_name;
   }
   return std::string(work_name);
 }

@@ -9,16 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine_input.h"
+
 namespace quon {
 
 class WorkNames {
  public:
   WorkNames() = default;
-  // The names the user gave, in order, each with its extension as the work directory shows it
-  // (upper case).
-  void set_inputs(std::vector<std::pair<std::string, std::string>> given);
-  size_t input_count() const { return inputs_.size(); }
+  // How many inputs the run has, which sets the width of their numbers.
+  void set_input_count(size_t count);
   std::string base_name(size_t index) const;  // of input index (0-based): "F001"
+  // The inputs made with those base names, whose shown names are the names the user gave; they
+  // are looked at, not copied, and must outlive this.
+  void set_inputs(const std::vector<EngineInput>& inputs) { inputs_ = &inputs; }
 
   // Another work name and what the user knows it as (the merged SMF: its output).
   void add(std::string work_name, std::string user_name);
@@ -36,11 +39,8 @@ class WorkNames {
   // many characters of `text` from `at` it takes.
   bool input_at(std::string_view text, size_t at, size_t& index, size_t& length) const;
 
-  struct Given {
-    std::string name;
-    std::string extension;
-  };
-  std::vector<Given> inputs_;
+  const std::vector<EngineInput>* inputs_ = nullptr;
+  size_t count_ = 0;
   size_t digits_ = 3;
   std::vector<std::pair<std::string, std::string>> others_;
 };

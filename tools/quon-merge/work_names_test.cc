@@ -5,14 +5,22 @@
 namespace quon {
 namespace {
 
-WorkNames names_of(size_t count) {
-  std::vector<std::pair<std::string, std::string>> given;
-  for (size_t i = 1; i <= count; ++i)
-    given.emplace_back("song " + std::to_string(i) + ".mid", "MID");
+// The names of `count` inputs "song N.mid".
+struct NamedRun {
+  explicit NamedRun(size_t count) {
+    names.set_input_count(count);
+    for (size_t i = 0; i < count; ++i) {
+      EngineInput input;
+      input.base_name = names.base_name(i);
+      input.extension = "MID";
+      input.shown_name = "song " + std::to_string(i + 1) + ".mid";
+      inputs.push_back(input);
+    }
+    names.set_inputs(inputs);
+  }
+  std::vector<EngineInput> inputs;
   WorkNames names;
-  names.set_inputs(std::move(given));
-  return names;
-}
+};
 
 TEST(WorkNames, BaseNamesGrowWithTheCount) {
   struct Case {
@@ -23,11 +31,13 @@ TEST(WorkNames, BaseNamesGrowWithTheCount) {
       {1, 0, "F001"},       {999, 998, "F999"},    {1000, 0, "F0001"},
       {1000, 999, "F1000"}, {10000, 41, "F00042"}, {10000, 9999, "F10000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(names_of(c.count).base_name(c.index), c.base) << c.count;
+  for (const Case& c : cases)
+    EXPECT_EQ(NamedRun(c.count).names.base_name(c.index), c.base) << c.count;
 }
 
 TEST(WorkNames, WorkNamesBecomeTheNamesTheUserGave) {
-  WorkNames names = names_of(1200);
+  NamedRun run(1200);
+  WorkNames& names = run.names;
   names.add("SMFmerge.MID", "out/result.mid");
   struct Case {
     const char* work;
@@ -44,7 +54,8 @@ TEST(WorkNames, WorkNamesBecomeTheNamesTheUserGave) {
 }
 
 TEST(WorkNames, MessagesNameTheUsersFiles) {
-  WorkNames names = names_of(12);
+  NamedRun run(12);
+  WorkNames& names = run.names;
   names.add("SMFmerge.SLG", "the merged text");
   struct Case {
     const char* text;
