@@ -30,23 +30,10 @@ std::string read_file(const std::string& path) {
 
 // The user, as the conversion sees them: answers from a script, and a record of what was asked
 // and of what the tools said they did (each test tool appends one line to a log as it runs).
-// How the events write an overwrite answer.
+// How the events write an overwrite answer, in the order of its values.
 std::string code(OverwriteAnswer answer) {
-  switch (answer) {
-    case OverwriteAnswer::kNotAsked:
-      return "new";
-    case OverwriteAnswer::kOverwriteThis:
-      return "this";
-    case OverwriteAnswer::kSkipThis:
-      return "skip-this";
-    case OverwriteAnswer::kOverwriteAll:
-      return "all";
-    case OverwriteAnswer::kSkipAll:
-      return "skip-all";
-    case OverwriteAnswer::kAbort:
-      return "abort";
-  }
-  return "?";
+  static const char* const kCodes[] = {"new", "this", "skip-this", "all", "skip-all", "abort"};
+  return kCodes[static_cast<int>(answer)];
 }
 
 class ScriptedTalk : public UserTalk {

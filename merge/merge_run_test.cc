@@ -36,104 +36,42 @@ TEST(MergeRun, NoAtTheQuestionChangesNothing) {
 }
 
 TEST(MergeRun, TheResultSaysHowFarTheMergeCame) {
+  enum class Setting { kAsIs, kMergerOff, kNoWorkDirectory };
+  using enum Setting;
   struct Case {
     const char* name;
-    std::vector<std::string> texts;  // the inputs' texts that exist, of A, B
-    bool merger_on;
-    GoOnAnswer answer;
-    bool work_writable;
-    bool stop_after_linking;
+    std::string texts;  // of the inputs A and B, those that exist
+    Setting setting;
+    bool go_on;
+    bool plan;  // stop after linking
     MergeEnd end;
-    MergeCompletion completion;
     std::string base_name;
   } cases[] = {
-      {"merger off",
-       {"A", "B"},
-       false,
-       GoOnAnswer::kYes,
-       true,
-       false,
-       MergeEnd::kSwitchedOff,
-       MergeCompletion::kNoText,
-       ""},
-      {"declined",
-       {"A", "B"},
-       true,
-       GoOnAnswer::kNo,
-       true,
-       false,
-       MergeEnd::kDeclined,
-       MergeCompletion::kNoText,
-       ""},
-      {"no text",
-       {},
-       true,
-       GoOnAnswer::kYes,
-       true,
-       false,
-       MergeEnd::kNothingFound,
-       MergeCompletion::kNoText,
-       ""},
-      {"no pieces",
-       {"A", "B"},
-       true,
-       GoOnAnswer::kYes,
-       false,
-       false,
-       MergeEnd::kFailed,
-       MergeCompletion::kNoText,
-       ""},
-      {"plan",
-       {"A", "B"},
-       true,
-       GoOnAnswer::kYes,
-       true,
-       true,
-       MergeEnd::kLinked,
-       MergeCompletion::kNoText,
-       "SMFmerge."},
-      {"plan of one",
-       {"B"},
-       true,
-       GoOnAnswer::kYes,
-       true,
-       true,
-       MergeEnd::kLinked,
-       MergeCompletion::kNoText,
-       "SMFmerge."},
-      {"merged",
-       {"A", "B"},
-       true,
-       GoOnAnswer::kYes,
-       true,
-       false,
-       MergeEnd::kCompleted,
-       MergeCompletion::kWritten,
-       "SMFmerge."},
-      {"one",
-       {"B"},
-       true,
-       GoOnAnswer::kYes,
-       true,
-       false,
-       MergeEnd::kCompleted,
-       MergeCompletion::kWritten,
-       "B."},
+      {"merger off", "AB", kMergerOff, true, false, MergeEnd::kSwitchedOff, ""},
+      {"declined", "AB", kAsIs, false, false, MergeEnd::kDeclined, ""},
+      {"no text", "", kAsIs, true, false, MergeEnd::kNothingFound, ""},
+      {"no pieces", "AB", kNoWorkDirectory, true, false, MergeEnd::kFailed, ""},
+      {"plan", "AB", kAsIs, true, true, MergeEnd::kLinked, "SMFmerge."},
+      {"plan of one", "B", kAsIs, true, true, MergeEnd::kLinked, "SMFmerge."},
+      {"merged", "AB", kAsIs, true, false, MergeEnd::kCompleted, "SMFmerge."},
+      {"one", "B", kAsIs, true, false, MergeEnd::kCompleted, "B."},
   };
   for (const Case& c : cases) {
     MergeFixture f;
-    for (const std::string& name : c.texts) f.text(name + ".SLG", format1_text(480, 2));
+    for (char name : c.texts) f.text(std::string(1, name) + ".SLG", format1_text(480, 2));
     f.select({"A.SLG", "B.SLG"});
-    if (!c.merger_on) f.state.switches.merger = SwitchState::kOff;
-    if (!c.work_writable) f.state.temp_dir = f.dir.path() + "/no-such-directory/";
+    if (c.setting == kMergerOff) f.state.switches.merger = SwitchState::kOff;
+    if (c.setting == kNoWorkDirectory) f.state.temp_dir = f.dir.path() + "/no-such-directory/";
     RecordingTalk talk;
-    talk.go_on_answer = c.answer;
+    talk.go_on_answer = c.go_on ? GoOnAnswer::kYes : GoOnAnswer::kNo;
     talk.keep_text = false;
     MergeOptions options;
-    options.stop_after_linking = c.stop_after_linking;
+    options.stop_after_linking = c.plan;
     MergeResult result = merge_selection(f.state, talk, options);
     EXPECT_EQ(result.end, c.end) << c.name;
-    EXPECT_EQ(result.completion, c.completion) << c.name;
+    EXPECT_EQ(result.completion,
+              c.end == MergeEnd::kCompleted ? MergeCompletion::kWritten : MergeCompletion::kNoText)
+        << c.name;
     EXPECT_EQ(result.base_name, c.base_name) << c.name;
     EXPECT_EQ(result.failure.empty(), c.end != MergeEnd::kFailed) << c.name;
     EXPECT_EQ(f.exists("SMFmerge.SLG"), c.end == MergeEnd::kLinked) << c.name;

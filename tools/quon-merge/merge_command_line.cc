@@ -15,10 +15,11 @@ const char kMergeUsage[] =
     "  --plan             change nothing; print where each file would start and what it holds\n"
     "  -h, --help         this text     --version   the version\n"
     "Any number of files can be merged. quon.cfg is read from $QUON_HOME, else from the\n"
-    "directory of this program. When it names the slgc that lies beside this program as the\n"
-    "compiler (as the shipped quon.cfg does), the SMFs are compiled and the result merged here\n"
-    "through slgc's own library: the same code, so the same bytes, without a process per file.\n"
-    "Any other compiler and every converter run as programs.\n";
+    "directory of this program. When its compiler is the slgc that lies beside this program\n"
+    "(as in the shipped quon.cfg), the SMFs are compiled and the merged text made an SMF here,\n"
+    "through slgc's own library: the same code, so the same bytes, with no process per file (a\n"
+    "compile template with options of its own still runs slgc as a program). Any other\n"
+    "compiler, and every converter, runs as a program.\n";
 
 std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& options) {
   bool only_files = false;

@@ -366,6 +366,9 @@ TEST_F(QuonMerge, TheBuiltInSlgcWritesTheBytesOfTheProgram) {
   EXPECT_EQ(read_file(path("built-in.mid")), read_file(path("program.mid")));
   EXPECT_EQ(read_file(path("built-in.SLG")), read_file(path("program.SLG")));
   EXPECT_EQ(built_in.err, program.err);
+  // What the help says of it.
+  EXPECT_NE(run("--help").out.find("through slgc's own library: the same code, so the same bytes"),
+            std::string::npos);
 }
 
 TEST_F(QuonMerge, MoreFilesThanThreeDigitsCanNameAreMergedInOrder) {
