@@ -371,6 +371,28 @@ TEST_F(QuonMerge, TheBuiltInSlgcWritesTheBytesOfTheProgram) {
             std::string::npos);
 }
 
+TEST_F(QuonMerge, AConverterMayWriteItsSmfInAnyLetterCase) {
+  // An RCP-group converter (here for .R36) that writes the SMF under a lower-case name.
+  const std::string tools = path("tools");
+  fs::create_directories(tools);
+  write("tools/quon.cfg",
+        read_file(home + "/quon.cfg") + "\n@rcp\n[function] on\n[shell] " + tools + "/conv $c\n");
+  write("tools/conv",
+        "#!/bin/sh\nbase=$(printf %s \"${1%.*}\" | tr A-Z a-z)\ncp \"$1\" \"$base.mid\"\n");
+  fs::permissions(tools + "/conv", fs::perms::owner_all);
+  fs::create_symlink(home + "/slgc", tools + "/slgc");  // the shipped slgc, by another path
+  write("old.r36", song(480, 60, 1920));                // what the converter turns into an SMF
+  write("new.mid", song(480, 72, 1920));
+  home = tools;
+  Result result = run("old.r36 new.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto channels = by_channel(csv_of(path("SMFmerge.MID"), division));
+  ASSERT_EQ(channels[1].size(), 12u);
+  EXPECT_EQ(channels[1][2], "0 Note_on_c, 60, 100");
+  EXPECT_EQ(channels[1][8], "1920 Note_on_c, 72, 100");
+}
+
 TEST_F(QuonMerge, MoreFilesThanThreeDigitsCanNameAreMergedInOrder) {
   // Each file is one bar long: file k starts at bar k. Its key tells it apart.
   const int count = 1001;
