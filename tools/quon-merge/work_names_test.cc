@@ -17,9 +17,17 @@ struct NamedRun {
       inputs.push_back(input);
     }
     names.set_inputs(inputs);
+    names.add("SMFmerge.MID", "out/result.mid");
+    names.add("SMFmerge.SLG", "the merged text");
   }
   std::vector<EngineInput> inputs;
   WorkNames names;
+};
+
+// A work name, or a text that holds some, and what the user reads.
+struct Shown {
+  const char* work;
+  const char* user;
 };
 
 TEST(WorkNames, BaseNamesGrowWithTheCount) {
@@ -37,30 +45,20 @@ TEST(WorkNames, BaseNamesGrowWithTheCount) {
 
 TEST(WorkNames, WorkNamesBecomeTheNamesTheUserGave) {
   NamedRun run(1200);
-  WorkNames& names = run.names;
-  names.add("SMFmerge.MID", "out/result.mid");
-  struct Case {
-    const char* work;
-    const char* user;
-  } cases[] = {
+  const Shown cases[] = {
       {"F0007.MID", "song 7.mid"},        {"F0007.SLG", "song 7.mid (its .SLG)"},
       {"F1200.MID", "song 1200.mid"},     {"F1201.MID", "F1201.MID"},  // no such input
       {"F007.MID", "F007.MID"},  // another width: not a name of this run
       {"F0000.MID", "F0000.MID"},         {"SMFmerge.MID", "out/result.mid"},
       {"_tmp_0001.002", "_tmp_0001.002"},
   };
-  for (const Case& c : cases) EXPECT_EQ(names.user_name(c.work), c.user) << c.work;
-  EXPECT_EQ(names.given_name("F0007.SLG"), "song 7.mid");
+  for (const Shown& c : cases) EXPECT_EQ(run.names.user_name(c.work), c.user) << c.work;
+  EXPECT_EQ(run.names.given_name("F0007.SLG"), "song 7.mid");
 }
 
 TEST(WorkNames, MessagesNameTheUsersFiles) {
   NamedRun run(12);
-  WorkNames& names = run.names;
-  names.add("SMFmerge.SLG", "the merged text");
-  struct Case {
-    const char* text;
-    const char* shown;
-  } cases[] = {
+  const Shown cases[] = {
       {"slgc: F003.MID: warning: x", "slgc: song 3.mid: warning: x"},
       {"/opt/slgc /tmp/QM1/F012.SLG -f", "/opt/slgc /tmp/QM1/song 12.mid (its .SLG) -f"},
       {"'F001.MID' F002.MID", "'song 1.mid' song 2.mid"},
@@ -69,7 +67,7 @@ TEST(WorkNames, MessagesNameTheUsersFiles) {
       {"SMFmerge.SLG2", "SMFmerge.SLG2"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(names.with_user_names(c.text), c.shown) << c.text;
+  for (const Shown& c : cases) EXPECT_EQ(run.names.with_user_names(c.work), c.user) << c.work;
 }
 
 }  // namespace
