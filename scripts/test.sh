@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds quon and runs every test: the check of the layers' includes, the unit and whole-program
-# tests in a normal build and in an AddressSanitizer + UBSan build, then each fuzzer for a bounded
-# time.
+# Builds quon and runs every test: the check of the sources' format, the check of the layers'
+# includes, the unit and whole-program tests in a normal build and in an AddressSanitizer + UBSan
+# build (both with every warning an error), then each fuzzer for a bounded time.
 #   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer; JOBS=4 builds with four jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +16,11 @@ configure() {  # build-dir, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+echo "== format"
+scripts/check-format.sh
+
 echo "== normal build"
-configure build
+configure build -DQUON_WERROR=ON
 cmake --build build -j "$jobs"
 echo "== layers"
 scripts/check-layers.sh build
@@ -29,7 +32,7 @@ fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UBSan build"
-configure build-asan -DQUON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+configure build-asan -DQUON_SANITIZE=ON -DQUON_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
