@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "base/sjis.h"
@@ -22,6 +21,7 @@ namespace quon {
 namespace {
 
 // The tree box: inner rows 3-16, columns 2-44; the file check window: inner rows 19-23.
+constexpr int kBoxInnerWidth = 43;
 constexpr int kWindowRows = 14;
 constexpr int kFirstRow = 3;
 constexpr int kLastRow = kFirstRow + kWindowRows - 1;
@@ -65,10 +65,6 @@ std::string_view clipped(std::string_view text, int room) {
   return text.substr(0, end);
 }
 
-int centred_column(int length) {
-  return 1 + static_cast<int>(std::nearbyint((kLineRoom + 1 - length) / 2.0));
-}
-
 const char* message_text(const TreeScreen& s) {
   return s.message_index == kOverflowIndex ? kOverflowLine : kUnreadableLine;
 }
@@ -91,8 +87,8 @@ void show_path_row(const std::string& path) {
 }
 
 void draw_page(TreeScreen& s) {
-  FillCharacters(kFirstRow, 2, 43, kWindowRows, 32);
-  FillAttributes(kFirstRow, 2, 43, kWindowRows, 0, kCyan);
+  FillCharacters(kFirstRow, 2, kBoxInnerWidth, kWindowRows, 32);
+  FillAttributes(kFirstRow, 2, kBoxInnerWidth, kWindowRows, 0, kCyan);
   SetTextColour(kTextCyan);
   for (int i = s.top; i <= s.bottom; ++i) {
     int row = i - s.top + kFirstRow;
@@ -113,10 +109,10 @@ void draw_waiting(const AppState& state) {
   FillCharacters(2, 1, 45, 23, 32);
   FillAttributes(2, 1, 45, 16, 0, kCyan);
   FillAttributes(18, 1, 45, 7, 0, kCyan);
-  DrawFrame(0, 2, 1, 43, 14, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
-            kFrameHorizontal, kFrameVertical);
-  DrawFrame(0, 18, 1, 43, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
-            kFrameHorizontal, kFrameVertical);
+  DrawFrame(0, 2, 1, kBoxInnerWidth, 14, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft,
+            kFrameBottomRight, kFrameHorizontal, kFrameVertical);
+  DrawFrame(0, 18, 1, kBoxInnerWidth, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft,
+            kFrameBottomRight, kFrameHorizontal, kFrameVertical);
   write_at(1, 31, " wait for a time. ");
   FillAttributes(1, 1, 80, 1, kUnderlineBit, kCyan);
   write_at(8, 16,
@@ -142,8 +138,8 @@ void scan(AppState& state, TreeScreen& s) {
 
   if (s.error_flag == 0) {
     std::string count_text = "<" + std::to_string(std::min(s.count, 9999)) + " dir's>";
-    write_at(2, centred_column(static_cast<int>(count_text.size())), count_text);
-    FillAttributes(2, 2, 43, 14, 0, kCyan);
+    write_at(2, CentredColumn(kBoxInnerWidth, static_cast<int>(count_text.size())), count_text);
+    FillAttributes(2, 2, kBoxInnerWidth, 14, 0, kCyan);
   }
   s.message_index = 0;
   if (s.count < 2) {
@@ -185,8 +181,8 @@ void scan(AppState& state, TreeScreen& s) {
 // The files of the directory under the cursor that match the mask, three to a row.
 void update_check_window(AppState& state, TreeScreen& s) {
   s.error_flag = 0;
-  FillCharacters(kCheckRow, 2, 43, 5, 32);
-  FillAttributes(kCheckRow, 2, 43, 5, 0, kWhite);
+  FillCharacters(kCheckRow, 2, kBoxInnerWidth, 5, 32);
+  FillAttributes(kCheckRow, 2, kBoxInnerWidth, 5, 0, kWhite);
   if (s.cursor == s.message_index) {
     FillCharacters(1, 11, 69, 1, 32);
     return;
@@ -198,13 +194,13 @@ void update_check_window(AppState& state, TreeScreen& s) {
   if (result == kSearchPathNotFound) {
     write_at(20, 14, "path not found !!");
     write_at(22, 8, "retry getting tree structure.");
-    FillAttributes(20, 2, 43, 3, 0, kRed);
+    FillAttributes(20, 2, kBoxInnerWidth, 3, 0, kRed);
     return;
   }
   if (s.error_flag != 0) {
     FillCharacters(1, 11, 69, 1, 32);
     write_at(21, 14, "can't disk read !!");
-    FillAttributes(21, 2, 43, 1, 0, kRed);
+    FillAttributes(21, 2, kBoxInnerWidth, 1, 0, kRed);
     return;
   }
   for (int j = 0; j < n; ++j) {

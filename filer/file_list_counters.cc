@@ -30,7 +30,7 @@ std::string shown_path(std::string_view path) {
 
 void write_centred(int row, const std::string& text) {
   if (text.empty()) return;
-  MoveCursor(row, centred_column(static_cast<int>(text.size())));
+  MoveCursor(row, CentredColumn(kFrameInnerWidth, static_cast<int>(text.size())));
   WriteText(text);
 }
 
@@ -49,14 +49,6 @@ std::string free_text(int64_t free_bytes) {
     grouped += digits[i];
   }
   return "<" + grouped + " bytes free>";
-}
-
-int centred_column(int length) {
-  // 1 + (39 - length) / 2, halves to the even neighbour: work in halves to stay exact.
-  int twice = 2 + (kFrameInnerWidth - length);
-  int column = twice / 2;
-  if (twice % 2 != 0 && column % 2 != 0) ++column;
-  return std::max(column, 1);
 }
 
 void draw_path_row(const AppState& state) {

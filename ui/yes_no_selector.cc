@@ -22,14 +22,6 @@ bool matches_after_first(std::string_view keys, const std::string& key) {
   return at != std::string_view::npos && at > 0;
 }
 
-// (80 - length) / 2 + 1, halves to the even neighbour.
-int centred_column(int length) {
-  int twice = 80 - length + 2;
-  int whole = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);  // floor of twice / 2
-  if (twice % 2 != 0 && whole % 2 != 0) ++whole;
-  return whole;
-}
-
 }  // namespace
 
 int ChooseYesNo(int column, int row, int spacing, int normal_flags, int highlight_flags,
@@ -54,7 +46,7 @@ int ChooseYesNo(int column, int row, int spacing, int normal_flags, int highligh
 }
 
 int AskYesNo(int row, int offset, std::string_view question) {
-  int column = centred_column(static_cast<int>(question.size()));
+  int column = CentredColumn(kScreenColumns, static_cast<int>(question.size()));
   MoveCursor(row, column);
   WriteText(question);
   FillAttributes(row, 1, 80, 1, 8, kCyan);
