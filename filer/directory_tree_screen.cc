@@ -81,9 +81,9 @@ void write_line(const TreeScreen& s, int i, int row) {
 
 void show_path_row(const std::string& path) {
   std::string shown = shorten_path(path, 72);
-  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(1, 1, kScreenColumns, 1, 32);
   write_at(1, 1, "[path] " + shown);
-  FillAttributes(1, 1, 80, 1, 8, kCyan);
+  FillAttributes(1, 1, kScreenColumns, 1, 8, kCyan);
 }
 
 void draw_page(TreeScreen& s) {
@@ -105,7 +105,7 @@ void draw_page(TreeScreen& s) {
 }
 
 void draw_waiting(const AppState& state) {
-  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(1, 1, kScreenColumns, 1, 32);
   FillCharacters(2, 1, 45, 23, 32);
   FillAttributes(2, 1, 45, 16, 0, kCyan);
   FillAttributes(18, 1, 45, 7, 0, kCyan);
@@ -114,7 +114,7 @@ void draw_waiting(const AppState& state) {
   DrawFrame(0, 18, 1, kBoxInnerWidth, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft,
             kFrameBottomRight, kFrameHorizontal, kFrameVertical);
   write_at(1, 31, " wait for a time. ");
-  FillAttributes(1, 1, 80, 1, kUnderlineBit, kCyan);
+  FillAttributes(1, 1, kScreenColumns, 1, kUnderlineBit, kCyan);
   write_at(8, 16,
            std::string(" drive ->  ") + static_cast<char>('A' + state.current_drive - 1) + ": ");
   FillAttributes(8, 16, 14, 1, kReverseBit, kCyan);

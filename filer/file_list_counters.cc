@@ -52,10 +52,10 @@ std::string free_text(int64_t free_bytes) {
 }
 
 void draw_path_row(const AppState& state) {
-  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(1, 1, kScreenColumns, 1, 32);
   MoveCursor(1, 1);
   WriteText("[path] " + shown_path(state.drive_paths[state.current_drive]));
-  FillAttributes(1, 1, 80, 1, 8, kCyan);
+  FillAttributes(1, 1, kScreenColumns, 1, 8, kCyan);
 }
 
 void draw_frame_and_counters(const AppState& state, const FileListScreen& screen) {
