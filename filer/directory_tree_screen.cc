@@ -312,6 +312,7 @@ bool on_a_directory(const KeyPress& press) {
   return press.s.cursor != press.s.message_index;
 }
 
+// Enter takes nothing with Shift, after a check listing that failed, or on the overflow line.
 bool directory_can_be_taken(const KeyPress& press) {
   return !press.shift && press.s.error_flag == 0 && press.s.cursor != kOverflowIndex;
 }
