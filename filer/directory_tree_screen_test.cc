@@ -86,7 +86,7 @@ class TreeScreenTest : public ::testing::Test {
     // The file list's screen under the tree: a mark in every cell, and the bar on row 25.
     for (int row = 1; row <= 24; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        the_screen().grid.at(row, column).code = 'a' + (row + column) % 26;
+        the_screen().grid.at(row, column).code = static_cast<uint16_t>('a' + (row + column) % 26);
       }
     }
     FunctionKeyBar(1, 0, "", state_.mask_slots, state_.trimmed_masks, state_.mask_index);
