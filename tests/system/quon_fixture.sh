@@ -32,6 +32,9 @@ begin_quon_test() {
     exit 77
   fi
   tmux_setup "$term"
+  # quon.cfg is looked for in the user's and the machine's configuration directories before the
+  # default beside the programs: the runner's own, or one installed on the machine, is never seen.
+  export XDG_CONFIG_HOME="$work/user-config" XDG_CONFIG_DIRS="$work/system-config"
   bin="$work/bin"
   mkdir -p "$bin"
   for program in quon quon-system slgc quon-view quon.cfg; do
