@@ -46,17 +46,17 @@ std::string working_directory() {
 
 void print_help(const std::string& programs) {
   std::printf(
-      "usage: quon [WORD...]       start quon's file list in the current directory; the words\n"
-      "                            reach the commands of quon.cfg as $1 to $9\n"
-      "       quon --init-config   copy the default quon.cfg to %s for editing\n"
-      "       quon -- WORD...      the same with words that begin with \"--\"\n"
+      "usage: quon [WORD...]       start quon in the current directory; the words reach the\n"
+      "                            commands of quon.cfg as $1 to $9\n"
+      "       quon -- WORD...      the same, for words that begin with \"--\"\n"
+      "       quon --init-config   copy the default quon.cfg to your configuration directory\n"
       "       quon --help | --version\n"
-      "quon.cfg is read from the first of these places that holds one:\n",
-      user_configuration_file().c_str());
+      "quon.cfg is read from the first of these places that holds one:\n");
   for (const std::string& place : configuration_places(programs)) {
     std::printf("  %s\n", place.c_str());
   }
-  std::printf("See quon(1) for the keys and quon.cfg(5) for the settings.\n");
+  std::printf("--init-config writes %s. See quon(1) and quon.cfg(5).\n",
+              user_configuration_file().c_str());
 }
 
 int init_configuration(const std::string& programs) {
