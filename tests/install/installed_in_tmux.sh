@@ -10,6 +10,7 @@
 #   installed_in_tmux.sh BUILD_DIR
 set -u
 source "$(dirname "$0")/../support/tmux_session.sh"
+source "$(dirname "$0")/../system/quon_fixture.sh"
 build=$(realpath "$1")
 for program in midicsv man cmake; do
   if ! command -v "$program" >/dev/null; then
@@ -40,7 +41,6 @@ as_user() {
   env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 TERM="$term" USER=user \
     XDG_CONFIG_DIRS="$work/no-xdg" "$@"
 }
-notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
 
 for place in bin/quon bin/quon-merge bin/slgc bin/quon-view libexec/quon/quon-system \
   share/quon/quon.cfg share/bash-completion/completions/quon-merge \
@@ -61,30 +61,7 @@ if wait_for "the file list of the demo songs" pane_shows quon "<5 files>"; then
   row=$(capture quon | head -n 1)
   [[ $row == "[path] D:\\SONGS\\ "* ]] || fail "the songs are not on the home's drive: $row"
 fi
-# The sizes of the two songs after "..", which the keys mark.
-sizes=$(capture quon | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
-tm send-keys -t quon Down Space Space Escape
-wait_for "the main menu" pane_shows quon "<menu>"
-tm send-keys -t quon Down Enter
-wait_for "the question to go on" pane_shows quon "処理を続けますか"
-tm send-keys -t quon y
-wait_for "the completion screen" pane_shows quon "作業完了"
-tm send-keys -t quon n
-wait_for "the merged file in the list" pane_shows quon "SMFMERGE.MID"
-if file_exists "$songs/SMFmerge.MID"; then
-  total=0
-  for size in $sizes; do
-    for song in "$songs"/*.mid; do
-      [ "$(stat -c %s "$song")" = "$size" ] && total=$((total + $(notes_in "$song")))
-    done
-  done
-  merged=$(notes_in "$songs/SMFmerge.MID")
-  [ "$total" -gt 0 ] && [ "$merged" = "$total" ] ||
-    fail "the merged file has $merged notes, the two songs of sizes" $sizes "$total"
-  [ ! -e "$songs/SMFmerge.SLG" ] || fail "the merged text was kept after n"
-else
-  fail "no SMFmerge.MID beside the songs: $(ls "$songs")"
-fi
+merge_first_two quon "$songs"
 tm send-keys -t quon Escape
 wait_for "the main menu" pane_shows quon "<menu>"
 tm send-keys -t quon Up Enter
