@@ -31,6 +31,29 @@ if ldd build/bin/quon | grep -i curses; then
 fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== manual pages"
+# Every page of share/man renders without a warning in both formatters.
+lint_failed=0
+for page in share/man/*.[1-9]; do
+  warnings=$( { groff -ww -man -z "$page" 2>&1; mandoc -Tlint -W warning "$page" 2>&1; } || true)
+  if [ -n "$warnings" ]; then
+    echo "$warnings"
+    lint_failed=1
+  fi
+done
+[ "$lint_failed" -eq 0 ] || exit 1
+
+echo "== Debian package"
+rm -rf build/package
+(cd build && cpack -G DEB -B package >/dev/null)
+deb=$(ls build/package/*.deb)
+dpkg-deb -c "$deb" | tee build/package/contents.txt
+for place in /usr/bin/quon /usr/bin/quon-merge /usr/bin/slgc /usr/libexec/quon/quon-system \
+  /usr/share/quon/quon.cfg /usr/share/man/man1/quon.1 /usr/share/man/man5/quon.cfg.5 \
+  /usr/share/bash-completion/completions/slgc; do
+  grep -q -- " \.$place\$" build/package/contents.txt || { echo "$deb lacks $place"; exit 1; }
+done
+
 echo "== AddressSanitizer + UBSan build"
 configure build-asan -DQUON_SANITIZE=ON -DQUON_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
