@@ -21,6 +21,7 @@
 #include "convert/file_kinds.h"
 #include "core/app_state.h"
 #include "core/configuration.h"
+#include "host/configuration_lookup.h"
 #include "merge/merge_run.h"
 #include "merge_plan.h"
 #include "plain_talk.h"
@@ -58,12 +59,6 @@ std::string program_directory(const char* program_path) {
   std::string program =
       length > 0 ? std::string(resolved, static_cast<size_t>(length)) : std::string(program_path);
   return fs::path(program).parent_path().string();
-}
-
-std::string home_directory(const char* program_path) {
-  const char* home = std::getenv("QUON_HOME");
-  if (home != nullptr && *home != '\0') return home;
-  return program_directory(program_path);
 }
 
 // What quon.cfg names through environment references, as the companion sets it up; the work
@@ -316,7 +311,9 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   if (mkdir(pieces.c_str(), 0700) != 0) {
     return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
   }
-  const std::string home = home_directory(program_path);
+  const ConfigurationSearch search = publish_configuration(program_directory(program_path));
+  if (search.found.empty()) return fail(configuration_not_found(search));
+  const std::string home = configuration_home(search.found);
   set_environment(home, pieces);
 
   AppState state;

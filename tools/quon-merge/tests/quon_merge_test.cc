@@ -190,6 +190,11 @@ class QuonMerge : public ::testing::Test {
   }
 };
 
+// A quon.cfg of the merge alone, whose compiler is the slgc in its own directory ($QUON_HOME).
+constexpr const char* kMergeOnly =
+    "@quon\r\n[function] on\r\n[temp] %QUON_WORK%/\r\n@mid\r\n[function] on\r\n"
+    "[shell] %QUON_HOME%/slgc $c\r\n";
+
 // A format 1 file at `division`: a conductor track with meter and tempo, and one track of notes
 // on channel 1 (keys from `first_key`), three events at tick 0 in a fixed order.
 std::string song(int division, int first_key, uint32_t end) {
@@ -349,7 +354,7 @@ TEST_F(QuonMerge, TheBuiltInSlgcWritesTheBytesOfTheProgram) {
   // The same quon.cfg with a compiler that only runs the shipped slgc as a program.
   const std::string tools = path("tools");
   fs::create_directories(tools);
-  fs::copy_file(home + "/quon.cfg", tools + "/quon.cfg");
+  write("tools/quon.cfg", kMergeOnly);
   write("tools/slgc", "#!/bin/sh\nexec '" + home + "/slgc' \"$@\"\n");
   fs::permissions(tools + "/slgc", fs::perms::owner_all);
   Track single = {meter(0, 3, 2), note_on(0, 1, 60), note_on(0, 10, 36), note_off(100, 10, 36),
@@ -376,7 +381,7 @@ TEST_F(QuonMerge, AConverterMayWriteItsSmfInAnyLetterCase) {
   const std::string tools = path("tools");
   fs::create_directories(tools);
   write("tools/quon.cfg",
-        read_file(home + "/quon.cfg") + "\n@rcp\n[function] on\n[shell] " + tools + "/conv $c\n");
+        std::string(kMergeOnly) + "@rcp\r\n[function] on\r\n[shell] " + tools + "/conv $c\r\n");
   write("tools/conv",
         "#!/bin/sh\nbase=$(printf %s \"${1%.*}\" | tr A-Z a-z)\ncp \"$1\" \"$base.mid\"\n");
   fs::permissions(tools + "/conv", fs::perms::owner_all);
@@ -508,7 +513,7 @@ TEST_F(QuonMerge, AStoppedRunLeavesNoWorkDirectoryAndChangesNothing) {
   const std::string started = path("started");
   fs::create_directories(tools);
   fs::create_directories(path("tmp"));
-  fs::copy_file(home + "/quon.cfg", tools + "/quon.cfg");
+  write("tools/quon.cfg", kMergeOnly);
   write("tools/slgc",
         "#!/bin/sh\n: > '" + started + "'\nsleep 30\nexec '" + home + "/slgc' \"$@\"\n");
   fs::permissions(tools + "/slgc", fs::perms::owner_all);
