@@ -1,5 +1,7 @@
 #include "byte_stream.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -48,6 +50,27 @@ bool FileSink::overwrite(uint64_t offset, const void* data, size_t n) {
   return fseeko(file_, end, SEEK_SET) == 0 || failed();
 }
 
+bool FileSink::read_back(uint64_t offset, size_t n, void* destination) {
+  errno = 0;
+  if (fflush(file_) != 0) return failed();
+  char* out = static_cast<char*>(destination);
+  for (size_t done = 0; done < n;) {
+    ssize_t got = pread(fileno(file_), out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return failed();
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool FileSink::truncate(uint64_t size) {
+  errno = 0;
+  if (fflush(file_) != 0 || ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) {
+    return failed();
+  }
+  return fseeko(file_, static_cast<off_t>(size), SEEK_SET) == 0 || failed();
+}
+
 bool StringSink::write(const void* data, size_t n) {
   data_.append(static_cast<const char*>(data), n);
   return true;
@@ -56,6 +79,18 @@ bool StringSink::write(const void* data, size_t n) {
 bool StringSink::overwrite(uint64_t offset, const void* data, size_t n) {
   if (offset + n > data_.size()) return false;
   memcpy(data_.data() + offset, data, n);
+  return true;
+}
+
+bool StringSink::read_back(uint64_t offset, size_t n, void* destination) {
+  if (offset + n > data_.size()) return false;
+  memcpy(destination, data_.data() + offset, n);
+  return true;
+}
+
+bool StringSink::truncate(uint64_t size) {
+  if (size > data_.size()) return false;
+  data_.resize(size);
   return true;
 }
 

@@ -58,6 +58,11 @@ class ByteSink {
   virtual bool write(const void* data, size_t n) = 0;
   // Replaces bytes written earlier (the track count of an SMF header, known only at the end).
   virtual bool overwrite(uint64_t offset, const void* data, size_t n) = 0;
+  // Reads bytes written earlier back, and cuts what was written at `size`: for a track whose
+  // events came out of order, which is written again once they are put in order. A sink that
+  // cannot do either says false.
+  virtual bool read_back(uint64_t, size_t, void*) { return false; }
+  virtual bool truncate(uint64_t) { return false; }
 };
 
 class FileSink : public ByteSink {
@@ -65,6 +70,8 @@ class FileSink : public ByteSink {
   explicit FileSink(FILE* file) : file_(file) {}
   bool write(const void* data, size_t n) override;
   bool overwrite(uint64_t offset, const void* data, size_t n) override;
+  bool read_back(uint64_t offset, size_t n, void* destination) override;
+  bool truncate(uint64_t size) override;
   // The errno of the first failed write (such as ENOSPC), 0 while none failed.
   int error_number() const { return error_number_; }
 
@@ -79,6 +86,8 @@ class StringSink : public ByteSink {
  public:
   bool write(const void* data, size_t n) override;
   bool overwrite(uint64_t offset, const void* data, size_t n) override;
+  bool read_back(uint64_t offset, size_t n, void* destination) override;
+  bool truncate(uint64_t size) override;
   const std::string& data() const { return data_; }
 
  private:

@@ -46,43 +46,17 @@ bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report) {
     report->error = reader.error();
     return false;
   }
-  std::vector<uint8_t> chunk;
-  append_header_chunk(header.format, 0, header.timebase, &chunk);
-  if (!out.write(chunk.data(), chunk.size())) {
-    report->error = "write error";
-    report->output_failed = true;
-    return false;
-  }
-  Track track;
+  // Each track is written as its block is read.
+  SmfWriter writer(out);
+  bool written = writer.write_header(header.format, header.timebase);
   int count = 0;
-  while (reader.read_track(&track)) {
-    chunk.clear();
-    size_t bad_event;
-    if (!append_track_chunk(track, &chunk, &bad_event)) {
-      if (bad_event == static_cast<size_t>(-1)) {
-        report->error = "track " + std::to_string(count + 1) + " is too large for an SMF chunk";
-      } else {
-        uint64_t line = bad_event < track.events.size() ? reader.line_of(track.events[bad_event])
-                                                        : reader.end_line();
-        report->error = "line " + std::to_string(line) +
-                        ": more than 268435455 ticks after the event before it, which an SMF "
-                        "delta time cannot span";
-      }
-      return false;
-    }
-    if (!out.write(chunk.data(), chunk.size())) {
-      report->error = "write error";
-      report->output_failed = true;
-      return false;
-    }
-    ++count;
-  }
-  if (!reader.error().empty()) {
+  while (written && reader.read_track(writer)) ++count;
+  if (written && !reader.error().empty()) {
     report->error = reader.error();
+    report->output_failed = reader.output_failed();
     return false;
   }
-  uint8_t track_count[2] = {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
-  if (!out.overwrite(kTrackCountOffset, track_count, 2)) {
+  if (!written || !writer.finish(count)) {
     report->error = "write error";
     report->output_failed = true;
     return false;

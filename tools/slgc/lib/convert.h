@@ -1,5 +1,6 @@
-// The two conversions of slgc: SMF to SLG text and SLG text to SMF. Both stream track by track,
-// so memory holds one track at a time.
+// The two conversions of slgc: SMF to SLG text and SLG text to SMF. SMF to text holds one track
+// at a time; text to SMF writes each track as its lines come, holding only the notes still
+// sounding (and the conductor, and a block whose lines are out of time order, until its end).
 #pragma once
 
 #include <string>

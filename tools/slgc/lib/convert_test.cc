@@ -303,6 +303,75 @@ TEST(Convert, RandomFilesEndInTheirLastMeasure) {
   }
 }
 
+TEST(Convert, LinesOutOfTimeOrderGiveTheBytesOfTheSameLinesInOrder) {
+  // The track goes out as its lines come; a line out of order takes it back and puts it out
+  // again. Near the start little has gone out, near the end of a large block it has gone to the
+  // sink in several blocks.
+  std::vector<std::pair<std::string, std::string>> files;
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    files.push_back({"seed " + std::to_string(seed), slg_testing::random_smf(seed)});
+  }
+  files.push_back({"a large track", slg_testing::large_smf(1, 400000, 3)});
+  int swapped = 0;
+  for (const auto& [what, file] : files) {
+    const std::string text = to_slg(file);
+    const std::string in_order = to_smf(text);
+    ASSERT_EQ(in_order.rfind("ERROR", 0), std::string::npos) << what << ": " << in_order;
+    for (bool from_end : {false, true}) {
+      const std::string shuffled = slg_testing::with_lines_out_of_order(text, from_end);
+      if (shuffled.empty()) continue;
+      ++swapped;
+      EXPECT_TRUE(to_smf(shuffled) == in_order) << what << (from_end ? ", near the end" : "");
+    }
+  }
+  EXPECT_GT(swapped, 60);
+}
+
+TEST(Convert, ATrackLargerThanTheWritersBufferKeepsEveryEvent) {
+  const std::string file = slg_testing::large_smf(2, 600000, 11);
+  const std::string compiled = to_smf(to_slg(file));
+  slg_testing::SmfListing before, after;
+  std::string error;
+  ASSERT_TRUE(slg_testing::list_smf(file, &before, &error)) << error;
+  ASSERT_TRUE(slg_testing::list_smf(compiled, &after, &error)) << error;
+  EXPECT_EQ(after.header, before.header);
+  EXPECT_TRUE(after.tracks == before.tracks);
+}
+
+TEST(Convert, FaultsOfABlockAreToldInTheOrderOfItsLines) {
+  // At timebase 96 a measure is 384 ticks: 700000 measures pass the largest delta time.
+  const std::string header = "@MThd\n@FORMAT 1\n@TIMEBASE 96\n@END\n@MTrk 1\n@END\n@MTrk 2\n";
+  struct Case {
+    const char* what;
+    const char* lines;
+    const char* outcome;  // the error, or the lines in order that give the same SMF
+  } cases[] = {
+      {"a gap too long", "1|1|000 01:CC 1 2\n2000000|1|000 01:CC 1 3\n1|2|000 01:CC 1 4\n",
+       "ERROR line 9: more than 268435455 ticks after the event before it, which an SMF delta "
+       "time cannot span"},
+      {"a gap too long, then a line that is no event",
+       "1|1|000 01:CC 1 2\n2000000|1|000 01:CC 1 3\n2000001|1|000 01:CC 1\n",
+       "ERROR line 10: value missing"},
+      {"a gap too long, then a line that falls in it",
+       "1|1|000 01:CC 1 2\n1300000|1|000 01:CC 1 3\n650000|1|000 01:CC 1 4\n",
+       "1|1|000 01:CC 1 2\n650000|1|000 01:CC 1 4\n1300000|1|000 01:CC 1 3\n"},
+      {"a note ending too long after the event before its off",
+       "1|1|000 01:NOTE C4 1 3000000|000\n2|1|000 01:CC 1 2\n",
+       "ERROR line 8: more than 268435455 ticks after the event before it, which an SMF delta "
+       "time cannot span"},
+      {"an end too long after the last event", "1|1|000 01:CC 1 2\n2000000|1|000 @EOT\n",
+       "ERROR line 9: more than 268435455 ticks after the event before it, which an SMF delta "
+       "time cannot span"},
+  };
+  for (const Case& c : cases) {
+    std::string compiled = to_smf(header + c.lines + "@END\n");
+    std::string expected =
+        c.outcome[0] == 'E' ? std::string(c.outcome) : to_smf(header + c.outcome + "@END\n");
+    EXPECT_EQ(compiled.substr(0, 200), expected.substr(0, 200)) << c.what;
+    EXPECT_TRUE(compiled == expected) << c.what;
+  }
+}
+
 TEST(Convert, ReportsFaultsWithTheirPlace) {
   EXPECT_EQ(to_smf("%x\n@MThd\n@FORMAT 1\n@TIMEBASE 96\n@END\n@MTrk 1\n1|1|000 01:CC 1 2\n"
                    "2000000|1|000 01:CC 1 3\n@END\n"),

@@ -1,6 +1,7 @@
 #include "file_conversion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "random_smf.h"
 #include "test_support.h"
@@ -29,12 +30,39 @@ TEST(FileConversion, BothWaysGiveTheBytesOfTheProgram) {
   }
 }
 
+TEST(FileConversion, ALargeTrackOutOfTimeOrderIsPutInOrderInTheFile) {
+  // Most of the track has gone into the file when the line out of order comes: it is read back
+  // from there and written again.
+  ScratchDirectory dir;
+  Report report;
+  write_file(dir.file("A.MID"), slg_testing::large_smf(1, 400000, 5));
+  ASSERT_TRUE(convert_file(dir.file("A.MID"), dir.file("A.SLG"), Direction::kToText, &report));
+  const std::string text = read_file(dir.file("A.SLG"));
+  write_file(dir.file("B.SLG"), slg_testing::with_lines_out_of_order(text, true));
+  ASSERT_NE(read_file(dir.file("B.SLG")), text);
+  ASSERT_TRUE(convert_file(dir.file("A.SLG"), dir.file("A2.MID"), Direction::kToSmf, &report));
+  ASSERT_TRUE(convert_file(dir.file("B.SLG"), dir.file("B.MID"), Direction::kToSmf, &report))
+      << report.error;
+  EXPECT_TRUE(read_file(dir.file("B.MID")) == read_file(dir.file("A2.MID")));
+}
+
 TEST(FileConversion, AFailureLeavesNoOutputAndAnOldOneAsItWas) {
   ScratchDirectory dir;
   const std::string smf = slg_testing::random_smf(7);
   write_file(dir.file("GOOD.MID"), smf);
   write_file(dir.file("CUT.MID"), smf.substr(0, smf.size() - 5));
   write_file(dir.file("TEXT.MID"), "%MIDIFILE\r\n");
+  {
+    // A fault near the end of a large block, after megabytes of its track were written.
+    Report report;
+    write_file(dir.file("LARGE.MID"), slg_testing::large_smf(1, 400000, 9));
+    ASSERT_TRUE(
+        convert_file(dir.file("LARGE.MID"), dir.file("LATE.SLG"), Direction::kToText, &report));
+    std::string text = read_file(dir.file("LATE.SLG"));
+    text.insert(text.rfind("@END"), "1|1|000 01:CC 1\r\n");
+    write_file(dir.file("LATE.SLG"), text);
+    unlink(dir.file("LARGE.MID").c_str());
+  }
   write_file(dir.file("OLD.SLG"), "old");
   struct Case {
     std::string input;
@@ -47,6 +75,8 @@ TEST(FileConversion, AFailureLeavesNoOutputAndAnOldOneAsItWas) {
        dir.file("TEXT.MID") + ": is not an SMF"},
       {dir.file("GOOD.MID"), dir.file("OLD.SLG"), Direction::kToSmf,
        dir.file("GOOD.MID") + ": is an SMF, not SLG text"},
+      {dir.file("LATE.SLG"), dir.file("OLD.SLG"), Direction::kToSmf,
+       dir.file("LATE.SLG") + ": line "},
       {dir.file("NONE.MID"), dir.file("OLD.SLG"), Direction::kToText,
        dir.file("NONE.MID") + ": No such file or directory"},
       {dir.file("GOOD.MID"), dir.file("NO/NEW.SLG"), Direction::kToText,
@@ -58,7 +88,7 @@ TEST(FileConversion, AFailureLeavesNoOutputAndAnOldOneAsItWas) {
     EXPECT_EQ(report.error.substr(0, c.error_begins.size()), c.error_begins) << report.error;
     EXPECT_EQ(read_file(dir.file("OLD.SLG")), "old");
     EXPECT_EQ(dir.names(),
-              (std::vector<std::string>{"CUT.MID", "GOOD.MID", "OLD.SLG", "TEXT.MID"}));
+              (std::vector<std::string>{"CUT.MID", "GOOD.MID", "LATE.SLG", "OLD.SLG", "TEXT.MID"}));
   }
 }
 

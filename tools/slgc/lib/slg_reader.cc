@@ -36,74 +36,59 @@ int64_t number_after(std::string_view line, size_t keyword_length) {
 const uint8_t kDefaultMeter[4] = {4, 2, 24, 8};
 const uint8_t kDefaultTempo[3] = {0x07, 0xA1, 0x20};  // 500000 microseconds: 120 per minute
 
-// Tick, then seq, as one number: the orders below compare these.
+// Tick, then seq, as one number: the playing order compares these. The off of a NOTE line has
+// the seq right after that of its line, so it counts as if it stood right after that line.
 uint64_t order_key(const Event& e) {
   return uint64_t{e.tick} << 32 | e.seq;
 }
 
-bool before(const Event& a, const Event& b) {
-  return order_key(a) < order_key(b);
+std::string too_far_message() {
+  return "more than 268435455 ticks after the event before it, which an SMF delta time cannot "
+         "span";
 }
 
-// Sorts a block's events by tick, then by line, the off of a NOTE line counting as if it stood
-// right after the line of its on (odd seq). The writer keeps a note on one line only where this
-// gives the file's own order (pair_notes_in_order). Lines normally come in time order; then
-// merging the offs in through a small heap of the notes still sounding is much cheaper than
-// sorting everything. `sounding` and `ordered` are scratch room, kept by the caller so that their
-// memory serves every block.
-void put_in_playing_order(std::vector<Event>* events, std::vector<uint64_t>* sounding,
-                          std::vector<Event>* ordered) {
-  bool lines_in_order = true;
-  uint32_t last_tick = 0;
-  for (const Event& e : *events) {
-    if (e.seq % 2 == 1) continue;
-    if (e.tick < last_tick) {
-      lines_in_order = false;
-      break;
-    }
-    last_tick = e.tick;
+// Gathers the events of a block into a Track.
+class TrackGatherer : public TrackOutput {
+ public:
+  explicit TrackGatherer(Track& track) : track_(track) {}
+  bool begin() override {
+    track_.clear();
+    return true;
   }
-  if (!lines_in_order) {
-    std::sort(events->begin(), events->end(), before);
-    return;
+  PutResult put(const Event& event, const uint8_t* data) override {
+    Event e = event;
+    e.offset = static_cast<uint32_t>(track_.bytes.size());
+    track_.bytes.insert(track_.bytes.end(), data, data + e.size);
+    track_.events.push_back(e);
+    return PutResult::kDone;
   }
-  // The heap holds the order keys of the offs, the earliest on top. An event read as the k-th of
-  // its block has seq 2k, an off seq 2k + 1 with k counted from 0, so an off's seq tells where it
-  // stands in `events`: at (seq + 1) / 2.
-  const std::vector<Event>& read = *events;
-  auto later = [](uint64_t a, uint64_t b) { return a > b; };
-  // Every event comes out once: `ordered` is sized first and filled through a pointer.
-  sounding->clear();
-  ordered->resize(read.size());
-  Event* out = ordered->data();
-  auto emit_earliest_off = [&] {
-    std::pop_heap(sounding->begin(), sounding->end(), later);
-    *out++ = read[(static_cast<uint32_t>(sounding->back()) + 1) / 2];
-    sounding->pop_back();
-  };
-  for (const Event& e : read) {
-    uint64_t key = order_key(e);
-    if (e.seq % 2 == 1) {
-      sounding->push_back(key);
-      std::push_heap(sounding->begin(), sounding->end(), later);
-      continue;
-    }
-    while (!sounding->empty() && sounding->front() < key) emit_earliest_off();
-    *out++ = e;
+  PutResult take_back(Track* events) override {
+    *events = std::move(track_);
+    track_.clear();
+    return PutResult::kDone;
   }
-  while (!sounding->empty()) emit_earliest_off();
-  events->swap(*ordered);
-}
+  PutResult end(uint32_t tick, const uint8_t* data, uint32_t size) override {
+    track_.end_tick = tick;
+    track_.end_offset = static_cast<uint32_t>(track_.bytes.size());
+    track_.end_size = size;
+    track_.bytes.insert(track_.bytes.end(), data, data + size);
+    return PutResult::kDone;
+  }
+
+ private:
+  Track& track_;
+};
 
 }  // namespace
 
-uint64_t SlgReader::line_of(const Event& event) const {
-  size_t index = event.seq / 2;
-  return index < lines_of_events_.size() ? lines_of_events_[index] : lines_.line_number();
-}
-
 bool SlgReader::fail(uint64_t line, const std::string& message) {
   error_ = "line " + std::to_string(line) + ": " + message;
+  return false;
+}
+
+bool SlgReader::fail_output() {
+  error_ = "write error";
+  output_failed_ = true;
   return false;
 }
 
@@ -163,9 +148,31 @@ bool SlgReader::resolve(const Position& position, uint64_t line, uint32_t* tick)
 }
 
 bool SlgReader::read_track(Track* track) {
-  track->clear();
+  TrackGatherer gatherer(*track);
+  return read_track(gatherer);
+}
+
+void SlgReader::start_block(bool conductor) {
+  streaming_ = !conductor;
+  out_of_order_ = false;
+  last_line_tick_ = 0;
+  events_read_ = 0;
   pending_.clear();
-  lines_of_events_.clear();
+  held_.clear();
+  held_bytes_.clear();
+  sounding_.clear();
+  waiting_ = false;
+  waiting_bytes_.clear();
+  memcpy(meter_, kDefaultMeter, 4);
+  memcpy(tempo_, kDefaultTempo, 3);
+  meter_known_ = true;
+  tempo_known_ = true;
+  put_count_ = 0;
+  has_end_ = false;
+  end_bytes_.clear();
+}
+
+bool SlgReader::read_track(TrackOutput& out) {
   std::string_view line;
   // Find the block start.
   uint64_t block_line = 0;
@@ -189,8 +196,9 @@ bool SlgReader::read_track(Track* track) {
     break;
   }
   const bool conductor = blocks_read_ == 0;
-  end_line_ = 0;
   ++blocks_read_;
+  start_block(conductor);
+  if (!out.begin()) return fail_output();
   int channel = 0;        // set by "@CH n"
   bool has_data = false;  // the last event takes continuation lines
   TrackLine parsed;
@@ -201,17 +209,20 @@ bool SlgReader::read_track(Track* track) {
     // Block lines begin with "@"; most lines are events and skip both keyword tests.
     if (line[0] == '@' && starts_with_keyword(line, "@END")) {
       if (!trim(line.substr(4)).empty()) return fail(at, "unexpected text after @END");
-      end_line_ = at;
-      return conductor ? resolve_first_block(track) : finish_block(track);
+      return finish_block(at, out);
     }
     if (line[0] == '@' && starts_with_keyword(line, "@MTRK")) {
       return fail(at, "track block of line " + std::to_string(block_line) +
                           " has no @END before this @MTrk");
     }
-    if (!parse_track_line(line, header_.timebase, channel, &parsed, &track->bytes, &message)) {
+    // A streaming block's data wait beside the event until its continuation lines are read.
+    const bool parsed_streaming = streaming_;
+    std::vector<uint8_t>& bytes = streaming_ ? line_bytes_ : held_bytes_;
+    if (streaming_) line_bytes_.clear();
+    if (!parse_track_line(line, header_.timebase, channel, &parsed, &bytes, &message)) {
       return fail(at, message);
     }
-    if (track->bytes.size() > 0x7FFFFFFF) return fail(at, "track holds more than 2 GiB of data");
+    if (held_bytes_.size() > 0x7FFFFFFF) return fail(at, "track holds more than 2 GiB of data");
     switch (parsed.kind) {
       case TrackLine::kChannelHint:
         channel = parsed.channel;
@@ -219,40 +230,70 @@ bool SlgReader::read_track(Track* track) {
         continue;
       case TrackLine::kContinuation:
         if (!has_data) return fail(at, "continuation line (\"+\") after a line without data");
-        track->events.back().size += parsed.event.size;
+        if (streaming_) {
+          waiting_bytes_.insert(waiting_bytes_.end(), line_bytes_.begin(), line_bytes_.end());
+          waiting_event_.event.size += parsed.event.size;
+          if (waiting_bytes_.size() > 0x7FFFFFFF) {
+            return fail(at, "track holds more than 2 GiB of data");
+          }
+        } else {
+          held_.back().event.size += parsed.event.size;
+        }
         continue;
       default:
         break;
     }
-    if (track->events.size() >= 0x7FFFFFFF) return fail(at, "too many events in one track");
-    uint32_t index = static_cast<uint32_t>(track->events.size());
+    if (events_read_ >= 0x7FFFFFFF) return fail(at, "too many events in one track");
     Event e = parsed.event;
-    e.seq = 2 * index;
+    e.seq = static_cast<uint32_t>(2 * events_read_);
     has_data = parsed.open_data;
-    if (conductor) {
-      pending_.push_back({index, parsed.length, parsed.position, parsed.moves_grid,
-                          parsed.kind == TrackLine::kNote, static_cast<uint8_t>(parsed.numerator),
-                          static_cast<uint8_t>(parsed.denominator_power), at});
-    } else if (!resolve(parsed.position, at, &e.tick)) {
-      return false;
-    }
-    track->events.push_back(e);
-    lines_of_events_.push_back(at);
-    if (parsed.kind == TrackLine::kNote) {
-      // The off follows its on at once in `events` while the block is read; both share a line.
-      Event off;
+    const bool note = parsed.kind == TrackLine::kNote;
+    Event off;
+    if (note) {
+      // The off follows its on at once in the order of the block; both share a line.
       off.status = parsed.off_status;
       off.data1 = e.data1;
       off.data2 = parsed.off_velocity;
       off.seq = e.seq + 1;
-      if (!conductor) {
-        if (uint64_t{e.tick} + parsed.length > kMaxTick) {
-          return fail(at, "the note ends beyond tick 2147483647");
-        }
-        off.tick = e.tick + parsed.length;
+    }
+    events_read_ += note ? 2 : 1;
+    if (conductor) {
+      pending_.push_back({static_cast<uint32_t>(held_.size()), parsed.length, parsed.position,
+                          parsed.moves_grid, note, static_cast<uint8_t>(parsed.numerator),
+                          static_cast<uint8_t>(parsed.denominator_power), at});
+      held_.push_back({e, at});
+      if (note) held_.push_back({off, at});
+      continue;
+    }
+    if (!resolve(parsed.position, at, &e.tick)) return false;
+    if (note) {
+      if (uint64_t{e.tick} + parsed.length > kMaxTick) {
+        return fail(at, "the note ends beyond tick 2147483647");
       }
-      track->events.push_back(off);
-      lines_of_events_.push_back(at);
+      off.tick = e.tick + parsed.length;
+    }
+    if (e.tick < last_line_tick_) out_of_order_ = true;
+    last_line_tick_ = e.tick;
+    // A default meter or tempo outside the conductor (written by hand) is held with the rest of
+    // the block: whether it becomes an event depends on what comes before it in the end.
+    if (streaming_ && (out_of_order_ || (e.flags & kFlagDefault))) hold_the_rest();
+    if (streaming_ && !stream_until(order_key(e), out)) return false;
+    if (streaming_) {
+      waiting_ = true;
+      waiting_event_ = {e, at};
+      waiting_bytes_.swap(line_bytes_);
+      if (note) {
+        sounding_.push_back({order_key(off), off, at});
+        std::push_heap(sounding_.begin(), sounding_.end(),
+                       [](const Sounding& a, const Sounding& b) { return a.key > b.key; });
+      }
+    } else {
+      if (parsed_streaming) {  // held from this line on: its data join those held
+        e.offset = static_cast<uint32_t>(held_bytes_.size());
+        held_bytes_.insert(held_bytes_.end(), line_bytes_.begin(), line_bytes_.end());
+      }
+      held_.push_back({e, at});
+      if (note) held_.push_back({off, at});
     }
   }
   if (!error_.empty()) return false;
@@ -260,7 +301,93 @@ bool SlgReader::read_track(Track* track) {
                                         std::to_string(block_line) + " (no @END)");
 }
 
-bool SlgReader::resolve_first_block(Track* track) {
+PutResult SlgReader::emit(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
+  if (e.status == kMeta) {
+    if (e.data1 == kMetaEndOfTrack) {
+      has_end_ = true;
+      end_ = {e, line};
+      end_.event.offset = 0;
+      end_position_ = put_count_;
+      end_bytes_.assign(data, data + e.size);
+      return PutResult::kDone;
+    }
+    if (e.data1 == kMetaTimeSignature) {
+      bool same = meter_known_ && e.size == 4 && memcmp(data, meter_, 4) == 0;
+      if ((e.flags & kFlagDefault) && same) return PutResult::kDone;
+      meter_known_ = e.size == 4;
+      if (meter_known_) memcpy(meter_, data, 4);
+    } else if (e.data1 == kMetaTempo) {
+      bool same = tempo_known_ && e.size == 3 && memcmp(data, tempo_, 3) == 0;
+      if ((e.flags & kFlagDefault) && same) return PutResult::kDone;
+      tempo_known_ = e.size == 3;
+      if (tempo_known_) memcpy(tempo_, data, 3);
+    }
+  }
+  PutResult result = out.put(e, data);
+  if (result == PutResult::kDone) ++put_count_;
+  return result;
+}
+
+bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
+  switch (emit(e, data, line, out)) {
+    case PutResult::kDone:
+      return true;
+    case PutResult::kTooFar:
+      return fail(line, too_far_message());
+    case PutResult::kTooLarge:
+      error_ =
+          "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
+      return false;
+    case PutResult::kFailed:
+      break;
+  }
+  return fail_output();
+}
+
+bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
+  if (waiting_) {
+    switch (emit(waiting_event_.event, waiting_bytes_.data(), waiting_event_.line, out)) {
+      case PutResult::kDone:
+        waiting_ = false;
+        break;
+      case PutResult::kTooFar:
+        hold_the_rest();
+        return true;
+      default:
+        return fail_output();
+    }
+  }
+  auto later = [](const Sounding& a, const Sounding& b) { return a.key > b.key; };
+  while (!sounding_.empty() && sounding_.front().key < key) {
+    std::pop_heap(sounding_.begin(), sounding_.end(), later);
+    switch (emit(sounding_.back().off, nullptr, sounding_.back().line, out)) {
+      case PutResult::kDone:
+        sounding_.pop_back();
+        break;
+      case PutResult::kTooFar:
+        hold_the_rest();
+        return true;
+      default:
+        return fail_output();
+    }
+  }
+  return true;
+}
+
+void SlgReader::hold_the_rest() {
+  streaming_ = false;
+  if (waiting_) {
+    Held waiting = waiting_event_;
+    waiting.event.offset = static_cast<uint32_t>(held_bytes_.size());
+    held_bytes_.insert(held_bytes_.end(), waiting_bytes_.begin(), waiting_bytes_.end());
+    held_.push_back(waiting);
+    waiting_ = false;
+  }
+  for (const Sounding& s : sounding_) held_.push_back({s.off, s.line});
+  sounding_.clear();
+}
+
+bool SlgReader::resolve_first_block() {
   // Time signatures first, each placed by the grid of those before it, then all other lines.
   uint32_t last_meter = 0;
   for (const Pending& p : pending_) {
@@ -270,58 +397,107 @@ bool SlgReader::resolve_first_block(Track* track) {
     if (tick < last_meter) return fail(p.line, "time signature before the one of the line above");
     grid_.apply(tick, p.numerator, p.denominator_power);
     last_meter = tick;
-    track->events[p.event].tick = tick;
+    held_[p.event].event.tick = tick;
   }
   for (const Pending& p : pending_) {
-    Event& e = track->events[p.event];
+    Event& e = held_[p.event].event;
     if (!p.moves_grid && !resolve(p.position, p.line, &e.tick)) return false;
     if (p.note) {
       if (uint64_t{e.tick} + p.length > kMaxTick) {
         return fail(p.line, "the note ends beyond tick 2147483647");
       }
-      track->events[p.event + 1].tick = e.tick + p.length;
+      held_[p.event + 1].event.tick = e.tick + p.length;
     }
   }
-  return finish_block(track);
+  return true;
 }
 
-bool SlgReader::finish_block(Track* track) {
-  put_in_playing_order(&track->events, &sounding_, &ordered_);
-  std::vector<Event>& events = track->events;
-  // The end of track lies at the latest @EOT line (or the last event) and takes the data of that
-  // line. A default meter or tempo becomes an event only where it changes the one in force.
-  uint8_t meter[4];
-  uint8_t tempo[3];
-  memcpy(meter, kDefaultMeter, 4);
-  memcpy(tempo, kDefaultTempo, 3);
-  bool meter_known = true;
-  bool tempo_known = true;
-  size_t kept = 0;
-  for (size_t i = 0; i < events.size(); ++i) {
-    Event e = events[i];
-    const uint8_t* data = track->bytes.data() + e.offset;
-    if (e.status == kMeta && e.data1 == kMetaEndOfTrack) {
-      end_line_ = lines_of_events_[e.seq / 2];
-      track->end_tick = e.tick;
-      track->end_offset = e.offset;
-      track->end_size = e.size;
-      continue;
-    }
-    if (e.status == kMeta && e.data1 == kMetaTimeSignature) {
-      bool same = meter_known && e.size == 4 && memcmp(data, meter, 4) == 0;
-      if ((e.flags & kFlagDefault) && same) continue;
-      meter_known = e.size == 4;
-      if (meter_known) memcpy(meter, data, 4);
-    } else if (e.status == kMeta && e.data1 == kMetaTempo) {
-      bool same = tempo_known && e.size == 3 && memcmp(data, tempo, 3) == 0;
-      if ((e.flags & kFlagDefault) && same) continue;
-      tempo_known = e.size == 3;
-      if (tempo_known) memcpy(tempo, data, 3);
-    }
-    events[kept++] = e;
+bool SlgReader::finish_block(uint64_t end_line, TrackOutput& out) {
+  if (blocks_read_ == 1 && !resolve_first_block()) return false;
+  if (streaming_ && !stream_until(UINT64_MAX, out)) return false;
+  if (!streaming_) {
+    if (!(out_of_order_ ? put_again_in_order(out) : put_held_in_order(out))) return false;
   }
-  events.resize(kept);
+  // The end of track lies at the latest @EOT line (or the last event) and takes its data.
+  const uint64_t line = has_end_ ? end_.line : end_line;
+  switch (
+      out.end(has_end_ ? end_.event.tick : 0, end_bytes_.data(), has_end_ ? end_.event.size : 0)) {
+    case PutResult::kDone:
+      break;
+    case PutResult::kTooFar:
+      return fail(line, too_far_message());
+    case PutResult::kTooLarge:
+      error_ =
+          "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
+      return false;
+    case PutResult::kFailed:
+      return fail_output();
+  }
   ++header_.track_count;
+  return true;
+}
+
+bool SlgReader::put_held_in_order(TrackOutput& out) {
+  std::sort(held_.begin(), held_.end(),
+            [](const Held& a, const Held& b) { return order_key(a.event) < order_key(b.event); });
+  for (const Held& h : held_) {
+    if (!emit_worded(h.event, held_bytes_.data() + h.event.offset, h.line, out)) return false;
+  }
+  return true;
+}
+
+bool SlgReader::put_again_in_order(TrackOutput& out) {
+  Track taken;
+  switch (out.take_back(&taken)) {
+    case PutResult::kDone:
+      break;
+    case PutResult::kTooLarge:
+      error_ =
+          "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
+      return false;
+    default:
+      return fail_output();
+  }
+  struct Placed {
+    Event event;
+    const uint8_t* data;
+    uint64_t line;
+  };
+  // What went out came in playing order, and at a tick before everything held: an event held
+  // was read after it or is the off of a note that began after it. Events held stand in their
+  // order among them, and after them at their tick. The end of track that went past the output
+  // is at its place among them; no gap between those that went out can be too long now, so
+  // their lines are not needed.
+  std::vector<Placed> before;
+  before.reserve(taken.events.size() + 1);
+  for (size_t i = 0; i <= taken.events.size(); ++i) {
+    if (has_end_ && end_position_ == i)
+      before.push_back({end_.event, end_bytes_.data(), end_.line});
+    if (i < taken.events.size()) {
+      const Event& e = taken.events[i];
+      before.push_back({e, taken.bytes.data() + e.offset, 0});
+    }
+  }
+  std::sort(held_.begin(), held_.end(),
+            [](const Held& a, const Held& b) { return order_key(a.event) < order_key(b.event); });
+  std::vector<Placed> held;
+  held.reserve(held_.size());
+  for (const Held& h : held_)
+    held.push_back({h.event, held_bytes_.data() + h.event.offset, h.line});
+  std::vector<Placed> merged(before.size() + held.size());
+  std::merge(before.begin(), before.end(), held.begin(), held.end(), merged.begin(),
+             [](const Placed& a, const Placed& b) { return a.event.tick < b.event.tick; });
+  memcpy(meter_, kDefaultMeter, 4);
+  memcpy(tempo_, kDefaultTempo, 3);
+  meter_known_ = tempo_known_ = true;
+  has_end_ = false;
+  put_count_ = 0;
+  // emit() notes the end again: the data of the one noted before stay where `before` points.
+  std::vector<uint8_t> end_data;
+  end_data.swap(end_bytes_);
+  for (const Placed& p : merged) {
+    if (!emit_worded(p.event, p.data, p.line, out)) return false;
+  }
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Reads SLG text (single-file or arrange form) one track block at a time into Tracks ready to be
-// written as SMF chunks.
+// Reads SLG text (single-file or arrange form) one track block at a time, putting the events of
+// each block out in playing order as soon as each is known.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "meter_grid.h"
 #include "smf_reader.h"
 #include "track.h"
+#include "track_output.h"
 
 namespace slg {
 
@@ -21,23 +22,25 @@ class SlgReader {
   // Reads the header block ("@MThd" ... "@END") with its format and timebase.
   bool read_header(SmfHeader* header);
 
-  // Reads the next track block into `track`, its events in playing order. The first block is the
-  // conductor: its @BEAT lines make the measure grid of every block. False at the end of the text
-  // (error() empty) or on a fault.
+  // Reads the next track block into `out`, its events in playing order. The first block is the
+  // conductor: its @BEAT lines make the measure grid of every block, so it is held until its end.
+  // The lines of the other blocks normally come in time order: each event goes out once no event
+  // can come before it any more, and only the notes still sounding are held. A block whose lines
+  // turn out not to be in order is taken back from `out`, put in order and given again. False at
+  // the end of the text (error() empty) or on a fault.
+  bool read_track(TrackOutput& out);
+  // The same into a Track.
   bool read_track(Track* track);
-
-  // The line of an event of the block last read.
-  uint64_t line_of(const Event& event) const;
-  // The line of the end of track of the block last read (its @EOT, else its @END).
-  uint64_t end_line() const { return end_line_; }
 
   // "line 12: ..." for the first fault met.
   const std::string& error() const { return error_; }
+  // The fault was the output's: it could not be written.
+  bool output_failed() const { return output_failed_; }
 
  private:
   // A line of the first block whose tick waits for the whole grid.
   struct Pending {
-    uint32_t event;  // index in Track::events
+    uint32_t event;  // index in held_
     uint32_t length;
     Position position;
     bool moves_grid;
@@ -46,24 +49,74 @@ class SlgReader {
     uint8_t denominator_power;
     uint64_t line;
   };
-
+  // An event with the line it was read from.
+  struct Held {
+    Event event;
+    uint64_t line;
+  };
+  // The off of a NOTE line, waiting for the events before it.
+  struct Sounding {
+    uint64_t key;
+    Event off;
+    uint64_t line;
+  };
   bool fail(uint64_t line, const std::string& message);
+  bool fail_output();
   bool next_line(std::string_view* line);
   bool resolve(const Position& position, uint64_t line, uint32_t* tick);
-  bool resolve_first_block(Track* track);
-  bool finish_block(Track* track);
+  bool resolve_first_block();
+
+  void start_block(bool conductor);
+  // Puts out the next event in playing order. An end of track is only noted (the latest one ends
+  // the track), and a default meter or tempo that changes nothing is passed over.
+  PutResult emit(const Event& event, const uint8_t* data, uint64_t line, TrackOutput& out);
+  // emit(), with a fault worded; false when the block cannot go on.
+  bool emit_worded(const Event& event, const uint8_t* data, uint64_t line, TrackOutput& out);
+  // While the block streams: puts out the event waiting for continuation lines and the offs that
+  // come before `key`. A gap too long for a delta time holds the rest of the block, so that its
+  // fault is told at the end, after any fault of the lines still to come.
+  bool stream_until(uint64_t key, TrackOutput& out);
+  // Holds everything not yet put out, from here to the end of the block.
+  void hold_the_rest();
+  bool finish_block(uint64_t end_line, TrackOutput& out);
+  // The events held, in playing order, after those put out already.
+  bool put_held_in_order(TrackOutput& out);
+  // For lines out of time order: everything taken back from the output and put out again in
+  // order with the events held.
+  bool put_again_in_order(TrackOutput& out);
 
   LineReader lines_;
   SmfHeader header_;
   MeterGrid grid_{480};
   int blocks_read_ = 0;
   int64_t last_number_ = 0;
-  std::vector<Pending> pending_;
-  std::vector<uint64_t> lines_of_events_;  // line of each event of the block, for messages
-  std::vector<uint64_t> sounding_;         // scratch of put_in_playing_order, kept for its memory
-  std::vector<Event> ordered_;
-  uint64_t end_line_ = 0;
   std::string error_;
+  bool output_failed_ = false;
+
+  // The block being read.
+  bool streaming_ = false;     // its events go out as they come
+  bool out_of_order_ = false;  // a line came before the one above it in time
+  uint32_t last_line_tick_ = 0;
+  uint64_t events_read_ = 0;  // gives each event its place (seq) among those of its tick
+  std::vector<Pending> pending_;
+  std::vector<Held> held_;  // the events held, their data in held_bytes_
+  std::vector<uint8_t> held_bytes_;
+  std::vector<Sounding> sounding_;  // a heap, the earliest on top
+  bool waiting_ = false;            // `waiting` may still take continuation lines
+  Held waiting_event_;
+  std::vector<uint8_t> waiting_bytes_;
+  std::vector<uint8_t> line_bytes_;
+  // What emit() keeps in force, and the latest end of track with the count of events put out
+  // before it (its place, should the block be put in order again).
+  uint8_t meter_[4];
+  uint8_t tempo_[3];
+  bool meter_known_ = true;
+  bool tempo_known_ = true;
+  uint64_t put_count_ = 0;
+  bool has_end_ = false;
+  Held end_;
+  uint64_t end_position_ = 0;
+  std::vector<uint8_t> end_bytes_;
 };
 
 }  // namespace slg

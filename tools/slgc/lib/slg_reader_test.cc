@@ -149,13 +149,46 @@ TEST(SlgReader, ContinuationLinesExtendTheData) {
 }
 
 TEST(SlgReader, EventsComeOutInPlayingOrderWhateverTheLineOrder) {
-  Compiled c = compile(std::string(kHeader) +
-                       "@MTrk 1\n1|3|000 01:CC 1 3\n1|1|000 01:NOTE C4 100 1|000\n"
-                       "1|2|000 01:CC 1 2\n1|4|000 @EOT\n1|2|000 @EOT\n@END\n");
-  ASSERT_EQ(c.error, "");
-  // The note's off goes before the CC written on a later line at the same tick; the end of
-  // track is the latest @EOT.
-  EXPECT_EQ(events(c.tracks[0]), "0:90 60 100, 480:90 60 0, 480:B0 1 2, 960:B0 1 3, end:1440");
+  // The same lines as the conductor, which is held to its end, and as a later block, whose events
+  // go out as they come until a line stands before the one above it in time.
+  struct Case {
+    const char* what;
+    const char* lines;
+    const char* events;
+  } cases[] = {
+      // The note's off goes before the CC written on a later line at the same tick; the end of
+      // track is the latest @EOT.
+      {"lines out of order from the start",
+       "1|3|000 01:CC 1 3\n1|1|000 01:NOTE C4 100 1|000\n1|2|000 01:CC 1 2\n1|4|000 @EOT\n"
+       "1|2|000 @EOT\n",
+       "0:90 60 100, 480:90 60 0, 480:B0 1 2, 960:B0 1 3, end:1440"},
+      {"a line out of order once others went out, a note still sounding",
+       "1|1|000 01:CC 1 1\n1|2|000 01:NOTE C4 100 2|000\n2|1|000 01:CC 1 3\n1|3|000 01:CC 1 2\n",
+       "0:B0 1 1, 480:90 60 100, 960:B0 1 2, 1440:90 60 0, 1920:B0 1 3, end:0"},
+      {"the end of track that went out stays the latest",
+       "1|1|000 01:CC 1 1\n2|1|000 @EOT\n2|2|000 01:CC 1 2\n1|2|000 @EOT 01\n",
+       "0:B0 1 1, 2400:B0 1 2, end:1920"},
+      {"an earlier end of track read after a later one",
+       "1|1|000 01:CC 1 1\n1|2|000 @EOT 01\n2|2|000 01:CC 1 2\n2|1|000 @EOT\n",
+       "0:B0 1 1, 2400:B0 1 2, end:1920"},
+      {"a default tempo is an event only where it changes the one in force",
+       "1|1|000 @TEMPO 100\n2|1|000 @TEMPO 120 default\n3|1|000 @TEMPO 120 default\n",
+       "0:FF 51 09 27 C0, 1920:FF 51 07 A1 20, end:0"},
+      {"a default tempo that a line read later comes before",
+       "2|1|000 @TEMPO 120 default\n3|1|000 01:CC 1 1\n1|1|000 @TEMPO 100\n",
+       "0:FF 51 09 27 C0, 1920:FF 51 07 A1 20, 3840:B0 1 1, end:0"},
+  };
+  for (const Case& c : cases) {
+    for (bool conductor : {true, false}) {
+      std::string text = std::string(kHeader) + (conductor ? "" : "@MTrk 1\n@END\n") + "@MTrk 2\n" +
+                         c.lines + "@END\n";
+      Compiled compiled = compile(text);
+      ASSERT_EQ(compiled.error, "") << c.what;
+      ASSERT_EQ(compiled.tracks.size(), conductor ? 1u : 2u);
+      EXPECT_EQ(events(compiled.tracks.back()), c.events)
+          << c.what << (conductor ? " (conductor)" : " (later block)");
+    }
+  }
 }
 
 }  // namespace

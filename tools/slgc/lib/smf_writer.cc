@@ -1,12 +1,22 @@
 #include "smf_writer.h"
 
 #include <cstring>
+#include <string>
+
+#include "smf_reader.h"
 
 namespace slg {
 namespace {
 
-void append_big_endian(uint32_t value, int n, std::vector<uint8_t>* out) {
-  for (int i = n - 1; i >= 0; --i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
+// The buffer is written out in blocks of about this size.
+constexpr size_t kBufferSize = 1 << 20;
+
+// Room for the head of an event: a delta time, a status, a meta type and a data length.
+constexpr size_t kEventHeadSize = 4 + 1 + 1 + 5;
+
+uint8_t* put_big_endian(uint32_t value, int n, uint8_t* p) {
+  for (int i = n - 1; i >= 0; --i) *p++ = static_cast<uint8_t>(value >> (8 * i));
+  return p;
 }
 
 // A variable-length number at `p`, which has room for five bytes; returns the end.
@@ -33,70 +43,139 @@ void append_number(uint32_t value, std::vector<uint8_t>* out) {
   out->insert(out->end(), bytes, put_number(value, bytes));
 }
 
-void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out) {
-  append_big_endian(0x4D546864, 4, out);  // "MThd"
-  append_big_endian(6, 4, out);
-  append_big_endian(static_cast<uint32_t>(format), 2, out);
-  append_big_endian(static_cast<uint32_t>(track_count), 2, out);
-  append_big_endian(static_cast<uint32_t>(timebase), 2, out);
+SmfWriter::SmfWriter(ByteSink& out) : out_(out), buffer_(kBufferSize) {}
+
+bool SmfWriter::flush() {
+  if (used_ > 0 && !failed_) {
+    failed_ = !out_.write(buffer_.data(), used_);
+    written_ += used_;
+  }
+  used_ = 0;
+  return !failed_;
 }
 
-bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* bad_event) {
-  size_t chunk_start = out->size();
-  append_big_endian(0x4D54726B, 4, out);  // "MTrk"
-  append_big_endian(0, 4, out);           // length, filled in below
-  // The events are written through a pointer into room made beforehand (the most bytes each can
-  // take), not byte by byte through push_back.
-  size_t room = 0;
-  for (const Event& e : track.events) room += e.status < 0xF0 ? 4 + 3 : 4 + 2 + 5 + e.size;
-  size_t start = out->size();
-  out->resize(start + room);
-  uint8_t* p = out->data() + start;
-  uint32_t tick = 0;
-  uint8_t running = 0;
-  for (size_t i = 0; i < track.events.size(); ++i) {
-    const Event& e = track.events[i];
-    if (e.tick - tick > kMaxDelta) {
-      out->resize(p - out->data());
-      *bad_event = i;
-      return false;
-    }
-    p = put_number(e.tick - tick, p);
-    tick = e.tick;
-    if (e.status < 0xF0) {
-      if (e.status != running) *p++ = e.status;
-      running = e.status;
-      *p++ = e.data1;
-      if (channel_data_count(e.status) == 2) *p++ = e.data2;
-      continue;
-    }
-    running = 0;  // sysex and meta events end running status
-    *p++ = e.status;
-    if (e.status == kMeta) *p++ = e.data1;
-    p = put_number(e.size, p);
-    if (e.size > 0) memcpy(p, track.bytes.data() + e.offset, e.size);
-    p += e.size;
+uint8_t* SmfWriter::room(size_t n) {
+  if (used_ + n > buffer_.size() && !flush()) return nullptr;
+  if (n > buffer_.size()) buffer_.resize(n);
+  return buffer_.data() + used_;
+}
+
+void SmfWriter::patch_big_endian(uint64_t offset, uint32_t value, int n) {
+  uint8_t bytes[4];
+  put_big_endian(value, n, bytes);
+  if (offset >= written_) {
+    memcpy(buffer_.data() + (offset - written_), bytes, static_cast<size_t>(n));
+  } else if (!failed_ && !out_.overwrite(offset, bytes, static_cast<size_t>(n))) {
+    failed_ = true;
   }
-  out->resize(p - out->data());
-  uint32_t end = track.end_tick > tick ? track.end_tick : tick;
-  if (end - tick > kMaxDelta) {
-    *bad_event = track.events.size();
-    return false;
-  }
-  append_number(end - tick, out);
-  out->push_back(kMeta);
-  out->push_back(kMetaEndOfTrack);
-  append_number(track.end_size, out);
-  out->insert(out->end(), track.bytes.begin() + track.end_offset,
-              track.bytes.begin() + track.end_offset + track.end_size);
-  if (out->size() - chunk_start - 8 > 0xFFFFFFFF) {
-    *bad_event = static_cast<size_t>(-1);
-    return false;
-  }
-  uint32_t length = static_cast<uint32_t>(out->size() - chunk_start - 8);
-  for (int i = 0; i < 4; ++i)
-    (*out)[chunk_start + 4 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+}
+
+bool SmfWriter::write_header(int format, int timebase) {
+  uint8_t* p = room(14);
+  if (p == nullptr) return false;
+  p = put_big_endian(0x4D546864, 4, p);  // "MThd"
+  p = put_big_endian(6, 4, p);
+  p = put_big_endian(static_cast<uint32_t>(format), 2, p);
+  p = put_big_endian(0, 2, p);
+  p = put_big_endian(static_cast<uint32_t>(timebase), 2, p);
+  used_ += 14;
   return true;
+}
+
+bool SmfWriter::begin() {
+  uint8_t* p = room(8);
+  if (p == nullptr) return false;
+  chunk_start_ = position();
+  p = put_big_endian(0x4D54726B, 4, p);  // "MTrk"
+  put_big_endian(0, 4, p);               // the length, filled in at the end
+  used_ += 8;
+  tick_ = 0;
+  running_ = 0;
+  return true;
+}
+
+PutResult SmfWriter::put(const Event& e, const uint8_t* data) {
+  if (e.tick - tick_ > kMaxDelta) return PutResult::kTooFar;
+  const bool channel = e.status < 0xF0;
+  // Long data go straight after the head rather than through the buffer.
+  const bool inline_data = channel || e.size <= buffer_.size() / 4;
+  uint8_t* p = room(kEventHeadSize + (inline_data && !channel ? e.size : 0));
+  if (p == nullptr) return PutResult::kFailed;
+  uint8_t* start = p;
+  p = put_number(e.tick - tick_, p);
+  tick_ = e.tick;
+  if (channel) {
+    if (e.status != running_) *p++ = e.status;
+    running_ = e.status;
+    *p++ = e.data1;
+    if (channel_data_count(e.status) == 2) *p++ = e.data2;
+    used_ += static_cast<size_t>(p - start);
+    return PutResult::kDone;
+  }
+  running_ = 0;  // sysex and meta events end running status
+  *p++ = e.status;
+  if (e.status == kMeta) *p++ = e.data1;
+  p = put_number(e.size, p);
+  if (inline_data) {
+    if (e.size > 0) memcpy(p, data, e.size);
+    used_ += static_cast<size_t>(p - start) + e.size;
+    return PutResult::kDone;
+  }
+  used_ += static_cast<size_t>(p - start);
+  if (!flush()) return PutResult::kFailed;
+  failed_ = !out_.write(data, e.size);
+  written_ += e.size;
+  return failed_ ? PutResult::kFailed : PutResult::kDone;
+}
+
+PutResult SmfWriter::take_back(Track* events) {
+  if (!flush()) return PutResult::kFailed;
+  const uint64_t body = chunk_start_ + 8;
+  const uint64_t size = written_ - body;
+  if (size > 0xFFFFFFFF) return PutResult::kTooLarge;
+  // The events come back through the SMF reader, as an SMF chunk of their own.
+  std::string chunk(8 + size, '\0');
+  uint8_t* head = reinterpret_cast<uint8_t*>(chunk.data());
+  put_big_endian(0x4D54726B, 4, head);
+  put_big_endian(static_cast<uint32_t>(size), 4, head + 4);
+  if (size > 0 && !out_.read_back(body, size, chunk.data() + 8)) {
+    failed_ = true;
+    return PutResult::kFailed;
+  }
+  MemorySource source(chunk);
+  SmfReader reader(source);
+  if (!reader.read_track(events) || !out_.truncate(body)) {
+    failed_ = true;
+    return PutResult::kFailed;
+  }
+  chunk = {};
+  written_ = body;
+  tick_ = 0;
+  running_ = 0;
+  return PutResult::kDone;
+}
+
+PutResult SmfWriter::end(uint32_t tick, const uint8_t* data, uint32_t size) {
+  const uint32_t end = tick > tick_ ? tick : tick_;
+  if (end - tick_ > kMaxDelta) return PutResult::kTooFar;
+  uint8_t* p = room(kEventHeadSize + size);
+  if (p == nullptr) return PutResult::kFailed;
+  uint8_t* start = p;
+  p = put_number(end - tick_, p);
+  *p++ = kMeta;
+  *p++ = kMetaEndOfTrack;
+  p = put_number(size, p);
+  if (size > 0) memcpy(p, data, size);
+  used_ += static_cast<size_t>(p - start) + size;
+  const uint64_t length = position() - chunk_start_ - 8;
+  if (length > 0xFFFFFFFF) return PutResult::kTooLarge;
+  patch_big_endian(chunk_start_ + 4, static_cast<uint32_t>(length), 4);
+  return failed_ ? PutResult::kFailed : PutResult::kDone;
+}
+
+bool SmfWriter::finish(int track_count) {
+  patch_big_endian(kTrackCountOffset, static_cast<uint32_t>(track_count), 2);
+  return flush();
 }
 
 }  // namespace slg

@@ -1,10 +1,13 @@
-// Writes the chunks of a Standard MIDI File.
+// Writes a Standard MIDI File as it goes: the header, then each track event by event, so that no
+// track is held whole; the chunk lengths and the track count are filled in once known.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "byte_stream.h"
 #include "track.h"
+#include "track_output.h"
 
 namespace slg {
 
@@ -14,12 +17,40 @@ inline constexpr int kTrackCountOffset = 10;
 // Appends a variable-length number (up to five bytes for the whole 32-bit range).
 void append_number(uint32_t value, std::vector<uint8_t>* out);
 
-void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out);
+class SmfWriter : public TrackOutput {
+ public:
+  explicit SmfWriter(ByteSink& out);
 
-// Appends the MTrk chunk of a track whose events are in playing order, with running status for
-// channel messages and the end of track at the later of end_tick and the last event. False when
-// two events lie more than kMaxDelta ticks apart; *bad_event is then the index of the later one
-// (events.size() for the end of track), or SIZE_MAX when the chunk would pass 4 GiB.
-bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* bad_event);
+  // The header chunk, with a track count that finish() fills in.
+  bool write_header(int format, int timebase);
+
+  // One MTrk chunk: running status for channel messages, the end of track at the later of its
+  // tick and the last event.
+  bool begin() override;
+  PutResult put(const Event& event, const uint8_t* data) override;
+  PutResult take_back(Track* events) override;
+  PutResult end(uint32_t tick, const uint8_t* data, uint32_t size) override;
+
+  // Writes out what is still buffered and fills in the track count. False on a write error.
+  bool finish(int track_count);
+  // Writes out what is still buffered.
+  bool flush();
+
+ private:
+  uint64_t position() const { return written_ + used_; }
+  // At least `n` free bytes at the end of the buffer, once what it holds is written out if need
+  // be; null when that write failed.
+  uint8_t* room(size_t n);
+  void patch_big_endian(uint64_t offset, uint32_t value, int n);
+
+  ByteSink& out_;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0;
+  uint64_t written_ = 0;      // bytes handed to the sink
+  uint64_t chunk_start_ = 0;  // where the "MTrk" of the track being written lies
+  uint32_t tick_ = 0;         // of the last event written
+  uint8_t running_ = 0;
+  bool failed_ = false;
+};
 
 }  // namespace slg

@@ -173,6 +173,38 @@ std::string first_difference(const std::vector<std::string>& expected,
          window(expected) + "came back:\n" + window(actual);
 }
 
+std::string with_lines_out_of_order(const std::string& text, bool from_end) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  auto measure_of = [](const std::string& line) -> long {
+    size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] < '0' || line[first] > '9') return -1;
+    if (line.find(':') == std::string::npos || line.find("NOTE") != std::string::npos) return -1;
+    return atol(line.c_str() + first);
+  };
+  size_t later_block = text.find("@MTrk 2");
+  if (later_block == std::string::npos) return "";
+  size_t at = 0;
+  std::vector<size_t> pairs;
+  for (size_t i = 0; i + 2 < lines.size(); at += lines[i].size(), ++i) {
+    if (at < later_block) continue;
+    long a = measure_of(lines[i]);
+    long b = measure_of(lines[i + 1]);
+    if (a > 0 && b > 0 && a != b && lines[i + 2][0] != '+') pairs.push_back(i);
+  }
+  if (pairs.empty()) return "";
+  size_t i = from_end ? pairs.back() : pairs.front();
+  std::swap(lines[i], lines[i + 1]);
+  std::string out;
+  for (const std::string& line : lines) out += line;
+  return out;
+}
+
 std::string slgc_path() {
   return SLGC_BINARY;
 }

@@ -64,6 +64,12 @@ std::string smf_file(int format, int timebase, const std::vector<std::string>& t
 // Bytes from a list of their values.
 std::string bytes(std::initializer_list<int> values);
 
+// The text with two neighbouring channel event lines of a later track block swapped, each of
+// another measure and neither a NOTE line (nor one that continuation lines extend): the same
+// events, now out of time order. `from_end`: the pair nearest the end of the text, else the
+// first. Empty when the text has no such pair.
+std::string with_lines_out_of_order(const std::string& text, bool from_end);
+
 // The path of the slgc program under test.
 std::string slgc_path();
 
