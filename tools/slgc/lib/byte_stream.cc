@@ -1,5 +1,6 @@
 #include "byte_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,16 @@
 #include <cstring>
 
 namespace slg {
+
+FileSource::FileSource(FILE* file) : file_(file), start_(-1) {
+  // A pipe or a terminal has no place to go back to.
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) start_ = ftello(file);
+}
+
+bool FileSource::seek(uint64_t offset) {
+  return start_ >= 0 && fseeko(file_, static_cast<off_t>(start_ + offset), SEEK_SET) == 0;
+}
 
 size_t FileSource::read(void* destination, size_t n) {
   return fread(destination, 1, n, file_);
@@ -21,6 +32,17 @@ size_t MemorySource::read(void* destination, size_t n) {
   if (count > 0) memcpy(destination, data_.data() + position_, count);
   position_ += count;
   return count;
+}
+
+bool MemorySource::seek(uint64_t offset) {
+  if (offset > data_.size()) return false;
+  position_ = offset;
+  return true;
+}
+
+bool PrefixedSource::seek(uint64_t offset) {
+  position_ = offset < prefix_.size() ? offset : prefix_.size();
+  return rest_.seek(offset - position_);
 }
 
 size_t PrefixedSource::read(void* destination, size_t n) {

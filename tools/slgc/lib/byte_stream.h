@@ -16,22 +16,31 @@ class ByteSource {
   // error, which failed() then tells.
   virtual size_t read(void* destination, size_t n) = 0;
   virtual bool failed() const { return false; }
+  // Whether the bytes can be read again from an earlier place (a file, memory; not a pipe), and
+  // going there: `offset` counts from where this source began.
+  virtual bool can_seek() const { return false; }
+  virtual bool seek(uint64_t) { return false; }
 };
 
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(FILE* file) : file_(file) {}
+  explicit FileSource(FILE* file);
   size_t read(void* destination, size_t n) override;
   bool failed() const override;
+  bool can_seek() const override { return start_ >= 0; }
+  bool seek(uint64_t offset) override;
 
  private:
   FILE* file_;
+  int64_t start_;  // where the file stood, -1 when it cannot seek
 };
 
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view data) : data_(data) {}
   size_t read(void* destination, size_t n) override;
+  bool can_seek() const override { return true; }
+  bool seek(uint64_t offset) override;
 
  private:
   std::string_view data_;
@@ -45,6 +54,8 @@ class PrefixedSource : public ByteSource {
   PrefixedSource(std::string prefix, ByteSource& rest) : prefix_(std::move(prefix)), rest_(rest) {}
   size_t read(void* destination, size_t n) override;
   bool failed() const override { return rest_.failed(); }
+  bool can_seek() const override { return rest_.can_seek(); }
+  bool seek(uint64_t offset) override;
 
  private:
   std::string prefix_;

@@ -11,6 +11,7 @@ bool LineReader::fill() {
   if (at_end_) return false;
   if (begin_ > 0) {
     memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -18,6 +19,15 @@ bool LineReader::fill() {
   end_ += count;
   if (count == 0) at_end_ = true;
   return count > 0;
+}
+
+bool LineReader::restart(uint64_t offset, uint64_t line_number) {
+  if (!in_.seek(offset)) return false;
+  base_ = offset;
+  begin_ = end_ = 0;
+  at_end_ = false;
+  line_number_ = line_number;
+  return true;
 }
 
 bool LineReader::next(std::string_view* line) {

@@ -22,6 +22,12 @@ class LineReader {
 
   // Number of the line last returned, from 1.
   uint64_t line_number() const { return line_number_; }
+
+  // Where the next line begins in the source, and reading from such a place again, the line
+  // there counted as `line_number` + 1. False when the source cannot go back.
+  uint64_t next_offset() const { return base_ + begin_; }
+  bool can_restart() const { return in_.can_seek(); }
+  bool restart(uint64_t offset, uint64_t line_number);
   const std::string& error() const { return error_; }
 
  private:
@@ -30,6 +36,7 @@ class LineReader {
   ByteSource& in_;
   size_t max_length_;
   std::vector<char> buffer_;
+  uint64_t base_ = 0;  // where buffer_[0] lies in the source
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_ = false;

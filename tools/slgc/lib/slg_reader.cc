@@ -152,8 +152,9 @@ bool SlgReader::read_track(Track* track) {
   return read_track(gatherer);
 }
 
-void SlgReader::start_block(bool conductor) {
-  streaming_ = !conductor;
+void SlgReader::start_block(bool streaming) {
+  streaming_ = streaming;
+  redo_ = false;
   out_of_order_ = false;
   last_line_tick_ = 0;
   events_read_ = 0;
@@ -197,18 +198,29 @@ bool SlgReader::read_track(TrackOutput& out) {
   }
   const bool conductor = blocks_read_ == 0;
   ++blocks_read_;
-  start_block(conductor);
+  block_line_ = block_line;
+  block_offset_ = lines_.next_offset();
+  // The conductor streams too where its lines can be read again should it have to be held.
+  start_block(!conductor || lines_.can_restart());
   if (!out.begin()) return fail_output();
   int channel = 0;        // set by "@CH n"
   bool has_data = false;  // the last event takes continuation lines
   TrackLine parsed;
   std::string message;
-  while (next_line(&line)) {
+  for (;;) {
+    if (redo_) {
+      if (!read_conductor_again(out)) return false;
+      channel = 0;
+      has_data = false;
+    }
+    if (!next_line(&line)) break;
     uint64_t at = lines_.line_number();
     if (is_filler(line)) continue;
     // Block lines begin with "@"; most lines are events and skip both keyword tests.
     if (line[0] == '@' && starts_with_keyword(line, "@END")) {
       if (!trim(line.substr(4)).empty()) return fail(at, "unexpected text after @END");
+      if (conductor && streaming_ && !stream_until(UINT64_MAX, out)) return false;
+      if (redo_) continue;  // read again from the start of the block
       return finish_block(at, out);
     }
     if (line[0] == '@' && starts_with_keyword(line, "@MTRK")) {
@@ -257,7 +269,7 @@ bool SlgReader::read_track(TrackOutput& out) {
       off.seq = e.seq + 1;
     }
     events_read_ += note ? 2 : 1;
-    if (conductor) {
+    if (conductor && !streaming_) {
       pending_.push_back({static_cast<uint32_t>(held_.size()), parsed.length, parsed.position,
                           parsed.moves_grid, note, static_cast<uint8_t>(parsed.numerator),
                           static_cast<uint8_t>(parsed.denominator_power), at});
@@ -265,7 +277,20 @@ bool SlgReader::read_track(TrackOutput& out) {
       if (note) held_.push_back({off, at});
       continue;
     }
-    if (!resolve(parsed.position, at, &e.tick)) return false;
+    if (conductor) {
+      // Each line placed by the meters of the lines above it: the same ticks as by all the
+      // meters of the block as long as the lines come in time order (a meter changes only the
+      // measures from its own on). Anything else, a fault too, has the block read again and
+      // held, so that it is placed and told as a held block is.
+      if (!grid_.tick_of(parsed.position, &e.tick) || e.tick < last_line_tick_ ||
+          (note && uint64_t{e.tick} + parsed.length > kMaxTick)) {
+        redo_ = true;
+        continue;
+      }
+      if (parsed.moves_grid) grid_.apply(e.tick, parsed.numerator, parsed.denominator_power);
+    } else if (!resolve(parsed.position, at, &e.tick)) {
+      return false;
+    }
     if (note) {
       if (uint64_t{e.tick} + parsed.length > kMaxTick) {
         return fail(at, "the note ends beyond tick 2147483647");
@@ -276,8 +301,9 @@ bool SlgReader::read_track(TrackOutput& out) {
     last_line_tick_ = e.tick;
     // A default meter or tempo outside the conductor (written by hand) is held with the rest of
     // the block: whether it becomes an event depends on what comes before it in the end.
-    if (streaming_ && (out_of_order_ || (e.flags & kFlagDefault))) hold_the_rest();
+    if (streaming_ && !conductor && (out_of_order_ || (e.flags & kFlagDefault))) hold_the_rest();
     if (streaming_ && !stream_until(order_key(e), out)) return false;
+    if (redo_) continue;
     if (streaming_) {
       waiting_ = true;
       waiting_event_ = {e, at};
@@ -299,6 +325,18 @@ bool SlgReader::read_track(TrackOutput& out) {
   if (!error_.empty()) return false;
   return fail(lines_.line_number(), "the text ends inside the track block of line " +
                                         std::to_string(block_line) + " (no @END)");
+}
+
+bool SlgReader::read_conductor_again(TrackOutput& out) {
+  Track discarded;
+  if (out.take_back(&discarded) != PutResult::kDone) return fail_output();
+  grid_ = MeterGrid(header_.timebase);
+  start_block(false);
+  if (!lines_.restart(block_offset_, block_line_)) {
+    error_ = "read error";
+    return false;
+  }
+  return true;
 }
 
 PutResult SlgReader::emit(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
@@ -351,8 +389,7 @@ bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
         waiting_ = false;
         break;
       case PutResult::kTooFar:
-        hold_the_rest();
-        return true;
+        return hold_the_rest();
       default:
         return fail_output();
     }
@@ -365,8 +402,7 @@ bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
         sounding_.pop_back();
         break;
       case PutResult::kTooFar:
-        hold_the_rest();
-        return true;
+        return hold_the_rest();
       default:
         return fail_output();
     }
@@ -374,7 +410,11 @@ bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
   return true;
 }
 
-void SlgReader::hold_the_rest() {
+bool SlgReader::hold_the_rest() {
+  if (blocks_read_ == 1) {
+    redo_ = true;  // the conductor is read again and held from its start
+    return true;
+  }
   streaming_ = false;
   if (waiting_) {
     Held waiting = waiting_event_;
@@ -385,6 +425,7 @@ void SlgReader::hold_the_rest() {
   }
   for (const Sounding& s : sounding_) held_.push_back({s.off, s.line});
   sounding_.clear();
+  return true;
 }
 
 bool SlgReader::resolve_first_block() {
@@ -413,7 +454,7 @@ bool SlgReader::resolve_first_block() {
 }
 
 bool SlgReader::finish_block(uint64_t end_line, TrackOutput& out) {
-  if (blocks_read_ == 1 && !resolve_first_block()) return false;
+  if (blocks_read_ == 1 && !streaming_ && !resolve_first_block()) return false;
   if (streaming_ && !stream_until(UINT64_MAX, out)) return false;
   if (!streaming_) {
     if (!(out_of_order_ ? put_again_in_order(out) : put_held_in_order(out))) return false;

@@ -22,12 +22,13 @@ class SlgReader {
   // Reads the header block ("@MThd" ... "@END") with its format and timebase.
   bool read_header(SmfHeader* header);
 
-  // Reads the next track block into `out`, its events in playing order. The first block is the
-  // conductor: its @BEAT lines make the measure grid of every block, so it is held until its end.
-  // The lines of the other blocks normally come in time order: each event goes out once no event
-  // can come before it any more, and only the notes still sounding are held. A block whose lines
-  // turn out not to be in order is taken back from `out`, put in order and given again. False at
-  // the end of the text (error() empty) or on a fault.
+  // Reads the next track block into `out`, its events in playing order. The lines of a block
+  // normally come in time order: each event goes out once no event can come before it any more,
+  // and only the notes still sounding are held. A block whose lines turn out not to be in order
+  // is taken back from `out`, put in order and given again. The first block is the conductor:
+  // its @BEAT lines make the measure grid of every block; should it not come in order, it is
+  // read again from the source and held to its end (and held from the start where the source
+  // cannot go back). False at the end of the text (error() empty) or on a fault.
   bool read_track(TrackOutput& out);
   // The same into a Track.
   bool read_track(Track* track);
@@ -66,7 +67,7 @@ class SlgReader {
   bool resolve(const Position& position, uint64_t line, uint32_t* tick);
   bool resolve_first_block();
 
-  void start_block(bool conductor);
+  void start_block(bool streaming);
   // Puts out the next event in playing order. An end of track is only noted (the latest one ends
   // the track), and a default meter or tempo that changes nothing is passed over.
   PutResult emit(const Event& event, const uint8_t* data, uint64_t line, TrackOutput& out);
@@ -76,8 +77,11 @@ class SlgReader {
   // come before `key`. A gap too long for a delta time holds the rest of the block, so that its
   // fault is told at the end, after any fault of the lines still to come.
   bool stream_until(uint64_t key, TrackOutput& out);
-  // Holds everything not yet put out, from here to the end of the block.
-  void hold_the_rest();
+  // Holds everything not yet put out, from here to the end of the block; the conductor is read
+  // again from its start and held instead. True: the block goes on.
+  bool hold_the_rest();
+  // Takes back what went out of the conductor and reads it again from its first line, held.
+  bool read_conductor_again(TrackOutput& out);
   bool finish_block(uint64_t end_line, TrackOutput& out);
   // The events held, in playing order, after those put out already.
   bool put_held_in_order(TrackOutput& out);
@@ -94,7 +98,10 @@ class SlgReader {
   bool output_failed_ = false;
 
   // The block being read.
+  uint64_t block_line_ = 0;    // its @MTrk line
+  uint64_t block_offset_ = 0;  // where its first line begins in the source
   bool streaming_ = false;     // its events go out as they come
+  bool redo_ = false;          // the conductor is to be read again and held
   bool out_of_order_ = false;  // a line came before the one above it in time
   uint32_t last_line_tick_ = 0;
   uint64_t events_read_ = 0;  // gives each event its place (seq) among those of its tick

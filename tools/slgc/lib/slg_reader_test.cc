@@ -11,9 +11,21 @@ struct Compiled {
   std::vector<Track> tracks;
 };
 
-Compiled compile(const std::string& text) {
+// A source that cannot go back, as a pipe: the conductor is then held from its start.
+class PipeSource : public ByteSource {
+ public:
+  explicit PipeSource(std::string_view data) : data_(data) {}
+  size_t read(void* destination, size_t n) override { return data_.read(destination, n); }
+
+ private:
+  MemorySource data_;
+};
+
+Compiled compile(const std::string& text, bool from_pipe = false) {
   Compiled c;
-  MemorySource source(text);
+  MemorySource memory(text);
+  PipeSource pipe(text);
+  ByteSource& source = from_pipe ? static_cast<ByteSource&>(pipe) : memory;
   SlgReader reader(source);
   if (!reader.read_header(&c.header)) {
     c.error = reader.error();
@@ -100,20 +112,30 @@ TEST(SlgReader, RefusesBrokenTextsNamingTheLine) {
        "line 7: longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
-    EXPECT_NE(compile(c.text).error.find(c.error), std::string::npos)
-        << c.text.substr(0, 80) << "\n-> " << compile(c.text).error;
+    for (bool from_pipe : {false, true}) {
+      std::string error = compile(c.text, from_pipe).error;
+      EXPECT_NE(error.find(c.error), std::string::npos)
+          << c.text.substr(0, 80) << "\n-> " << error << (from_pipe ? " (from a pipe)" : "");
+    }
   }
 }
 
 TEST(SlgReader, FirstBlockMakesTheGridOfAllBlocks) {
-  Compiled c = compile(std::string(kHeader) +
-                       "@MTrk 1\n1|1|000 @BEAT 3/4\n3|1|000 @BEAT 6/8\n2|2|000 @TEXT \"x\"\n@END\n"
-                       "@MTrk 2\n3|2|000 01:CC 1 2\n4|1|000 01:CC 1 3\n@END\n");
-  ASSERT_EQ(c.error, "");
-  // 3/4 measures of 1440 ticks, then 6/8 measures of 1440 ticks with beats of 240.
-  EXPECT_EQ(events(c.tracks[0]),
-            "0:FF 58 03 02 18 08, 1920:FF 01 78, 2880:FF 58 06 03 18 08, end:0");
-  EXPECT_EQ(events(c.tracks[1]), "3120:B0 1 2, 4320:B0 1 3, end:0");
+  // Lines of the conductor in time order, and a line before a meter that comes later in time.
+  for (const char* text :
+       {"@MTrk 1\n1|1|000 @BEAT 3/4\n2|2|000 @TEXT \"x\"\n3|1|000 @BEAT 6/8\n",
+        "@MTrk 1\n1|1|000 @BEAT 3/4\n3|1|000 @BEAT 6/8\n2|2|000 @TEXT \"x\"\n"}) {
+    for (bool from_pipe : {false, true}) {
+      Compiled c = compile(std::string(kHeader) + text +
+                               "@END\n@MTrk 2\n3|2|000 01:CC 1 2\n4|1|000 01:CC 1 3\n@END\n",
+                           from_pipe);
+      ASSERT_EQ(c.error, "");
+      // 3/4 measures of 1440 ticks, then 6/8 measures of 1440 ticks with beats of 240.
+      EXPECT_EQ(events(c.tracks[0]),
+                "0:FF 58 03 02 18 08, 1920:FF 01 78, 2880:FF 58 06 03 18 08, end:0");
+      EXPECT_EQ(events(c.tracks[1]), "3120:B0 1 2, 4320:B0 1 3, end:0");
+    }
+  }
 }
 
 TEST(SlgReader, DefaultsBecomeEventsOnlyWhereTheyChangeWhatIsInForce) {
@@ -149,8 +171,9 @@ TEST(SlgReader, ContinuationLinesExtendTheData) {
 }
 
 TEST(SlgReader, EventsComeOutInPlayingOrderWhateverTheLineOrder) {
-  // The same lines as the conductor, which is held to its end, and as a later block, whose events
-  // go out as they come until a line stands before the one above it in time.
+  // The same lines as the conductor and as a later block: their events go out as they come
+  // until a line stands before the one above it in time, or are held from the start for a
+  // conductor read from a pipe.
   struct Case {
     const char* what;
     const char* lines;
