@@ -649,7 +649,19 @@ bool starts_with_keyword(std::string_view line, std::string_view keyword) {
 
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
                       std::vector<uint8_t>* bytes, std::string* error) {
-  *out = TrackLine();
+  // Field by field: every line passes here, and clearing the whole record at once (with a copy
+  // of a cleared one) costs more than the parse of a short line.
+  out->kind = TrackLine::kEvent;
+  out->position = Position();
+  out->event = Event();
+  out->length = 0;
+  out->off_status = 0;
+  out->off_velocity = 0;
+  out->channel = 0;
+  out->open_data = false;
+  out->moves_grid = false;
+  out->numerator = 0;
+  out->denominator_power = 0;
   Cursor c(line, error);
   c.skip_blanks();
   if (c.peek() == '+') {

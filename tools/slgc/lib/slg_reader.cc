@@ -162,6 +162,7 @@ void SlgReader::start_block(bool streaming) {
   held_.clear();
   held_bytes_.clear();
   sounding_.clear();
+  sounding_head_ = 0;
   waiting_ = false;
   waiting_bytes_.clear();
   memcpy(meter_, kDefaultMeter, 4);
@@ -308,11 +309,7 @@ bool SlgReader::read_track(TrackOutput& out) {
       waiting_ = true;
       waiting_event_ = {e, at};
       waiting_bytes_.swap(line_bytes_);
-      if (note) {
-        sounding_.push_back({order_key(off), off, at});
-        std::push_heap(sounding_.begin(), sounding_.end(),
-                       [](const Sounding& a, const Sounding& b) { return a.key > b.key; });
-      }
+      if (note) sound(off, at);
     } else {
       if (parsed_streaming) {  // held from this line on: its data join those held
         e.offset = static_cast<uint32_t>(held_bytes_.size());
@@ -394,12 +391,14 @@ bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
         return fail_output();
     }
   }
-  auto later = [](const Sounding& a, const Sounding& b) { return a.key > b.key; };
-  while (!sounding_.empty() && sounding_.front().key < key) {
-    std::pop_heap(sounding_.begin(), sounding_.end(), later);
-    switch (emit(sounding_.back().off, nullptr, sounding_.back().line, out)) {
+  while (sounding_head_ < sounding_.size() && sounding_[sounding_head_].key < key) {
+    const Sounding& earliest = sounding_[sounding_head_];
+    switch (emit(earliest.off, nullptr, earliest.line, out)) {
       case PutResult::kDone:
-        sounding_.pop_back();
+        if (++sounding_head_ == sounding_.size()) {
+          sounding_.clear();
+          sounding_head_ = 0;
+        }
         break;
       case PutResult::kTooFar:
         return hold_the_rest();
@@ -408,6 +407,23 @@ bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
     }
   }
   return true;
+}
+
+void SlgReader::sound(const Event& off, uint64_t line) {
+  // Most notes end after all those sounding: their place is at the end.
+  const uint64_t key = order_key(off);
+  size_t at = sounding_.size();
+  sounding_.push_back({key, off, line});
+  while (at > sounding_head_ && sounding_[at - 1].key > key) {
+    sounding_[at] = sounding_[at - 1];
+    --at;
+  }
+  sounding_[at] = {key, off, line};
+  // The released ones at the front go once they are half of it.
+  if (sounding_head_ >= 64 && 2 * sounding_head_ >= sounding_.size()) {
+    sounding_.erase(sounding_.begin(), sounding_.begin() + static_cast<ptrdiff_t>(sounding_head_));
+    sounding_head_ = 0;
+  }
 }
 
 bool SlgReader::hold_the_rest() {
@@ -423,8 +439,11 @@ bool SlgReader::hold_the_rest() {
     held_.push_back(waiting);
     waiting_ = false;
   }
-  for (const Sounding& s : sounding_) held_.push_back({s.off, s.line});
+  for (size_t i = sounding_head_; i < sounding_.size(); ++i) {
+    held_.push_back({sounding_[i].off, sounding_[i].line});
+  }
   sounding_.clear();
+  sounding_head_ = 0;
   return true;
 }
 

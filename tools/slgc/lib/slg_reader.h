@@ -77,6 +77,8 @@ class SlgReader {
   // come before `key`. A gap too long for a delta time holds the rest of the block, so that its
   // fault is told at the end, after any fault of the lines still to come.
   bool stream_until(uint64_t key, TrackOutput& out);
+  // Adds the off of a NOTE line to those sounding, in its place.
+  void sound(const Event& off, uint64_t line);
   // Holds everything not yet put out, from here to the end of the block; the conductor is read
   // again from its start and held instead. True: the block goes on.
   bool hold_the_rest();
@@ -108,8 +110,10 @@ class SlgReader {
   std::vector<Pending> pending_;
   std::vector<Held> held_;  // the events held, their data in held_bytes_
   std::vector<uint8_t> held_bytes_;
-  std::vector<Sounding> sounding_;  // a heap, the earliest on top
-  bool waiting_ = false;            // `waiting` may still take continuation lines
+  // The offs still to go, earliest first from sounding_head_ on.
+  std::vector<Sounding> sounding_;
+  size_t sounding_head_ = 0;
+  bool waiting_ = false;  // `waiting` may still take continuation lines
   Held waiting_event_;
   std::vector<uint8_t> waiting_bytes_;
   std::vector<uint8_t> line_bytes_;
