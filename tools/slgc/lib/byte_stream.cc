@@ -41,8 +41,8 @@ bool MemorySource::seek(uint64_t offset) {
 }
 
 bool PrefixedSource::seek(uint64_t offset) {
-  position_ = offset < prefix_.size() ? offset : prefix_.size();
-  return rest_.seek(offset - position_);
+  position_ = prefix_.size();  // the prefix is the source's own start
+  return rest_.seek(offset);
 }
 
 size_t PrefixedSource::read(void* destination, size_t n) {

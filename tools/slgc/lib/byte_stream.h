@@ -47,8 +47,8 @@ class MemorySource : public ByteSource {
   size_t position_ = 0;
 };
 
-// Gives back the bytes already taken from a source (to see what kind of file it is), then the
-// rest of the source.
+// Gives back the bytes already taken from the start of a source (to see what kind of file it
+// is), then the rest of the source.
 class PrefixedSource : public ByteSource {
  public:
   PrefixedSource(std::string prefix, ByteSource& rest) : prefix_(std::move(prefix)), rest_(rest) {}

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "byte_stream.h"
-
 namespace slg {
 
 namespace {
@@ -18,17 +16,16 @@ std::string because(const std::string& path) {
 }
 
 // The conversion from an open input into an open output.
-bool convert_open(std::FILE* in, std::FILE* out, Direction direction, const std::string& input,
+bool convert_open(ByteSource& in, std::FILE* out, Direction direction, const std::string& input,
                   const std::string& output, Report* report) {
   char first[4];
-  const size_t got = std::fread(first, 1, sizeof first, in);
+  const size_t got = in.read(first, sizeof first);
   const bool is_smf = looks_like_smf(std::string_view(first, got));
   if (is_smf != (direction == Direction::kToText)) {
     report->error = input + (is_smf ? ": is an SMF, not SLG text" : ": is not an SMF");
     return false;
   }
-  FileSource file_source(in);
-  PrefixedSource source(std::string(first, got), file_source);
+  PrefixedSource source(std::string(first, got), in);
   FileSink sink(out);
   const bool ok = direction == Direction::kToText ? smf_to_slg(source, sink, report)
                                                   : slg_to_smf(source, sink, report);
@@ -42,6 +39,31 @@ bool convert_open(std::FILE* in, std::FILE* out, Direction direction, const std:
 
 }  // namespace
 
+bool convert_to_temporary(ByteSource& in, const std::string& input, const std::string& output,
+                          Direction direction, Report* report, std::string* temporary) {
+  *temporary = output + ".XXXXXX";
+  const int fd = mkstemp(temporary->data());
+  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "w+b");
+  if (out == nullptr) {
+    report->error = because(output);
+    if (fd >= 0) close(fd);
+    if (fd >= 0) unlink(temporary->c_str());
+    temporary->clear();
+    return false;
+  }
+  bool ok = convert_open(in, out, direction, input, output, report);
+  if (std::fclose(out) != 0 && ok) {
+    report->error = "cannot write " + because(output);
+    report->output_failed = true;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporary->c_str());
+    temporary->clear();
+  }
+  return ok;
+}
+
 bool convert_file(const std::string& input, const std::string& output, Direction direction,
                   Report* report) {
   std::FILE* in = std::fopen(input.c_str(), "rb");
@@ -49,27 +71,15 @@ bool convert_file(const std::string& input, const std::string& output, Direction
     report->error = because(input);
     return false;
   }
-  std::string temporary = output + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "w+b");
-  if (out == nullptr) {
-    report->error = because(output);
-    if (fd >= 0) close(fd);
-    std::fclose(in);
-    return false;
-  }
-  bool ok = convert_open(in, out, direction, input, output, report);
+  FileSource source(in);
+  std::string temporary;
+  bool ok = convert_to_temporary(source, input, output, direction, report, &temporary);
   std::fclose(in);
-  if (std::fclose(out) != 0 && ok) {
-    report->error = "cannot write " + because(output);
-    report->output_failed = true;
-    ok = false;
-  }
   if (ok && std::rename(temporary.c_str(), output.c_str()) != 0) {
     report->error = because(output);
+    unlink(temporary.c_str());
     ok = false;
   }
-  if (!ok) unlink(temporary.c_str());
   return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "byte_stream.h"
 #include "convert.h"
 
 namespace slg {
@@ -20,5 +21,11 @@ enum class Direction {
 // after "slgc: ", naming the files by their paths; the warnings are the conversion's.
 bool convert_file(const std::string& input, const std::string& output, Direction direction,
                   Report* report);
+
+// The same from a source already open (named `input` in messages), leaving the complete output
+// under its temporary name beside `output`: *temporary gets that path, for the caller to rename
+// into place or remove. A failure leaves nothing.
+bool convert_to_temporary(ByteSource& in, const std::string& input, const std::string& output,
+                          Direction direction, Report* report, std::string* temporary);
 
 }  // namespace slg

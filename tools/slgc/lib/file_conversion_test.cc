@@ -46,6 +46,24 @@ TEST(FileConversion, ALargeTrackOutOfTimeOrderIsPutInOrderInTheFile) {
   EXPECT_TRUE(read_file(dir.file("B.MID")) == read_file(dir.file("A2.MID")));
 }
 
+TEST(FileConversion, AConductorOutOfTimeOrderIsReadAgainFromTheFile) {
+  // Its lines went out as they came until the one before a meter above it: the conductor is
+  // read again from its start in the file and held.
+  ScratchDirectory dir;
+  const std::string head =
+      "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n";
+  const std::string tail = "@END\r\n@MTrk 2\r\n3|2|000 01:CC 1 2\r\n4|1|000 01:CC 1 3\r\n@END\r\n";
+  write_file(dir.file("IN.SLG"),
+             head + "1|1|000 @BEAT 3/4\r\n2|2|000 @TEXT \"x\"\r\n3|1|000 @BEAT 6/8\r\n" + tail);
+  write_file(dir.file("OUT.SLG"),
+             head + "1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n" + tail);
+  Report report;
+  ASSERT_TRUE(convert_file(dir.file("IN.SLG"), dir.file("IN.MID"), Direction::kToSmf, &report));
+  ASSERT_TRUE(convert_file(dir.file("OUT.SLG"), dir.file("OUT.MID"), Direction::kToSmf, &report))
+      << report.error;
+  EXPECT_EQ(read_file(dir.file("OUT.MID")), read_file(dir.file("IN.MID")));
+}
+
 TEST(FileConversion, AFailureLeavesNoOutputAndAnOldOneAsItWas) {
   ScratchDirectory dir;
   const std::string smf = slg_testing::random_smf(7);

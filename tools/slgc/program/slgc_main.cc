@@ -64,9 +64,9 @@ int run(const slg::Options& options) {
   const std::string shown = input == "-" ? "(standard input)" : input;
 
   // What it is decides which way to go.
-  char first[4];
-  size_t got = fread(first, 1, sizeof first, in);
   slg::FileSource file_source(in);
+  char first[4];
+  size_t got = file_source.read(first, sizeof first);
   slg::PrefixedSource source(std::string(first, got), file_source);
   bool to_smf = !slg::looks_like_smf(std::string_view(first, got));
 
