@@ -16,13 +16,9 @@ namespace quon {
 
 namespace {
 
-// A conversion of the shipped slgc, done here: what the program would have printed, with the
-// files named as the program is given them (in the directory it runs in).
-int convert_here(const ToolRun& run, std::string& messages) {
-  const slg::Direction direction =
-      run.step == ToolStep::kMerge ? slg::Direction::kToSmf : slg::Direction::kToText;
-  slg::Report report;
-  const bool done = slg::convert_file(run.source, run.target, direction, &report);
+// What the program slgc would have printed for a conversion done here, with the files named as
+// the program is given them (in the directory it runs in); its exit status.
+int slgc_said(const ToolRun& run, bool done, const slg::Report& report, std::string& messages) {
   const std::string place = run.host_directory + "/";
   auto in_place = [&](std::string line) {
     for (size_t at = line.find(place); at != std::string::npos; at = line.find(place, at)) {
@@ -36,6 +32,15 @@ int convert_here(const ToolRun& run, std::string& messages) {
   }
   if (!done) messages += "slgc: " + in_place(report.error) + "\n";
   return done ? 0 : 1;
+}
+
+// A conversion of the shipped slgc, done here.
+int convert_here(const ToolRun& run, std::string& messages) {
+  const slg::Direction direction =
+      run.step == ToolStep::kMerge ? slg::Direction::kToSmf : slg::Direction::kToText;
+  slg::Report report;
+  const bool done = slg::convert_file(run.source, run.target, direction, &report);
+  return slgc_said(run, done, report, messages);
 }
 
 // A program that wrote its file under another letter case: the work directory's names are taken
@@ -99,7 +104,15 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
     progress(job->shown);
     job->shown.clear();
   }
-  if (here && side_by_side) {
+  const bool ahead = here && run.step == ToolStep::kMerge && ahead_ != nullptr &&
+                     ahead_->text() == run.source && ahead_->smf() == run.target;
+  if (!ahead) ahead_.reset();  // a merge begun on another text is given up
+  if (ahead) {
+    slg::Report report;
+    const bool done = ahead_->finish(&report);
+    ahead_.reset();
+    job->status = slgc_said(run, done, report, job->messages);
+  } else if (here && side_by_side) {
     if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
     Job* queued = job.get();
     job->done =
@@ -191,7 +204,19 @@ void PlainTalk::link_start() {
   if (progress_) progress("linking the tracks");
 }
 
+void PlainTalk::link_track(const MergePanel& panel) {
+  if (!built_in_.merge || !built_in_.merge_while_linking || ahead_ != nullptr) return;
+  // The arrange form is written in the work directory, the current one; the merger is to make
+  // the SMF of its base name there.
+  const std::string text = scratch_ + "/" + std::string(panel.file_name);
+  const size_t dot = text.rfind('.');
+  if (dot == std::string::npos || dot < scratch_.size()) return;
+  ahead_ = std::make_unique<MergeAhead>();
+  if (!ahead_->start(text, text.substr(0, dot + 1) + "MID")) ahead_.reset();
+}
+
 void PlainTalk::merge_failed(std::string_view message) {
+  ahead_.reset();
   failure_ = names_.with_user_names(message);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "convert/user_talk.h"
+#include "merge_ahead.h"
 #include "work_names.h"
 #include "work_queue.h"
 
@@ -26,6 +27,9 @@ class PlainTalk : public UserTalk {
   struct BuiltIn {
     bool compile = false;
     bool merge = false;
+    // The merge starts on the arrange form as linking begins to write it (not for a plan, which
+    // compiles nothing).
+    bool merge_while_linking = false;
   };
   void build_in(BuiltIn steps) { built_in_ = steps; }
 
@@ -41,7 +45,9 @@ class PlainTalk : public UserTalk {
   const std::string& failure() const { return failure_; }
 
   int run_tool(const ToolRun& run) override;
-  void between_steps() override {}
+  void between_steps() override {
+    if (ahead_ != nullptr) ahead_->more_written();
+  }
   // Only the work directory's own files can stand in the way: they are replaced.
   void confirm_overwrite(std::string_view, std::string_view, OverwriteAnswer& answer) override {
     answer = OverwriteAnswer::kOverwriteAll;
@@ -56,6 +62,10 @@ class PlainTalk : public UserTalk {
   }
   void dissolve_file(const MergePanel& panel) override;
   void link_start() override;
+  void link_track(const MergePanel& panel) override;
+  void link_piece(std::string_view, int, int) override {
+    if (ahead_ != nullptr) ahead_->more_written();
+  }
   bool completion_keep_text(std::string_view, const MergerResult&) override { return true; }
   void merge_failed(std::string_view message) override;
 
@@ -85,6 +95,7 @@ class PlainTalk : public UserTalk {
   std::deque<std::unique_ptr<Job>> running_;
   std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
   int runs_started_ = 0;
+  std::unique_ptr<MergeAhead> ahead_;  // the merge begun while linking writes
 };
 
 }  // namespace quon

@@ -324,7 +324,9 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   }
   inputs = {};  // linked: from here on the work directory holds them
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
-  talk.build_in(built_in_steps(state, program_directory(program_path)));
+  PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
+  steps.merge_while_linking = !options.plan;
+  talk.build_in(steps);
   if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
 
   MergeOptions merge;

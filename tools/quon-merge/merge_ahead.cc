@@ -1,0 +1,45 @@
+#include "merge_ahead.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "file_conversion.h"
+
+namespace quon {
+
+MergeAhead::~MergeAhead() {
+  if (!merging_.joinable()) return;
+  source_.writer_gave_up();
+  merging_.join();
+  if (merged_) unlink(temporary_.c_str());
+}
+
+bool MergeAhead::start(const std::string& text, const std::string& smf) {
+  if (!source_.open(text)) return false;
+  text_ = text;
+  smf_ = smf;
+  merging_ = std::thread([this] {
+    merged_ = slg::convert_to_temporary(source_, text_, smf_, slg::Direction::kToSmf, &report_,
+                                        &temporary_);
+  });
+  return true;
+}
+
+bool MergeAhead::finish(slg::Report* report) {
+  source_.writer_done();
+  merging_.join();
+  *report = report_;
+  if (!merged_) return false;
+  merged_ = false;
+  if (std::rename(temporary_.c_str(), smf_.c_str()) != 0) {
+    report->error = smf_ + ": " + std::strerror(errno);
+    unlink(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quon

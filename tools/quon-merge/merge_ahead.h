@@ -1,0 +1,43 @@
+// The built-in merger started on the arrange form while linking still writes it, so that the
+// merged SMF is compiled side by side with the linking. The same conversion from the same bytes
+// as the merge step's own; its SMF stays under a temporary name until that step asks for it.
+#pragma once
+
+#include <string>
+#include <thread>
+
+#include "convert.h"
+#include "followed_file.h"
+
+namespace quon {
+
+class MergeAhead {
+ public:
+  MergeAhead() = default;
+  ~MergeAhead();  // gives up a merge still running and removes what it wrote
+  MergeAhead(const MergeAhead&) = delete;
+  MergeAhead& operator=(const MergeAhead&) = delete;
+
+  // Starts compiling `text` (host paths) for the SMF `smf`. False when the text cannot be read.
+  bool start(const std::string& text, const std::string& smf);
+  const std::string& text() const { return text_; }
+  const std::string& smf() const { return smf_; }
+
+  // The writer of the text has written more.
+  void more_written() { source_.more_written(); }
+
+  // The whole text is written: waits for the merge and puts its SMF in place. False with the
+  // report of slg::convert_file when it failed; nothing is left then.
+  bool finish(slg::Report* report);
+
+ private:
+  std::string text_;
+  std::string smf_;
+  FollowedFile source_;
+  std::thread merging_;
+  bool merged_ = false;
+  std::string temporary_;
+  slg::Report report_;
+};
+
+}  // namespace quon

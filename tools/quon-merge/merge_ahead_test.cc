@@ -1,0 +1,119 @@
+#include "merge_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "file_conversion.h"
+#include "tests/support/scratch_directory.h"
+
+namespace quon {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An arrange form of `measures` measures of notes, its conductor given.
+std::string arrange_form(const std::string& conductor, int measures) {
+  std::string text = "%MIDIFILE ARRANGE FORM\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n";
+  text += "@MTrk 1\r\n" + conductor + "@END\r\n\r\n@MTrk 2\r\n";
+  for (int m = 1; m <= measures; ++m) {
+    for (int beat = 1; beat <= 4; ++beat) {
+      const std::string at = std::to_string(m) + "|" + std::to_string(beat) + "|";
+      text += at + "000 01:NOTE C4   100   0|240\r\n" + at + "240 01:CC 7 " +
+              std::to_string(m % 128) + "\r\n";
+    }
+  }
+  return text + std::to_string(measures) + "|5|000 @EOT\r\n@END\r\n\r\n";
+}
+
+// Writes the text in blocks while the merge reads it, telling it after each, as linking does.
+void write_while_merging(const std::string& path, const std::string& text, MergeAhead* ahead) {
+  std::ofstream out(path, std::ios::binary);
+  for (size_t at = 0; at < text.size(); at += 4096) {
+    out.write(text.data() + at,
+              static_cast<std::streamsize>(std::min<size_t>(4096, text.size() - at)));
+    out.flush();
+    if (ahead != nullptr) ahead->more_written();
+    if (at % (64 * 4096) == 0) std::this_thread::yield();
+  }
+}
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
+  // In time order, and with a conductor out of time order, which is read again from its start.
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"in time order", arrange_form("1|1|000 @BEAT 3/4\r\n1|1|000 @TEMPO 100\r\n", 3000)},
+      {"a conductor out of time order",
+       arrange_form("1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n", 3000)},
+      {"a fault far into the text",
+       arrange_form("1|1|000 @BEAT 3/4\r\n", 3000) + "1|1|000 01:CC 1 2\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    const std::string text = dir.path() + "/SMFMERGE.SLG";
+    const std::string smf = dir.path() + "/SMFMERGE.MID";
+    std::ofstream(text, std::ios::binary).flush();
+    MergeAhead ahead;
+    ASSERT_TRUE(ahead.start(text, smf));
+    write_while_merging(text, c.text, &ahead);
+    slg::Report report;
+    const bool merged = ahead.finish(&report);
+
+    const std::string alone = dir.path() + "/ALONE.MID";
+    slg::Report expected;
+    const bool merged_alone = slg::convert_file(text, alone, slg::Direction::kToSmf, &expected);
+    EXPECT_EQ(merged, merged_alone) << c.what;
+    EXPECT_EQ(report.error, expected.error) << c.what;
+    EXPECT_EQ(report.warnings, expected.warnings) << c.what;
+    if (merged) {
+      EXPECT_TRUE(read_file(smf) == read_file(alone)) << c.what;
+      EXPECT_EQ(names_in(dir.path()),
+                (std::vector<std::string>{"ALONE.MID", "SMFMERGE.MID", "SMFMERGE.SLG"}));
+    } else {
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"SMFMERGE.SLG"})) << c.what;
+    }
+  }
+}
+
+TEST(MergeAhead, AMergeGivenUpLeavesNothing) {
+  // Linking failed halfway, or the run ends without a merge: the text stops growing.
+  ScratchDirectory dir;
+  const std::string text = dir.path() + "/SMFMERGE.SLG";
+  std::ofstream(text, std::ios::binary).flush();
+  {
+    MergeAhead ahead;
+    ASSERT_TRUE(ahead.start(text, dir.path() + "/SMFMERGE.MID"));
+    const std::string whole = arrange_form("1|1|000 @BEAT 3/4\r\n", 3000);
+    write_while_merging(text, whole.substr(0, whole.size() / 2), &ahead);
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"SMFMERGE.SLG"}));
+}
+
+TEST(MergeAhead, ATextThatCannotBeReadIsNotStarted) {
+  ScratchDirectory dir;
+  MergeAhead ahead;
+  EXPECT_FALSE(ahead.start(dir.path() + "/NONE.SLG", dir.path() + "/NONE.MID"));
+}
+
+}  // namespace
+}  // namespace quon
