@@ -17,13 +17,13 @@ MergeAhead::~MergeAhead() {
   if (merged_) unlink(temporary_.c_str());
 }
 
-bool MergeAhead::start(const std::string& text, const std::string& smf) {
+bool MergeAhead::start(const std::string& text, const std::string& smf, int threads) {
   if (!source_.open(text)) return false;
   text_ = text;
   smf_ = smf;
-  merging_ = std::thread([this] {
+  merging_ = std::thread([this, threads] {
     merged_ = slg::convert_to_temporary(source_, text_, smf_, slg::Direction::kToSmf, &report_,
-                                        &temporary_);
+                                        &temporary_, threads);
   });
   return true;
 }

@@ -18,8 +18,9 @@ class MergeAhead {
   MergeAhead(const MergeAhead&) = delete;
   MergeAhead& operator=(const MergeAhead&) = delete;
 
-  // Starts compiling `text` (host paths) for the SMF `smf`. False when the text cannot be read.
-  bool start(const std::string& text, const std::string& smf);
+  // Starts compiling `text` (host paths) for the SMF `smf`, the text parsed on `threads` threads
+  // besides the merge's own. False when the text cannot be read.
+  bool start(const std::string& text, const std::string& smf, int threads);
   const std::string& text() const { return text_; }
   const std::string& smf() const { return smf_; }
 

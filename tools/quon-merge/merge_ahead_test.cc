@@ -61,12 +61,17 @@ TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
   struct Case {
     const char* what;
     std::string text;
+    int threads;
   } cases[] = {
-      {"in time order", arrange_form("1|1|000 @BEAT 3/4\r\n1|1|000 @TEMPO 100\r\n", 3000)},
+      {"in time order", arrange_form("1|1|000 @BEAT 3/4\r\n1|1|000 @TEMPO 100\r\n", 3000), 1},
+      {"in time order, parsed ahead",
+       arrange_form("1|1|000 @BEAT 3/4\r\n1|1|000 @TEMPO 100\r\n", 3000), 3},
       {"a conductor out of time order",
-       arrange_form("1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n", 3000)},
-      {"a fault far into the text",
-       arrange_form("1|1|000 @BEAT 3/4\r\n", 3000) + "1|1|000 01:CC 1 2\r\n"},
+       arrange_form("1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n", 3000), 1},
+      {"a conductor out of time order, parsed ahead",
+       arrange_form("1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n", 3000), 3},
+      {"a fault far into the text, parsed ahead",
+       arrange_form("1|1|000 @BEAT 3/4\r\n", 3000) + "1|1|000 01:CC 1 2\r\n", 3},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
@@ -74,7 +79,7 @@ TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
     const std::string smf = dir.path() + "/SMFMERGE.MID";
     std::ofstream(text, std::ios::binary).flush();
     MergeAhead ahead;
-    ASSERT_TRUE(ahead.start(text, smf));
+    ASSERT_TRUE(ahead.start(text, smf, c.threads));
     write_while_merging(text, c.text, &ahead);
     slg::Report report;
     const bool merged = ahead.finish(&report);
@@ -102,7 +107,7 @@ TEST(MergeAhead, AMergeGivenUpLeavesNothing) {
   std::ofstream(text, std::ios::binary).flush();
   {
     MergeAhead ahead;
-    ASSERT_TRUE(ahead.start(text, dir.path() + "/SMFMERGE.MID"));
+    ASSERT_TRUE(ahead.start(text, dir.path() + "/SMFMERGE.MID", 3));
     const std::string whole = arrange_form("1|1|000 @BEAT 3/4\r\n", 3000);
     write_while_merging(text, whole.substr(0, whole.size() / 2), &ahead);
   }
@@ -112,7 +117,7 @@ TEST(MergeAhead, AMergeGivenUpLeavesNothing) {
 TEST(MergeAhead, ATextThatCannotBeReadIsNotStarted) {
   ScratchDirectory dir;
   MergeAhead ahead;
-  EXPECT_FALSE(ahead.start(dir.path() + "/NONE.SLG", dir.path() + "/NONE.MID"));
+  EXPECT_FALSE(ahead.start(dir.path() + "/NONE.SLG", dir.path() + "/NONE.MID", 1));
 }
 
 }  // namespace

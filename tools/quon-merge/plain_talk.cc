@@ -35,11 +35,11 @@ int slgc_said(const ToolRun& run, bool done, const slg::Report& report, std::str
 }
 
 // A conversion of the shipped slgc, done here.
-int convert_here(const ToolRun& run, std::string& messages) {
+int convert_here(const ToolRun& run, int threads, std::string& messages) {
   const slg::Direction direction =
       run.step == ToolStep::kMerge ? slg::Direction::kToSmf : slg::Direction::kToText;
   slg::Report report;
-  const bool done = slg::convert_file(run.source, run.target, direction, &report);
+  const bool done = slg::convert_file(run.source, run.target, direction, &report, threads);
   return slgc_said(run, done, report, messages);
 }
 
@@ -116,9 +116,10 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
     if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
     Job* queued = job.get();
     job->done =
-        queue_->add([queued] { queued->status = convert_here(queued->run, queued->messages); });
+        queue_->add([queued] { queued->status = convert_here(queued->run, 1, queued->messages); });
   } else if (here) {
-    job->status = convert_here(run, job->messages);
+    const int threads = run.step == ToolStep::kMerge ? built_in_.merge_threads : 1;
+    job->status = convert_here(run, threads, job->messages);
   } else {
     // The tool's messages name the work directory's files: they are gathered and shown with the
     // user's names. Standard output goes with them; quon-merge's own is for the plan.
@@ -212,7 +213,9 @@ void PlainTalk::link_track(const MergePanel& panel) {
   const size_t dot = text.rfind('.');
   if (dot == std::string::npos || dot < scratch_.size()) return;
   ahead_ = std::make_unique<MergeAhead>();
-  if (!ahead_->start(text, text.substr(0, dot + 1) + "MID")) ahead_.reset();
+  if (!ahead_->start(text, text.substr(0, dot + 1) + "MID", built_in_.merge_threads)) {
+    ahead_.reset();
+  }
 }
 
 void PlainTalk::merge_failed(std::string_view message) {

@@ -30,6 +30,7 @@ class PlainTalk : public UserTalk {
     // The merge starts on the arrange form as linking begins to write it (not for a plan, which
     // compiles nothing).
     bool merge_while_linking = false;
+    int merge_threads = 1;  // the merger parses the text on this many threads besides its own
   };
   void build_in(BuiltIn steps) { built_in_ = steps; }
 

@@ -326,6 +326,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;
+  steps.merge_threads = std::min(3, processor_count() - 1);
   talk.build_in(steps);
   if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
 

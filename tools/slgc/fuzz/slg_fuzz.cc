@@ -1,5 +1,6 @@
-// libFuzzer target: the SLG reader. Any text compiles or gets a message; a compiled SMF reads
-// back into text that gives the same events in the same order, and that text is a fixed point.
+// libFuzzer target: the SLG reader. Any text compiles or gets a message, the same whether its
+// lines are parsed ahead on threads or not; a compiled SMF reads back into text that gives the
+// same events in the same order, and that text is a fixed point.
 // An input whose first byte is odd becomes the lines of a track after a valid header, with bytes
 // E8 to FF standing for the words of the format, so that the fuzzer reaches the event lines from
 // an empty corpus.
@@ -44,7 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slg::MemorySource in(input);
   slg::StringSink smf;
   slg::Report report;
-  if (!slg::slg_to_smf(in, smf, &report)) {
+  const bool compiled = slg::slg_to_smf(in, smf, &report);
+  // Parsed ahead on threads, the same text gives the same SMF or the same refusal (checked for a
+  // quarter of the inputs: starting the threads costs more than most inputs).
+  slg::MemorySource again(input);
+  slg::StringSink smf_again;
+  slg::Report report_again;
+  if (size % 4 == 1 && (slg::slg_to_smf(again, smf_again, &report_again, 3) != compiled ||
+                        report_again.error != report.error || smf_again.data() != smf.data())) {
+    fprintf(stderr, "parsed ahead: %s\nalone: %s\n", report_again.error.c_str(),
+            report.error.c_str());
+    abort();
+  }
+  if (!compiled) {
     if (report.error.empty()) abort();  // every refusal says why
     return 0;
   }

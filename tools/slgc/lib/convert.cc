@@ -39,8 +39,8 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report) {
   return ok;
 }
 
-bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report) {
-  SlgReader reader(in);
+bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report, int threads) {
+  SlgReader reader(in, threads);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();
@@ -79,9 +79,9 @@ bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report) {
   }
 }
 
-bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report) {
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, int threads) {
   try {
-    return slg_to_smf_unguarded(in, out, report);
+    return slg_to_smf_unguarded(in, out, report, threads);
   } catch (const std::bad_alloc&) {
     report->error = "out of memory";
     return false;

@@ -21,6 +21,7 @@ struct Report {
 bool looks_like_smf(std::string_view first_bytes);
 
 bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report);
-bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report);
+// `threads` above 1: the text's lines are parsed ahead on that many threads besides this one.
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, int threads = 1);
 
 }  // namespace slg

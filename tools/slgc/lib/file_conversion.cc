@@ -17,7 +17,7 @@ std::string because(const std::string& path) {
 
 // The conversion from an open input into an open output.
 bool convert_open(ByteSource& in, std::FILE* out, Direction direction, const std::string& input,
-                  const std::string& output, Report* report) {
+                  const std::string& output, Report* report, int threads) {
   char first[4];
   const size_t got = in.read(first, sizeof first);
   const bool is_smf = looks_like_smf(std::string_view(first, got));
@@ -28,7 +28,7 @@ bool convert_open(ByteSource& in, std::FILE* out, Direction direction, const std
   PrefixedSource source(std::string(first, got), in);
   FileSink sink(out);
   const bool ok = direction == Direction::kToText ? smf_to_slg(source, sink, report)
-                                                  : slg_to_smf(source, sink, report);
+                                                  : slg_to_smf(source, sink, report, threads);
   if (!ok && report->output_failed) {
     report->error = "cannot write " + output + ": " + std::strerror(sink.error_number());
   } else if (!ok) {
@@ -40,7 +40,8 @@ bool convert_open(ByteSource& in, std::FILE* out, Direction direction, const std
 }  // namespace
 
 bool convert_to_temporary(ByteSource& in, const std::string& input, const std::string& output,
-                          Direction direction, Report* report, std::string* temporary) {
+                          Direction direction, Report* report, std::string* temporary,
+                          int threads) {
   *temporary = output + ".XXXXXX";
   const int fd = mkstemp(temporary->data());
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "w+b");
@@ -51,7 +52,7 @@ bool convert_to_temporary(ByteSource& in, const std::string& input, const std::s
     temporary->clear();
     return false;
   }
-  bool ok = convert_open(in, out, direction, input, output, report);
+  bool ok = convert_open(in, out, direction, input, output, report, threads);
   if (std::fclose(out) != 0 && ok) {
     report->error = "cannot write " + because(output);
     report->output_failed = true;
@@ -65,7 +66,7 @@ bool convert_to_temporary(ByteSource& in, const std::string& input, const std::s
 }
 
 bool convert_file(const std::string& input, const std::string& output, Direction direction,
-                  Report* report) {
+                  Report* report, int threads) {
   std::FILE* in = std::fopen(input.c_str(), "rb");
   if (in == nullptr) {
     report->error = because(input);
@@ -73,7 +74,7 @@ bool convert_file(const std::string& input, const std::string& output, Direction
   }
   FileSource source(in);
   std::string temporary;
-  bool ok = convert_to_temporary(source, input, output, direction, report, &temporary);
+  bool ok = convert_to_temporary(source, input, output, direction, report, &temporary, threads);
   std::fclose(in);
   if (ok && std::rename(temporary.c_str(), output.c_str()) != 0) {
     report->error = because(output);

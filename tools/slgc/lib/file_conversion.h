@@ -19,13 +19,15 @@ enum class Direction {
 // complete, so a failure leaves no output and an existing one as it was. An input that is not
 // what the direction reads is refused. On failure report->error is the line slgc would print
 // after "slgc: ", naming the files by their paths; the warnings are the conversion's.
+// `threads` above 1: a text is parsed on that many threads besides this one.
 bool convert_file(const std::string& input, const std::string& output, Direction direction,
-                  Report* report);
+                  Report* report, int threads = 1);
 
 // The same from a source already open (named `input` in messages), leaving the complete output
 // under its temporary name beside `output`: *temporary gets that path, for the caller to rename
 // into place or remove. A failure leaves nothing.
 bool convert_to_temporary(ByteSource& in, const std::string& input, const std::string& output,
-                          Direction direction, Report* report, std::string* temporary);
+                          Direction direction, Report* report, std::string* temporary,
+                          int threads = 1);
 
 }  // namespace slg

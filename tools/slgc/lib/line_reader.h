@@ -28,6 +28,11 @@ class LineReader {
   uint64_t next_offset() const { return base_ + begin_; }
   bool can_restart() const { return in_.can_seek(); }
   bool restart(uint64_t offset, uint64_t line_number);
+
+  // The source, and the bytes taken from it but not yet read as lines (they begin at
+  // next_offset()); the reader is empty then.
+  ByteSource& source() { return in_; }
+  std::string take_rest();
   const std::string& error() const { return error_; }
 
  private:

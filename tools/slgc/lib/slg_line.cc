@@ -639,6 +639,14 @@ std::string quoted_start(std::string_view text) {
   return out;
 }
 
+std::string_view trim_blanks(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && is_blank(text[start])) ++start;
+  size_t end = text.size();
+  while (end > start && is_blank(text[end - 1])) --end;
+  return text.substr(start, end - start);
+}
+
 bool starts_with_keyword(std::string_view line, std::string_view keyword) {
   if (line.size() < keyword.size()) return false;
   for (size_t i = 0; i < keyword.size(); ++i) {

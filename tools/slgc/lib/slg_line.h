@@ -43,6 +43,9 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
 // \xHH.
 std::string quoted_start(std::string_view text);
 
+// The text without blanks and tabs at either end.
+std::string_view trim_blanks(std::string_view text);
+
 // Whether `line` begins with `keyword` (ASCII letters in any case).
 bool starts_with_keyword(std::string_view line, std::string_view keyword);
 

@@ -8,14 +8,6 @@
 namespace slg {
 namespace {
 
-std::string_view trim(std::string_view line) {
-  size_t start = 0;
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-  size_t end = line.size();
-  while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-  return line.substr(start, end - start);
-}
-
 // Lines that mean nothing wherever they stand: empty ones and ";" comments.
 bool is_filler(std::string_view line) {
   return line.empty() || line[0] == ';';
@@ -23,7 +15,7 @@ bool is_filler(std::string_view line) {
 
 // A whole number after a keyword ("@TIMEBASE 480"); -1 when there is none.
 int64_t number_after(std::string_view line, size_t keyword_length) {
-  std::string_view rest = trim(line.substr(keyword_length));
+  std::string_view rest = trim_blanks(line.substr(keyword_length));
   if (rest.empty() || rest.size() > 9) return -1;
   int64_t value = 0;
   for (char c : rest) {
@@ -92,13 +84,43 @@ bool SlgReader::fail_output() {
   return false;
 }
 
+SlgReader::SlgReader(ByteSource& in, int threads) : lines_(in), threads_(threads) {}
+
+SlgReader::~SlgReader() = default;
+
 bool SlgReader::next_line(std::string_view* line) {
+  if (feed_ != nullptr) {
+    if (!feed_->next(&fed_)) {
+      if (!feed_->error().empty()) error_ = feed_->error();
+      line_number_ = feed_->line_number();
+      return false;
+    }
+    line_number_ = fed_->number;
+    next_offset_ = fed_->next_offset;
+    *line = fed_->text;
+    return true;
+  }
+  fed_ = nullptr;
   if (!lines_.next(line)) {
     if (!lines_.error().empty()) error_ = lines_.error();
+    line_number_ = lines_.line_number();
     return false;
   }
-  *line = trim(*line);
+  line_number_ = lines_.line_number();
+  next_offset_ = lines_.next_offset();
+  *line = trim_blanks(*line);
   return true;
+}
+
+bool SlgReader::parse_line(std::string_view line, int channel, std::vector<uint8_t>& bytes,
+                           std::string* message) {
+  if (fed_ != nullptr && fed_->parsed) {
+    parsed_ = fed_->line;
+    parsed_.event.offset += static_cast<uint32_t>(bytes.size());
+    bytes.insert(bytes.end(), fed_->data.begin(), fed_->data.end());
+    return true;
+  }
+  return parse_track_line(line, header_.timebase, channel, &parsed_, &bytes, message);
 }
 
 bool SlgReader::read_header(SmfHeader* header) {
@@ -107,11 +129,11 @@ bool SlgReader::read_header(SmfHeader* header) {
   int64_t format = -1;
   int64_t timebase = -1;
   while (next_line(&line)) {
-    uint64_t at = lines_.line_number();
+    uint64_t at = line_number_;
     if (is_filler(line)) continue;
     if (!in_header) {
       if (line[0] == '%') continue;  // title, such as "%MIDIFILE ARRANGE FORM"
-      if (starts_with_keyword(line, "@MTHD") && trim(line.substr(5)).empty()) {
+      if (starts_with_keyword(line, "@MTHD") && trim_blanks(line.substr(5)).empty()) {
         in_header = true;
         continue;
       }
@@ -123,7 +145,7 @@ bool SlgReader::read_header(SmfHeader* header) {
     } else if (starts_with_keyword(line, "@TIMEBASE")) {
       timebase = number_after(line, 9);
       if (timebase < 1 || timebase > 32767) return fail(at, "@TIMEBASE must be 1 to 32767");
-    } else if (starts_with_keyword(line, "@END") && trim(line.substr(4)).empty()) {
+    } else if (starts_with_keyword(line, "@END") && trim_blanks(line.substr(4)).empty()) {
       if (format < 0) return fail(at, "the header has no @FORMAT line");
       if (timebase < 0) return fail(at, "the header has no @TIMEBASE line");
       header_.format = static_cast<int>(format);
@@ -131,6 +153,14 @@ bool SlgReader::read_header(SmfHeader* header) {
       header_.track_count = 0;
       grid_ = MeterGrid(header_.timebase);
       *header = header_;
+      if (threads_ > 1) {
+        // From here on the lines are read ahead and parsed side by side.
+        // (The place first: taking the rest moves it.)
+        const uint64_t offset = lines_.next_offset();
+        std::string rest = lines_.take_rest();
+        feed_ = std::make_unique<LineFeed>(lines_.source(), offset, line_number_ + 1,
+                                           std::move(rest), header_.timebase, threads_);
+      }
       return true;
     } else {
       return fail(at,
@@ -138,8 +168,8 @@ bool SlgReader::read_header(SmfHeader* header) {
     }
   }
   if (!error_.empty()) return false;
-  return fail(lines_.line_number(), in_header ? "the text ends inside the header (no @END)"
-                                              : "no \"@MThd\" header: not an SLG text");
+  return fail(line_number_, in_header ? "the text ends inside the header (no @END)"
+                                      : "no \"@MThd\" header: not an SLG text");
 }
 
 bool SlgReader::resolve(const Position& position, uint64_t line, uint32_t* tick) {
@@ -180,7 +210,7 @@ bool SlgReader::read_track(TrackOutput& out) {
   uint64_t block_line = 0;
   for (;;) {
     if (!next_line(&line)) return false;  // the end of the text, or a read fault
-    block_line = lines_.line_number();
+    block_line = line_number_;
     if (is_filler(line) || line[0] == '%') continue;
     if (!starts_with_keyword(line, "@MTRK")) {
       return fail(block_line,
@@ -200,13 +230,13 @@ bool SlgReader::read_track(TrackOutput& out) {
   const bool conductor = blocks_read_ == 0;
   ++blocks_read_;
   block_line_ = block_line;
-  block_offset_ = lines_.next_offset();
+  block_offset_ = next_offset_;
   // The conductor streams too where its lines can be read again should it have to be held.
   start_block(!conductor || lines_.can_restart());
   if (!out.begin()) return fail_output();
   int channel = 0;        // set by "@CH n"
   bool has_data = false;  // the last event takes continuation lines
-  TrackLine parsed;
+  const TrackLine& parsed = parsed_;
   std::string message;
   for (;;) {
     if (redo_) {
@@ -215,11 +245,11 @@ bool SlgReader::read_track(TrackOutput& out) {
       has_data = false;
     }
     if (!next_line(&line)) break;
-    uint64_t at = lines_.line_number();
+    uint64_t at = line_number_;
     if (is_filler(line)) continue;
     // Block lines begin with "@"; most lines are events and skip both keyword tests.
     if (line[0] == '@' && starts_with_keyword(line, "@END")) {
-      if (!trim(line.substr(4)).empty()) return fail(at, "unexpected text after @END");
+      if (!trim_blanks(line.substr(4)).empty()) return fail(at, "unexpected text after @END");
       if (conductor && streaming_ && !stream_until(UINT64_MAX, out)) return false;
       if (redo_) continue;  // read again from the start of the block
       return finish_block(at, out);
@@ -232,9 +262,7 @@ bool SlgReader::read_track(TrackOutput& out) {
     const bool parsed_streaming = streaming_;
     std::vector<uint8_t>& bytes = streaming_ ? line_bytes_ : held_bytes_;
     if (streaming_) line_bytes_.clear();
-    if (!parse_track_line(line, header_.timebase, channel, &parsed, &bytes, &message)) {
-      return fail(at, message);
-    }
+    if (!parse_line(line, channel, bytes, &message)) return fail(at, message);
     if (held_bytes_.size() > 0x7FFFFFFF) return fail(at, "track holds more than 2 GiB of data");
     switch (parsed.kind) {
       case TrackLine::kChannelHint:
@@ -320,8 +348,8 @@ bool SlgReader::read_track(TrackOutput& out) {
     }
   }
   if (!error_.empty()) return false;
-  return fail(lines_.line_number(), "the text ends inside the track block of line " +
-                                        std::to_string(block_line) + " (no @END)");
+  return fail(line_number_, "the text ends inside the track block of line " +
+                                std::to_string(block_line) + " (no @END)");
 }
 
 bool SlgReader::read_conductor_again(TrackOutput& out) {
@@ -329,7 +357,8 @@ bool SlgReader::read_conductor_again(TrackOutput& out) {
   if (out.take_back(&discarded) != PutResult::kDone) return fail_output();
   grid_ = MeterGrid(header_.timebase);
   start_block(false);
-  if (!lines_.restart(block_offset_, block_line_)) {
+  if (!(feed_ != nullptr ? feed_->restart(block_offset_, block_line_)
+                         : lines_.restart(block_offset_, block_line_))) {
     error_ = "read error";
     return false;
   }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "byte_stream.h"
+#include "line_feed.h"
 #include "line_reader.h"
 #include "meter_grid.h"
 #include "smf_reader.h"
@@ -17,7 +19,12 @@ namespace slg {
 
 class SlgReader {
  public:
-  explicit SlgReader(ByteSource& in) : lines_(in) {}
+  // `threads` above 1: the lines after the header are read ahead and parsed on that many
+  // threads (the same events come out).
+  explicit SlgReader(ByteSource& in, int threads = 1);
+  ~SlgReader();
+  SlgReader(const SlgReader&) = delete;
+  SlgReader& operator=(const SlgReader&) = delete;
 
   // Reads the header block ("@MThd" ... "@END") with its format and timebase.
   bool read_header(SmfHeader* header);
@@ -64,6 +71,10 @@ class SlgReader {
   bool fail(uint64_t line, const std::string& message);
   bool fail_output();
   bool next_line(std::string_view* line);
+  // The line just read as a track line, into parsed_: as parsed ahead, or here with the channel
+  // in force. Its data go to the end of `bytes`.
+  bool parse_line(std::string_view line, int channel, std::vector<uint8_t>& bytes,
+                  std::string* message);
   bool resolve(const Position& position, uint64_t line, uint32_t* tick);
   bool resolve_first_block();
 
@@ -92,6 +103,12 @@ class SlgReader {
   bool put_again_in_order(TrackOutput& out);
 
   LineReader lines_;
+  const int threads_;
+  std::unique_ptr<LineFeed> feed_;  // after the header, when lines are parsed ahead
+  const FedLine* fed_ = nullptr;    // the line just read from it
+  uint64_t line_number_ = 0;        // of the line just read
+  uint64_t next_offset_ = 0;        // where the line after it begins
+  TrackLine parsed_;
   SmfHeader header_;
   MeterGrid grid_{480};
   int blocks_read_ = 0;

@@ -11,7 +11,8 @@ struct Compiled {
   std::vector<Track> tracks;
 };
 
-// A source that cannot go back, as a pipe: the conductor is then held from its start.
+// A source that cannot go back, as a pipe (the conductor is then held from its start), and one
+// that gives a few bytes at a time, as a file still being written.
 class PipeSource : public ByteSource {
  public:
   explicit PipeSource(std::string_view data) : data_(data) {}
@@ -21,12 +22,40 @@ class PipeSource : public ByteSource {
   MemorySource data_;
 };
 
-Compiled compile(const std::string& text, bool from_pipe = false) {
+class DribbleSource : public MemorySource {
+ public:
+  explicit DribbleSource(std::string_view data) : MemorySource(data) {}
+  size_t read(void* destination, size_t n) override {
+    return MemorySource::read(destination, std::min<size_t>(n, 1 + reads_++ % 7));
+  }
+
+ private:
+  size_t reads_ = 0;
+};
+
+// The ways a text is read: from where, and parsed ahead on threads or not.
+struct Way {
+  enum Source { kMemory, kPipe, kDribble } source;
+  int threads;
+  const char* name;
+};
+const Way kWays[] = {
+    {Way::kMemory, 1, "from memory"},
+    {Way::kPipe, 1, "from a pipe"},
+    {Way::kMemory, 3, "from memory, parsed ahead"},
+    {Way::kPipe, 3, "from a pipe, parsed ahead"},
+    {Way::kDribble, 3, "in small reads, parsed ahead"},
+};
+
+Compiled compile(const std::string& text, const Way& way = kWays[0]) {
   Compiled c;
   MemorySource memory(text);
   PipeSource pipe(text);
-  ByteSource& source = from_pipe ? static_cast<ByteSource&>(pipe) : memory;
-  SlgReader reader(source);
+  DribbleSource dribble(text);
+  ByteSource& source = way.source == Way::kPipe      ? static_cast<ByteSource&>(pipe)
+                       : way.source == Way::kDribble ? static_cast<ByteSource&>(dribble)
+                                                     : memory;
+  SlgReader reader(source, way.threads);
   if (!reader.read_header(&c.header)) {
     c.error = reader.error();
     return c;
@@ -65,16 +94,19 @@ std::string events(const Track& t) {
 const char kHeader[] = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n";
 
 TEST(SlgReader, ReadsHeaderAndBlocksInAnyCaseAndIndentation) {
-  Compiled c = compile(
-      "%MIDIFILE ARRANGE FORM\n@mthd\n  @Format 2\n@TIMEBASE   96\n@end\n; a comment\n"
-      "@MTrk 1\n  1|1|000 @TEMPO 120\n\n 1|2|000 @eot\n@END\n\n"
-      "@mtrk 3\n1|1|000 01:NOTE C4 100 0|048\n@END\n\x1A");
-  ASSERT_EQ(c.error, "");
-  EXPECT_EQ(c.header.format, 2);
-  EXPECT_EQ(c.header.timebase, 96);
-  ASSERT_EQ(c.tracks.size(), 2u);
-  EXPECT_EQ(events(c.tracks[0]), "0:FF 51 07 A1 20, end:96");
-  EXPECT_EQ(events(c.tracks[1]), "0:90 60 100, 48:90 60 0, end:0");
+  for (const Way& way : kWays) {
+    Compiled c = compile(
+        "%MIDIFILE ARRANGE FORM\n@mthd\n  @Format 2\n@TIMEBASE   96\n@end\n; a comment\n"
+        "@MTrk 1\n  1|1|000 @TEMPO 120\n\n 1|2|000 @eot\t\n@END\n\n"
+        "@mtrk 3\r\n1|1|000 01:NOTE C4 100 0|048\r\n@END\n\x1A\n@MTrk 4\n",
+        way);
+    ASSERT_EQ(c.error, "") << way.name;
+    EXPECT_EQ(c.header.format, 2);
+    EXPECT_EQ(c.header.timebase, 96);
+    ASSERT_EQ(c.tracks.size(), 2u) << way.name;
+    EXPECT_EQ(events(c.tracks[0]), "0:FF 51 07 A1 20, end:96") << way.name;
+    EXPECT_EQ(events(c.tracks[1]), "0:90 60 100, 48:90 60 0, end:0") << way.name;
+  }
 }
 
 TEST(SlgReader, RefusesBrokenTextsNamingTheLine) {
@@ -112,10 +144,10 @@ TEST(SlgReader, RefusesBrokenTextsNamingTheLine) {
        "line 7: longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
-    for (bool from_pipe : {false, true}) {
-      std::string error = compile(c.text, from_pipe).error;
+    for (const Way& way : kWays) {
+      std::string error = compile(c.text, way).error;
       EXPECT_NE(error.find(c.error), std::string::npos)
-          << c.text.substr(0, 80) << "\n-> " << error << (from_pipe ? " (from a pipe)" : "");
+          << c.text.substr(0, 80) << "\n-> " << error << " (" << way.name << ")";
     }
   }
 }
@@ -125,11 +157,11 @@ TEST(SlgReader, FirstBlockMakesTheGridOfAllBlocks) {
   for (const char* text :
        {"@MTrk 1\n1|1|000 @BEAT 3/4\n2|2|000 @TEXT \"x\"\n3|1|000 @BEAT 6/8\n",
         "@MTrk 1\n1|1|000 @BEAT 3/4\n3|1|000 @BEAT 6/8\n2|2|000 @TEXT \"x\"\n"}) {
-    for (bool from_pipe : {false, true}) {
+    for (const Way& way : kWays) {
       Compiled c = compile(std::string(kHeader) + text +
                                "@END\n@MTrk 2\n3|2|000 01:CC 1 2\n4|1|000 01:CC 1 3\n@END\n",
-                           from_pipe);
-      ASSERT_EQ(c.error, "");
+                           way);
+      ASSERT_EQ(c.error, "") << way.name;
       // 3/4 measures of 1440 ticks, then 6/8 measures of 1440 ticks with beats of 240.
       EXPECT_EQ(events(c.tracks[0]),
                 "0:FF 58 03 02 18 08, 1920:FF 01 78, 2880:FF 58 06 03 18 08, end:0");
@@ -154,26 +186,33 @@ TEST(SlgReader, DefaultsBecomeEventsOnlyWhereTheyChangeWhatIsInForce) {
 }
 
 TEST(SlgReader, ChannelHintOfAMergedFormat0Piece) {
-  Compiled c = compile(std::string(kHeader) +
-                       "@MTrk 1\n@END\n@MTrk 10\n1|1|000 @CH 10\n1|1|000 NOTE C2 100 0|240\n"
-                       "1|1|240 02:PROG 3\n@END\n");
-  ASSERT_EQ(c.error, "");
-  EXPECT_EQ(events(c.tracks[1]), "0:99 36 100, 240:99 36 0, 240:C1 3 0, end:0");
+  for (const Way& way : kWays) {
+    Compiled c = compile(std::string(kHeader) +
+                             "@MTrk 1\n@END\n@MTrk 10\n1|1|000 @CH 10\n1|1|000 NOTE C2 100 0|240\n"
+                             "1|1|240 02:PROG 3\n@END\n",
+                         way);
+    ASSERT_EQ(c.error, "") << way.name;
+    EXPECT_EQ(events(c.tracks[1]), "0:99 36 100, 240:99 36 0, 240:C1 3 0, end:0") << way.name;
+  }
 }
 
 TEST(SlgReader, ContinuationLinesExtendTheData) {
-  Compiled c = compile(std::string(kHeader) +
-                       "@MTrk 1\n1|1|000 @SYSEX F0 41\n+ 42 \"C\"\n+F7\n1|1|000 @LYRIC \"a\"\n"
-                       "+ \"b\"\n1|2|000 @EOT 01\n+ 02\n@END\n");
-  ASSERT_EQ(c.error, "");
-  EXPECT_EQ(events(c.tracks[0]), "0:F0 41 42 43 F7, 0:FF 05 61 62, end:480");
-  EXPECT_EQ(c.tracks[0].end_size, 2u);
+  for (const Way& way : kWays) {
+    Compiled c =
+        compile(std::string(kHeader) +
+                    "@MTrk 1\n1|1|000 @SYSEX F0 41\n+ 42 \"C\"\n+F7\n1|1|000 @LYRIC \"a\"\n"
+                    "+ \"b\"\n1|2|000 @EOT 01\n+ 02\n@END\n",
+                way);
+    ASSERT_EQ(c.error, "") << way.name;
+    EXPECT_EQ(events(c.tracks[0]), "0:F0 41 42 43 F7, 0:FF 05 61 62, end:480") << way.name;
+    EXPECT_EQ(c.tracks[0].end_size, 2u) << way.name;
+  }
 }
 
 TEST(SlgReader, EventsComeOutInPlayingOrderWhateverTheLineOrder) {
-  // The same lines as the conductor and as a later block: their events go out as they come
-  // until a line stands before the one above it in time, or are held from the start for a
-  // conductor read from a pipe.
+  // The same lines as the conductor and as a later block, read in every way: their events go
+  // out as they come until a line stands before the one above it in time, or are held from the
+  // start for a conductor read from a pipe.
   struct Case {
     const char* what;
     const char* lines;
@@ -211,6 +250,33 @@ TEST(SlgReader, EventsComeOutInPlayingOrderWhateverTheLineOrder) {
       EXPECT_EQ(events(compiled.tracks.back()), c.events)
           << c.what << (conductor ? " (conductor)" : " (later block)");
     }
+  }
+}
+
+TEST(SlgReader, ALargeTextReadsTheSameInEveryWay) {
+  // Far more lines than the blocks in which they are read ahead, a conductor out of time order
+  // (read again from its start) and a fault near the end, named by its line.
+  std::string text = std::string(kHeader) +
+                     "@MTrk 1\n1|1|000 @BEAT 3/4\n3|1|000 @BEAT 6/8\n2|2|000 @TEXT \"x\"\n@END\n";
+  text += "@MTrk 2\n";
+  for (int m = 1; m <= 20000; ++m) {
+    const std::string at = std::to_string(m) + "|1|";
+    text += at + "000 01:NOTE C4 100 0|240\n" + at + "120 01:CC 7 " + std::to_string(m % 128) +
+            "\n   " + at + "240 @LYRIC \"a long lyric\"\n+ \" and more\"\n";
+  }
+  text += "@END\n";
+  const Compiled expected = compile(text);
+  ASSERT_EQ(expected.error, "");
+  const std::string faulty = text.substr(0, text.size() - 5) + "1|1|000 01:CC 7\n@END\n";
+  const std::string fault_line =
+      "line " + std::to_string(std::count(text.begin(), text.end(), '\n')) + ": ";
+  for (const Way& way : kWays) {
+    const Compiled c = compile(text, way);
+    ASSERT_EQ(c.error, "") << way.name;
+    ASSERT_EQ(c.tracks.size(), 2u) << way.name;
+    EXPECT_EQ(events(c.tracks[0]), events(expected.tracks[0])) << way.name;
+    EXPECT_TRUE(events(c.tracks[1]) == events(expected.tracks[1])) << way.name;
+    EXPECT_EQ(compile(faulty, way).error.substr(0, fault_line.size()), fault_line) << way.name;
   }
 }
 

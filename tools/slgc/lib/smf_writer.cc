@@ -43,11 +43,14 @@ void append_number(uint32_t value, std::vector<uint8_t>* out) {
   out->insert(out->end(), bytes, put_number(value, bytes));
 }
 
-SmfWriter::SmfWriter(ByteSink& out) : out_(out), buffer_(kBufferSize) {}
+SmfWriter::SmfWriter(ByteSink& out)
+    : out_(out),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)),
+      capacity_(kBufferSize) {}
 
 bool SmfWriter::flush() {
   if (used_ > 0 && !failed_) {
-    failed_ = !out_.write(buffer_.data(), used_);
+    failed_ = !out_.write(buffer_.get(), used_);
     written_ += used_;
   }
   used_ = 0;
@@ -55,16 +58,19 @@ bool SmfWriter::flush() {
 }
 
 uint8_t* SmfWriter::room(size_t n) {
-  if (used_ + n > buffer_.size() && !flush()) return nullptr;
-  if (n > buffer_.size()) buffer_.resize(n);
-  return buffer_.data() + used_;
+  if (used_ + n > capacity_ && !flush()) return nullptr;
+  if (n > capacity_) {  // an end of track with more data than the buffer holds
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+    capacity_ = n;
+  }
+  return buffer_.get() + used_;
 }
 
 void SmfWriter::patch_big_endian(uint64_t offset, uint32_t value, int n) {
   uint8_t bytes[4];
   put_big_endian(value, n, bytes);
   if (offset >= written_) {
-    memcpy(buffer_.data() + (offset - written_), bytes, static_cast<size_t>(n));
+    memcpy(buffer_.get() + (offset - written_), bytes, static_cast<size_t>(n));
   } else if (!failed_ && !out_.overwrite(offset, bytes, static_cast<size_t>(n))) {
     failed_ = true;
   }
@@ -98,7 +104,7 @@ PutResult SmfWriter::put(const Event& e, const uint8_t* data) {
   if (e.tick - tick_ > kMaxDelta) return PutResult::kTooFar;
   const bool channel = e.status < 0xF0;
   // Long data go straight after the head rather than through the buffer.
-  const bool inline_data = channel || e.size <= buffer_.size() / 4;
+  const bool inline_data = channel || e.size <= capacity_ / 4;
   uint8_t* p = room(kEventHeadSize + (inline_data && !channel ? e.size : 0));
   if (p == nullptr) return PutResult::kFailed;
   uint8_t* start = p;

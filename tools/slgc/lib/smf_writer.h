@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "byte_stream.h"
@@ -44,7 +45,8 @@ class SmfWriter : public TrackOutput {
   void patch_big_endian(uint64_t offset, uint32_t value, int n);
 
   ByteSink& out_;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // not cleared: every byte is written before it is used
+  size_t capacity_ = 0;
   size_t used_ = 0;
   uint64_t written_ = 0;      // bytes handed to the sink
   uint64_t chunk_start_ = 0;  // where the "MTrk" of the track being written lies

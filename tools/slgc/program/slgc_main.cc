@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "atomic_output.h"
@@ -44,6 +46,12 @@ int copy_into(FILE* from, int fd) {
     }
   }
   return ferror(from) ? EIO : 0;
+}
+
+// A text is parsed ahead on a few threads where the machine has processors to spare.
+int parse_threads() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 1, 3);
 }
 
 int run(const slg::Options& options) {
@@ -111,8 +119,8 @@ int run(const slg::Options& options) {
   }
   slg::FileSink sink(out);
   slg::Report report;
-  bool ok =
-      to_smf ? slg::slg_to_smf(source, sink, &report) : slg::smf_to_slg(source, sink, &report);
+  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, parse_threads())
+                   : slg::smf_to_slg(source, sink, &report);
   if (in != stdin) fclose(in);
   for (const std::string& warning : report.warnings) {
     fprintf(stderr, "slgc: %s: warning: %s\n", shown.c_str(), warning.c_str());
