@@ -48,8 +48,15 @@ double leading_number_to(std::string_view text, size_t& end) {
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  double value = 0;
-  bool any = false;
+  // Up to 15 digits are gathered as an integer, which a double holds exactly as the digit by
+  // digit sums would be; longer runs go on in double as before.
+  int64_t whole = 0;
+  const size_t digits_from = i;
+  while (i < text.size() && i - digits_from < 15 && is_digit(text[i])) {
+    whole = whole * 10 + (text[i++] - '0');
+  }
+  double value = static_cast<double>(whole);
+  bool any = i > digits_from;
   while (i < text.size() && is_digit(text[i])) {
     value = value * 10 + (text[i++] - '0');
     any = true;
@@ -86,6 +93,11 @@ double leading_number(std::string_view text) {
 }
 
 int32_t whole_number(double value) {
+  // Most values are whole already (a field's digits).
+  if (value > -2147483648.0 && value < 2147483647.0) {
+    const int32_t whole = static_cast<int32_t>(value);
+    if (static_cast<double>(whole) == value) return whole;
+  }
   if (!(value == value)) return 0;  // not a number
   double rounded = std::nearbyint(value);
   if (rounded >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -115,10 +115,13 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
   } else if (here && side_by_side) {
     if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
     Job* queued = job.get();
-    job->done =
-        queue_->add([queued] { queued->status = convert_here(queued->run, 1, queued->messages); });
+    const int threads = built_in_.compile_threads;
+    job->done = queue_->add([queued, threads] {
+      queued->status = convert_here(queued->run, threads, queued->messages);
+    });
   } else if (here) {
-    const int threads = run.step == ToolStep::kMerge ? built_in_.merge_threads : 1;
+    const int threads =
+        run.step == ToolStep::kMerge ? built_in_.merge_threads : built_in_.compile_threads;
     job->status = convert_here(run, threads, job->messages);
   } else {
     // The tool's messages name the work directory's files: they are gathered and shown with the

@@ -30,7 +30,9 @@ class PlainTalk : public UserTalk {
     // The merge starts on the arrange form as linking begins to write it (not for a plan, which
     // compiles nothing).
     bool merge_while_linking = false;
-    int merge_threads = 1;  // the merger parses the text on this many threads besides its own
+    // The threads a compile and the merger may spread their work over besides their own.
+    int compile_threads = 1;
+    int merge_threads = 1;
   };
   void build_in(BuiltIn steps) { built_in_ = steps; }
 

@@ -326,7 +326,11 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;
-  steps.merge_threads = std::min(3, processor_count() - 1);
+  // Where there are fewer files than processors, each compile spreads over the ones to spare.
+  const int processors = processor_count();
+  const int files = static_cast<int>(std::max<size_t>(1, state.inputs.size()));
+  steps.compile_threads = std::clamp(processors / std::min(files, processors), 1, 4);
+  steps.merge_threads = std::min(3, processors - 1);
   talk.build_in(steps);
   if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
 

@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include <future>
 #include <new>
 
 #include "slg_reader.h"
@@ -10,22 +11,36 @@
 namespace slg {
 namespace {
 
-bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report) {
+bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, int threads) {
   SmfReader reader(in);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();
     return false;
   }
-  SlgWriter writer(out, header);
+  SlgWriter writer(out, header, threads);
   bool ok = writer.write_header();
   Track track;
+  if (header.track_count > 0 && !reader.read_track(&track)) {
+    report->error = reader.error();
+    return false;
+  }
   for (int i = 0; ok && i < header.track_count; ++i) {
-    if (!reader.read_track(&track)) {
+    // On threads the next track is read while this one is written.
+    Track next;
+    writer.take_spare(&next);
+    const bool more = i + 1 < header.track_count;
+    std::future<bool> reading;
+    if (more && threads > 1) {
+      reading = std::async(std::launch::async, [&] { return reader.read_track(&next); });
+    }
+    ok = writer.write_track(std::move(track));
+    const bool read = !more || (reading.valid() ? reading.get() : ok && reader.read_track(&next));
+    if (ok && !read) {
       report->error = reader.error();
       return false;
     }
-    ok = writer.write_track(track);
+    track = std::move(next);
   }
   if (ok) {
     reader.finish();
@@ -70,9 +85,9 @@ bool looks_like_smf(std::string_view first_bytes) {
   return first_bytes.substr(0, 4) == "MThd";
 }
 
-bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report) {
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, int threads) {
   try {
-    return smf_to_slg_unguarded(in, out, report);
+    return smf_to_slg_unguarded(in, out, report, threads);
   } catch (const std::bad_alloc&) {
     report->error = "out of memory";
     return false;

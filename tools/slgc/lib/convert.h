@@ -20,8 +20,9 @@ struct Report {
 // Whether a file beginning with these bytes is an SMF (it starts with "MThd").
 bool looks_like_smf(std::string_view first_bytes);
 
-bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report);
-// `threads` above 1: the text's lines are parsed ahead on that many threads besides this one.
+// `threads` above 1: the work is spread over that many threads besides this one (the lines of
+// large tracks formatted side by side; a text's lines parsed ahead). The same bytes come out.
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, int threads = 1);
 bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, int threads = 1);
 
 }  // namespace slg

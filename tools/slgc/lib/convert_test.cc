@@ -15,21 +15,21 @@ namespace {
 using slg_testing::bytes;
 using slg_testing::smf_file;
 
-std::string to_slg(const std::string& file, Report* report = nullptr) {
+std::string to_slg(const std::string& file, Report* report = nullptr, int threads = 1) {
   MemorySource in(file);
   StringSink out;
   Report local;
   Report* r = report != nullptr ? report : &local;
-  if (!smf_to_slg(in, out, r)) return "ERROR " + r->error;
+  if (!smf_to_slg(in, out, r, threads)) return "ERROR " + r->error;
   return out.data();
 }
 
-std::string to_smf(const std::string& text, Report* report = nullptr) {
+std::string to_smf(const std::string& text, Report* report = nullptr, int threads = 1) {
   MemorySource in(text);
   StringSink out;
   Report local;
   Report* r = report != nullptr ? report : &local;
-  if (!slg_to_smf(in, out, r)) return "ERROR " + r->error;
+  if (!slg_to_smf(in, out, r, threads)) return "ERROR " + r->error;
   return out.data();
 }
 
@@ -370,6 +370,42 @@ TEST(Convert, FaultsOfABlockAreToldInTheOrderOfItsLines) {
     EXPECT_EQ(compiled.substr(0, 200), expected.substr(0, 200)) << c.what;
     EXPECT_TRUE(compiled == expected) << c.what;
   }
+}
+
+TEST(Convert, OnThreadsTheSameBytesWarningsAndFaultsComeOut) {
+  // Tracks of many slices and of few, a chunk of another kind and a track without its end
+  // between them (warnings in their order), and the same file cut inside its third track.
+  const std::string large = slg_testing::large_smf(3, 150000, 21);
+  const std::string odd = large.substr(0, 14) + "XTRA" + std::string("\0\0\0\x02", 4) + "ab" +
+                          large.substr(14) + "MTrk" + std::string("\0\0\0\x04", 4) +
+                          bytes({0x00, 0x90, 0x3C, 0x64});
+  std::string counted = odd;
+  counted[11] = static_cast<char>(counted[11] + 1);  // the extra track counts
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"a large file", large},
+      {"with a chunk of another kind and a track without its end", counted},
+      {"cut inside its third track", large.substr(0, large.size() * 2 / 3)},
+      {"a small file", slg_testing::random_smf(5)},
+  };
+  for (const Case& c : cases) {
+    Report alone, on_threads;
+    const std::string text = to_slg(c.file, &alone);
+    EXPECT_TRUE(to_slg(c.file, &on_threads, 4) == text) << c.what;
+    EXPECT_EQ(on_threads.warnings, alone.warnings) << c.what;
+    if (text.rfind("ERROR", 0) == 0) continue;
+    Report back_alone, back_on_threads;
+    const std::string smf = to_smf(text, &back_alone);
+    EXPECT_TRUE(to_smf(text, &back_on_threads, 3) == smf) << c.what;
+  }
+  Report warned;
+  to_slg(cases[1].file, &warned, 4);
+  ASSERT_EQ(warned.warnings.size(), 2u);
+  EXPECT_EQ(warned.warnings[0].rfind("skipped a chunk", 0), 0u);
+  EXPECT_NE(warned.warnings[1].find("has no end-of-track event"), std::string::npos);
+  EXPECT_EQ(to_slg(cases[2].file, nullptr, 4).rfind("ERROR track 3", 0), 0u);
 }
 
 TEST(Convert, ReportsFaultsWithTheirPlace) {

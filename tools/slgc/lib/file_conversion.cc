@@ -27,7 +27,7 @@ bool convert_open(ByteSource& in, std::FILE* out, Direction direction, const std
   }
   PrefixedSource source(std::string(first, got), in);
   FileSink sink(out);
-  const bool ok = direction == Direction::kToText ? smf_to_slg(source, sink, report)
+  const bool ok = direction == Direction::kToText ? smf_to_slg(source, sink, report, threads)
                                                   : slg_to_smf(source, sink, report, threads);
   if (!ok && report->output_failed) {
     report->error = "cannot write " + output + ": " + std::strerror(sink.error_number());

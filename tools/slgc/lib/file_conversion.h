@@ -19,7 +19,7 @@ enum class Direction {
 // complete, so a failure leaves no output and an existing one as it was. An input that is not
 // what the direction reads is refused. On failure report->error is the line slgc would print
 // after "slgc: ", naming the files by their paths; the warnings are the conversion's.
-// `threads` above 1: a text is parsed on that many threads besides this one.
+// `threads` above 1: the conversion spreads its work over that many threads besides this one.
 bool convert_file(const std::string& input, const std::string& output, Direction direction,
                   Report* report, int threads = 1);
 

@@ -1,6 +1,9 @@
 #include "slg_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 
 #include "note_pairing.h"
 #include "text_escape.h"
@@ -15,6 +18,9 @@ constexpr size_t kHexPerLine = 32;
 constexpr size_t kTextPerLine = 100;
 
 constexpr size_t kFlushSize = 1 << 20;
+
+// Tracks of many events are formatted in slices of this many side by side.
+constexpr size_t kSliceEvents = 32768;
 
 // Room for a position (three fields of at most ten digits) and for a channel event (the longest
 // is a NOTE line with its length and off velocity).
@@ -112,21 +118,7 @@ bool is_tempo_line(const Track& track, const Event& e) {
   return (p[0] | p[1] | p[2]) != 0;
 }
 
-}  // namespace
-
-SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header)
-    : out_(out), header_(header), grid_(header.timebase) {}
-
-bool SlgWriter::write_header() {
-  buffer_.append("%MIDIFILE\r\n@MThd\r\n@FORMAT ");
-  append_unsigned(static_cast<uint64_t>(header_.format), &buffer_);
-  buffer_.append("\r\n@TIMEBASE ");
-  append_unsigned(static_cast<uint64_t>(header_.timebase), &buffer_);
-  buffer_.append("\r\n@END\r\n");
-  return flush_if_full();
-}
-
-char* SlgWriter::put_position(const Position& position, char* p) {
+char* put_position(const Position& position, char* p) {
   p = put_padded(static_cast<uint64_t>(position.measure), 4, ' ', p);
   *p++ = '|';
   p = put_unsigned(static_cast<uint64_t>(position.beat), p);
@@ -136,43 +128,43 @@ char* SlgWriter::put_position(const Position& position, char* p) {
   return p;
 }
 
-void SlgWriter::append_position(const Position& position) {
+void append_position(const Position& position, std::string& out) {
   char line[kPositionSize];
-  buffer_.append(line, static_cast<size_t>(put_position(position, line) - line));
+  out.append(line, static_cast<size_t>(put_position(position, line) - line));
 }
 
-void SlgWriter::append_line_end() {
-  buffer_.append("\r\n");
+void append_line_end(std::string& out) {
+  out.append("\r\n");
 }
 
-void SlgWriter::append_hex(const uint8_t* data, size_t n) {
+void append_hex(const uint8_t* data, size_t n, std::string& out) {
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && i % kHexPerLine == 0) {
-      append_line_end();
-      buffer_.push_back('+');
+      append_line_end(out);
+      out.push_back('+');
     }
-    buffer_.push_back(' ');
-    append_hex_byte(data[i], &buffer_);
+    out.push_back(' ');
+    append_hex_byte(data[i], &out);
   }
 }
 
-void SlgWriter::append_text(const uint8_t* data, size_t n) {
+void append_text(const uint8_t* data, size_t n, std::string& out) {
   std::string_view text(reinterpret_cast<const char*>(data), n);
   size_t start = 0;
   do {
     size_t end = text_piece_end(text, start, kTextPerLine);
     if (start > 0) {
-      append_line_end();
-      buffer_.push_back('+');
+      append_line_end(out);
+      out.push_back('+');
     }
-    buffer_.append(" \"");
-    append_escaped(text, start, end, &buffer_);
-    buffer_.push_back('"');
+    out.append(" \"");
+    append_escaped(text, start, end, &out);
+    out.push_back('"');
     start = end;
   } while (start < n);
 }
 
-char* SlgWriter::put_channel_event(const Track& track, size_t index, uint32_t partner, char* p) {
+char* put_channel_event(const Track& track, size_t index, uint32_t partner, int timebase, char* p) {
   const Event& e = track.events[index];
   uint8_t kind = e.status & 0xF0;
   int channel = (e.status & 0x0F) + 1;
@@ -199,7 +191,7 @@ char* SlgWriter::put_channel_event(const Track& track, size_t index, uint32_t pa
         p = put_padded(e.data2, 4, ' ', p);
         *p++ = ' ';
         uint32_t length = off.tick - e.tick;
-        uint32_t quarter = static_cast<uint32_t>(header_.timebase);
+        uint32_t quarter = static_cast<uint32_t>(timebase);
         p = put_padded(length / quarter, 3, ' ', p);
         *p++ = '|';
         p = put_padded(length % quarter, tick_width(quarter), '0', p);
@@ -233,49 +225,49 @@ char* SlgWriter::put_channel_event(const Track& track, size_t index, uint32_t pa
   return p;
 }
 
-void SlgWriter::append_meta_event(const Track& track, const Event& e) {
+void append_meta_event(const Track& track, const Event& e, std::string& out) {
   const uint8_t* p = track.bytes.data() + e.offset;
   uint8_t type = e.data1;
   switch (type) {
     case 0x00:
       if (e.size != 2) break;
-      buffer_.append("@SEQNO ");
-      append_unsigned(p[0] * 256u + p[1], &buffer_);
+      out.append("@SEQNO ");
+      append_unsigned(p[0] * 256u + p[1], &out);
       return;
     case 0x20:
       if (e.size != 1 || p[0] > 15) break;
-      buffer_.append("@CHPREFIX ");
-      append_unsigned(p[0] + 1u, &buffer_);
+      out.append("@CHPREFIX ");
+      append_unsigned(p[0] + 1u, &out);
       return;
     case 0x21:
       if (e.size != 1) break;
-      buffer_.append("@PORT ");
-      append_unsigned(p[0], &buffer_);
+      out.append("@PORT ");
+      append_unsigned(p[0], &out);
       return;
     case kMetaTempo:
       if (!is_tempo_line(track, e)) break;
-      buffer_.append("@TEMPO ");
-      append_bpm((p[0] << 16) | (p[1] << 8) | p[2], &buffer_);
+      out.append("@TEMPO ");
+      append_bpm((p[0] << 16) | (p[1] << 8) | p[2], &out);
       return;
     case 0x54:
       if (e.size != 5) break;
-      buffer_.append("@SMPTE");
+      out.append("@SMPTE");
       for (int i = 0; i < 5; ++i) {
-        buffer_.push_back(' ');
-        append_unsigned(p[i], &buffer_);
+        out.push_back(' ');
+        append_unsigned(p[i], &out);
       }
       return;
     case kMetaTimeSignature:
       if (!is_beat_line(track, e)) break;
-      buffer_.append("@BEAT ");
-      append_unsigned(p[0], &buffer_);
-      buffer_.push_back('/');
-      append_unsigned(1ULL << p[1], &buffer_);
+      out.append("@BEAT ");
+      append_unsigned(p[0], &out);
+      out.push_back('/');
+      append_unsigned(1ULL << p[1], &out);
       if (p[2] != 24 || p[3] != 8) {
-        buffer_.push_back(' ');
-        append_unsigned(p[2], &buffer_);
-        buffer_.push_back(' ');
-        append_unsigned(p[3], &buffer_);
+        out.push_back(' ');
+        append_unsigned(p[2], &out);
+        out.push_back(' ');
+        append_unsigned(p[3], &out);
       }
       return;
     case 0x59: {
@@ -283,39 +275,99 @@ void SlgWriter::append_meta_event(const Track& track, const Event& e) {
       int sharps = static_cast<int8_t>(p[0]);
       const char* tonic = key_signature_tonic(sharps, p[1] == 1);
       if (tonic == nullptr) break;
-      buffer_.append("@KEY ");
-      buffer_.append(tonic);
-      buffer_.append(p[1] == 1 ? " minor" : " major");
+      out.append("@KEY ");
+      out.append(tonic);
+      out.append(p[1] == 1 ? " minor" : " major");
       return;
     }
     case 0x7F:
-      buffer_.append("@SEQSPEC");
-      append_hex(p, e.size);
+      out.append("@SEQSPEC");
+      append_hex(p, e.size, out);
       return;
     default:
       if (type >= 1 && type <= 9) {
-        buffer_.append(kTextKeywords[type]);
-        append_text(p, e.size);
+        out.append(kTextKeywords[type]);
+        append_text(p, e.size, out);
         return;
       }
       break;
   }
   // Anything else keeps its type and bytes: texts of the other text types as a text.
-  buffer_.append("@META ");
-  append_hex_byte(type, &buffer_);
+  out.append("@META ");
+  append_hex_byte(type, &out);
   if (type >= 1 && type <= 0x0F) {
-    append_text(p, e.size);
+    append_text(p, e.size, out);
   } else {
-    append_hex(p, e.size);
+    append_hex(p, e.size, out);
   }
 }
 
-bool SlgWriter::write_track(const Track& track) {
+// An end of track on a bar line, and what shares its tick, is written at the end of the measure
+// before, so that the largest measure number of the file is that of its last measure.
+Position position_of(uint32_t tick, uint32_t end, const MeterGrid& grid) {
+  return tick == end && grid.starts_measure(tick) ? grid.position_before_bar(tick)
+                                                  : grid.position_of(tick);
+}
+
+// The line of event `i` (and its continuation lines) of a track that ends at `end`.
+void append_event_line(const Track& track, size_t i, uint32_t partner, uint32_t end,
+                       const MeterGrid& grid, int timebase, std::string& out) {
+  const Event& e = track.events[i];
+  if (e.status < 0xF0) {
+    // Most lines: built whole and appended at once.
+    char line[kPositionSize + kChannelEventSize + 2];
+    char* p = put_channel_event(track, i, partner, timebase,
+                                put_position(position_of(e.tick, end, grid), line));
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, static_cast<size_t>(p - line));
+    return;
+  }
+  append_position(position_of(e.tick, end, grid), out);
+  const uint8_t* p = track.bytes.data() + e.offset;
+  if (e.status == kMeta) {
+    append_meta_event(track, e, out);
+  } else if (e.status == kSysex) {
+    out.append("@SYSEX F0");
+    append_hex(p, e.size, out);
+  } else {
+    out.append("@PACKET");
+    append_hex(p, e.size, out);
+  }
+  append_line_end(out);
+}
+
+// The lines of events [from, to).
+std::string event_lines(const Track& track, const std::vector<uint32_t>& partner, size_t from,
+                        size_t to, uint32_t end, const MeterGrid& grid, int timebase) {
+  std::string out;
+  out.reserve((to - from) * 32);
+  for (size_t i = from; i < to; ++i) {
+    if (partner[i] != kEndsNote) append_event_line(track, i, partner[i], end, grid, timebase, out);
+  }
+  return out;
+}
+
+}  // namespace
+
+SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header, int threads)
+    : out_(out), header_(header), grid_(header.timebase), threads_(threads) {}
+
+bool SlgWriter::write_header() {
+  buffer_.append("%MIDIFILE\r\n@MThd\r\n@FORMAT ");
+  append_unsigned(static_cast<uint64_t>(header_.format), &buffer_);
+  buffer_.append("\r\n@TIMEBASE ");
+  append_unsigned(static_cast<uint64_t>(header_.timebase), &buffer_);
+  buffer_.append("\r\n@END\r\n");
+  return flush_if_full();
+}
+
+bool SlgWriter::write_track(Track track) {
   bool conductor = tracks_written_ == 0;
   ++tracks_written_;
   buffer_.append("@MTrk ");
   append_unsigned(static_cast<uint64_t>(tracks_written_), &buffer_);
-  append_line_end();
+  append_line_end(buffer_);
 
   if (conductor) {
     // Every file opens in a meter and a tempo of its own, so that after a merge it does not play
@@ -334,64 +386,89 @@ bool SlgWriter::write_track(const Track& track) {
     }
     Position start = grid_.position_of(0);
     if (!own_beat) {
-      append_position(start);
+      append_position(start, buffer_);
       buffer_.append("@BEAT 4/4 default");
-      append_line_end();
+      append_line_end(buffer_);
     }
     if (!own_tempo) {
-      append_position(start);
+      append_position(start, buffer_);
       buffer_.append("@TEMPO 120 default");
-      append_line_end();
+      append_line_end(buffer_);
     }
   }
 
-  std::vector<uint32_t> partner = pair_notes_in_order(track.events);
-  // An end of track on a bar line, and what shares its tick, is written at the end of the measure
-  // before, so that the largest measure number of the file is that of its last measure.
   uint32_t end = track.end_tick;
   for (const Event& e : track.events) end = e.tick > end ? e.tick : end;
-  auto position = [&](uint32_t tick) {
-    return tick == end && grid_.starts_measure(tick) ? grid_.position_before_bar(tick)
-                                                     : grid_.position_of(tick);
-  };
+  if (!conductor && threads_ > 1) return write_side_by_side(std::move(track), end);
+  const std::vector<uint32_t> partner = pair_notes_in_order(track.events);
   for (size_t i = 0; i < track.events.size(); ++i) {
     const Event& e = track.events[i];
     if (partner[i] == kEndsNote) continue;
-    if (e.status < 0xF0) {
-      // Most lines: built whole and appended at once.
-      char line[kPositionSize + kChannelEventSize + 2];
-      char* p = put_channel_event(track, i, partner[i], put_position(position(e.tick), line));
-      *p++ = '\r';
-      *p++ = '\n';
-      buffer_.append(line, static_cast<size_t>(p - line));
-      if (!flush_if_full()) return false;
-      continue;
+    append_event_line(track, i, partner[i], end, grid_, header_.timebase, buffer_);
+    // The conductor's meters make the grid as they come.
+    if (conductor && is_beat_line(track, e)) {
+      const uint8_t* p = &track.bytes[e.offset];
+      if (MeterGrid::moves_grid(header_.timebase, p[0], p[1])) grid_.apply(e.tick, p[0], p[1]);
     }
-    append_position(position(e.tick));
-    if (e.status == kMeta) {
-      append_meta_event(track, e);
-      if (conductor && is_beat_line(track, e)) {
-        const uint8_t* p = &track.bytes[e.offset];
-        if (MeterGrid::moves_grid(header_.timebase, p[0], p[1])) grid_.apply(e.tick, p[0], p[1]);
-      }
-    } else {
-      const uint8_t* p = track.bytes.data() + e.offset;
-      if (e.status == kSysex) {
-        buffer_.append("@SYSEX F0");
-        append_hex(p, e.size);
-      } else {
-        buffer_.append("@PACKET");
-        append_hex(p, e.size);
-      }
-    }
-    append_line_end();
     if (!flush_if_full()) return false;
   }
-  append_position(position(end));
-  buffer_.append("@EOT");
-  append_hex(track.bytes.data() + track.end_offset, track.end_size);
-  buffer_.append("\r\n@END\r\n\r\n");
+  append_track_end(track, end);
   return flush_if_full();
+}
+
+void SlgWriter::take_spare(Track* track) {
+  if (spare_ == nullptr) return;
+  *track = std::move(*spare_);
+  spare_.reset();
+}
+
+void SlgWriter::append_track_end(const Track& track, uint32_t end) {
+  append_position(position_of(end, end, grid_), buffer_);
+  buffer_.append("@EOT");
+  append_hex(track.bytes.data() + track.end_offset, track.end_size, buffer_);
+  buffer_.append("\r\n@END\r\n\r\n");
+}
+
+bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
+  // The track's events are paired and formatted on threads, in slices, each with a grid of its
+  // own (a grid keeps where it last looked); the lines before and after them wait in order
+  // behind them. Meanwhile the caller reads the next track.
+  if (!buffer_.empty()) pieces_.push_back({std::move(buffer_), {}});
+  buffer_.clear();
+  auto shared = std::make_shared<Track>(std::move(track));
+  std::shared_future<std::vector<uint32_t>> partner = std::async(std::launch::async, [shared] {
+                                                        return pair_notes_in_order(shared->events);
+                                                      }).share();
+  size_t from = 0;
+  do {
+    const size_t to = std::min(from + kSliceEvents, shared->events.size());
+    if (!keep_at_most(static_cast<size_t>(threads_))) return false;
+    pieces_.push_back({{},
+                       std::async(std::launch::async, [shared, partner, from, to, end, grid = grid_,
+                                                       timebase = header_.timebase] {
+                         return event_lines(*shared, partner.get(), from, to, end, grid, timebase);
+                       })});
+    from = to;
+  } while (from < shared->events.size());
+  append_track_end(*shared, end);
+  pieces_.push_back({std::move(buffer_), {}, std::move(shared)});
+  buffer_.clear();
+  return !write_failed_;
+}
+
+bool SlgWriter::keep_at_most(size_t waiting) {
+  // What is ready at the front goes out with the first one that has to be waited for.
+  while (!pieces_.empty() && (pieces_.size() > waiting || !pieces_.front().lines.valid())) {
+    Piece& front = pieces_.front();
+    std::string text = front.lines.valid() ? front.lines.get() : std::move(front.text);
+    // The last piece of a track: its slices are all written, and its memory can serve again.
+    if (front.track != nullptr) spare_ = std::move(front.track);
+    pieces_.pop_front();
+    if (!write_failed_ && !text.empty() && !out_.write(text.data(), text.size())) {
+      write_failed_ = true;
+    }
+  }
+  return !write_failed_;
 }
 
 bool SlgWriter::flush_if_full() {
@@ -400,7 +477,10 @@ bool SlgWriter::flush_if_full() {
 }
 
 bool SlgWriter::finish() {
-  if (!buffer_.empty() && !out_.write(buffer_.data(), buffer_.size())) write_failed_ = true;
+  keep_at_most(0);
+  if (!buffer_.empty() && !write_failed_ && !out_.write(buffer_.data(), buffer_.size())) {
+    write_failed_ = true;
+  }
   buffer_.clear();
   return !write_failed_;
 }

@@ -134,6 +134,8 @@ bool SmfReader::read_track(Track* track) {
 bool SmfReader::parse_events(uint64_t chunk_start, Track* track) {
   const std::vector<uint8_t>& data = track->bytes;
   const size_t size = data.size();
+  // Most events take three or four bytes: room for them all at once, not in steps.
+  track->events.reserve(size / 3 + 1);
   size_t pos = 0;
   uint64_t tick = 0;
   uint8_t running = 0;

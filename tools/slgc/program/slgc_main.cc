@@ -48,8 +48,8 @@ int copy_into(FILE* from, int fd) {
   return ferror(from) ? EIO : 0;
 }
 
-// A text is parsed ahead on a few threads where the machine has processors to spare.
-int parse_threads() {
+// A conversion spreads its work over a few threads where the machine has processors to spare.
+int work_threads() {
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(processors - 1, 1, 3);
 }
@@ -119,8 +119,8 @@ int run(const slg::Options& options) {
   }
   slg::FileSink sink(out);
   slg::Report report;
-  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, parse_threads())
-                   : slg::smf_to_slg(source, sink, &report);
+  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, work_threads())
+                   : slg::smf_to_slg(source, sink, &report, work_threads());
   if (in != stdin) fclose(in);
   for (const std::string& warning : report.warnings) {
     fprintf(stderr, "slgc: %s: warning: %s\n", shown.c_str(), warning.c_str());
