@@ -47,6 +47,7 @@ class LineFeed {
   // The next line, valid until the next call; false at the end of the text (a line holding only
   // Ctrl-Z ends it too) or on a fault, which error() then tells, as LineReader words it.
   bool next(const FedLine** line);
+
   const std::string& error() const { return error_; }
   // The number of the line last taken (or of the Ctrl-Z line that ended the text).
   uint64_t line_number() const { return line_number_; }
@@ -57,6 +58,7 @@ class LineFeed {
 
  private:
   struct Chunk;
+  struct Packed;
   // Where the reading stands: the part of a line taken already, and the place after it.
   struct Reading {
     std::string carried;
@@ -65,9 +67,10 @@ class LineFeed {
   };
   void start(std::string buffered);
   void stop();
+  // A chunk taken before, emptied, or a new one.
+  std::shared_ptr<Chunk> spare_chunk();
   // The next block of whole lines (null when stopped).
   std::shared_ptr<Chunk> read_chunk(Reading& reading);
-  void read_chunks(Reading& reading);
   void parse_chunks();
   void parse(Chunk& chunk) const;
 
@@ -80,12 +83,16 @@ class LineFeed {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Chunk>> chunks_;  // in their order; the front is being taken
+  std::vector<std::shared_ptr<Chunk>> spares_;
   std::atomic<bool> stopping_ = false;
-  std::thread reader_;
   std::vector<std::thread> parsers_;
+  Reading reading_;           // by one thread at a time: the one with reading_now_ set
+  bool reading_now_ = false;  // a thread reads the next block
+  bool read_all_ = false;     // the last block is read
 
   std::shared_ptr<Chunk> current_;
   size_t next_line_ = 0;
+  FedLine fed_;  // the line last given
   bool ended_ = false;
   uint64_t line_number_ = 0;
   std::string error_;
