@@ -27,6 +27,7 @@
 #include "plain_talk.h"
 #include "work_directory.h"
 #include "work_names.h"
+#include "work_threads.h"
 
 namespace quon {
 
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 struct Input {
   std::string host_path;  // absolute
   std::string extension;  // upper case, as the DOS view would list it
+  uint64_t size = 0;      // bytes
 };
 
 int fail(const std::string& message) {
@@ -78,6 +80,7 @@ std::string check_input(const std::string& given, Input& input) {
   if (stat(given.c_str(), &st) != 0) return given + ": " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return given + ": is a directory";
   if (!S_ISREG(st.st_mode)) return given + ": not a plain file";
+  input.size = static_cast<uint64_t>(st.st_size);
   int fd = open(given.c_str(), O_RDONLY);
   if (fd < 0) return given + ": " + std::strerror(errno);
   close(fd);
@@ -322,15 +325,15 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   if (std::string wrong = link_inputs(options.files, inputs, work, names, state); !wrong.empty()) {
     return fail(wrong);
   }
+  uint64_t input_bytes = 0;
+  for (const Input& input : inputs) input_bytes += input.size;
   inputs = {};  // linked: from here on the work directory holds them
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;
-  // Where there are fewer files than processors, each compile spreads over the ones to spare.
-  const int processors = processor_count();
-  const int files = static_cast<int>(std::max<size_t>(1, state.inputs.size()));
-  steps.compile_threads = std::clamp(processors / std::min(files, processors), 1, 4);
-  steps.merge_threads = std::min(3, processors - 1);
+  const WorkThreads threads = work_threads(processor_count(), state.inputs.size(), input_bytes);
+  steps.compile_threads = threads.compile;
+  steps.merge_threads = threads.merge;
   talk.build_in(steps);
   if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
 

@@ -1,0 +1,27 @@
+#include "work_threads.h"
+
+#include <algorithm>
+
+namespace quon {
+
+namespace {
+
+// The merger keeps pace with linking on its own where the pieces are small (linking spends its
+// time on opening them); it needs helpers for large texts, where linking only copies lines.
+constexpr uint64_t kLargeInputs = 8 << 20;
+constexpr uint64_t kLargeFile = 256 << 10;
+
+}  // namespace
+
+WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
+  WorkThreads threads;
+  const int count = static_cast<int>(std::clamp<size_t>(files, 1, static_cast<size_t>(processors)));
+  // Where there are fewer files than processors, each compile spreads over the ones to spare.
+  threads.compile = std::clamp(processors / count, 1, 4);
+  const bool large =
+      input_bytes >= kLargeInputs || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
+  threads.merge = large ? std::clamp(processors - 1, 1, 3) : 1;
+  return threads;
+}
+
+}  // namespace quon
