@@ -30,7 +30,9 @@ TEST(Exclusive, PlaceholdersAndTheChecksum) {
   for (const Case& c : cases) {
     Bytes message;
     EXPECT_EQ(make_exclusive(c.data, 0x11, 0x22, c.channel, message), c.result);
-    if (c.result == ExclusiveResult::kMade) EXPECT_EQ(message, c.message);
+    if (c.result == ExclusiveResult::kMade) {
+      EXPECT_EQ(message, c.message);
+    }
   }
 }
 
