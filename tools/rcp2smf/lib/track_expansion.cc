@@ -56,6 +56,8 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
   std::vector<Loop> loops;
   int ignored_loops = 0;  // loop starts past the nesting limit, whose ends are ignored too
   bool warned_nesting = false, warned_dangling = false;
+  std::string long_loop;  // the first loop played twice for its length, and how many were
+  int long_loops = 0;
   SameMeasure same;
   size_t pos = 0;
   while (pos < n) {
@@ -101,9 +103,11 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
           int64_t steps = steps_since(played, loop.played_from, track);
           if (loop.passes > kInfinitePasses &&
               steps * loop.passes >= limits.loop_bomb_beats * timebase) {
-            report.warn(name + ": a loop of " + std::to_string(steps / timebase) +
-                        " beats repeated " + std::to_string(loop.passes) +
-                        " times is played twice");
+            if (long_loops++ == 0) {
+              long_loop = name + ": a loop of " + std::to_string(steps / timebase) +
+                          " beats repeated " + std::to_string(loop.passes) +
+                          " times is played twice";
+            }
             loop.passes = kInfinitePasses;
           }
         }
@@ -173,6 +177,10 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
     played.push_back(static_cast<uint32_t>(pos));
     ++budget.events;
     ++pos;
+  }
+  if (long_loops > 0) {
+    report.warn(long_loop +
+                (long_loops > 1 ? " (so are " + std::to_string(long_loops - 1) + " more)" : ""));
   }
   return true;
 }
