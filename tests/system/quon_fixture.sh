@@ -34,7 +34,7 @@ begin_quon_test() {
   tmux_setup "$term"
   bin="$work/bin"
   mkdir -p "$bin"
-  for program in quon quon-system slgc quon-view quon.cfg; do
+  for program in quon quon-system slgc rcp2smf quon-view quon.cfg; do
     cp "$built/$program" "$bin/" || fail "$program is not built in $built"
   done
 }

@@ -1,7 +1,8 @@
-// Writes a song of the RCP family made by the builder: the demo song, or a large one for speed
-// trials.
+// Writes a song of the RCP family made by the builder: the demo song, a large one for speed trials,
+// or one measure of quarter notes (timebase 48, channel 1) for the tests in a terminal.
 //   rcp2smf_songgen demo FILE
 //   rcp2smf_songgen large TRACKS EVENTS FILE
+//   rcp2smf_songgen notes FILE KEY...
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,19 @@ int main(int argc, char** argv) {
                             rcp_testing::rcp_file(rcp_testing::large_song(tracks, events)));
     return 0;
   }
+  if (what == "notes" && argc >= 4) {
+    rcp_testing::SongSpec song;
+    rcp_testing::TrackSpec track;
+    for (int i = 3; i < argc; ++i) {
+      track.events.push_back(rcp_testing::note(atoi(argv[i]), 48, 40, 100));
+    }
+    track.events.push_back(rcp_testing::measure_end());
+    song.tracks = {track};
+    slg_testing::write_file(argv[2], rcp_testing::rcp_file(song));
+    return 0;
+  }
   fprintf(stderr,
-          "usage: rcp2smf_songgen demo FILE\n       rcp2smf_songgen large TRACKS EVENTS FILE\n");
+          "usage: rcp2smf_songgen demo FILE\n       rcp2smf_songgen large TRACKS EVENTS FILE\n"
+          "       rcp2smf_songgen notes FILE KEY...\n");
   return 2;
 }
