@@ -46,16 +46,24 @@ void EventList::sysex(int64_t tick, const std::vector<uint8_t>& message) {
   track_.bytes.insert(track_.bytes.end(), message.begin() + 1, message.end());
 }
 
-slg::Track EventList::finish(uint32_t end_tick) {
-  // Mostly in order already: only the releases of notes within one step come out of it.
-  std::stable_sort(track_.events.begin(), track_.events.end(),
-                   [](const slg::Event& a, const slg::Event& b) { return a.tick < b.tick; });
-  for (size_t i = 0; i < track_.events.size(); ++i) track_.events[i].seq = static_cast<uint32_t>(i);
+const slg::Track& EventList::finish(uint32_t end_tick) {
+  // Made in order but for what a track's conductor events or clamped ticks bring.
+  auto by_tick = [](const slg::Event& a, const slg::Event& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(track_.events.begin(), track_.events.end(), by_tick)) {
+    std::stable_sort(track_.events.begin(), track_.events.end(), by_tick);
+    for (size_t i = 0; i < track_.events.size(); ++i) {
+      track_.events[i].seq = static_cast<uint32_t>(i);
+    }
+  }
   track_.end_tick =
       track_.events.empty() ? end_tick : std::max(end_tick, track_.events.back().tick);
-  slg::Track done = std::move(track_);
-  track_ = slg::Track();
-  return done;
+  return track_;
+}
+
+void EventList::clear() {
+  track_.clear();
+  moved_to_start_ = 0;
+  overflowed_ = false;
 }
 
 }  // namespace rcp

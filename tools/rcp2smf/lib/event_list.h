@@ -28,9 +28,12 @@ class EventList {
   size_t size() const { return track_.events.size(); }
   int64_t moved_to_start() const { return moved_to_start_; }
   bool overflowed() const { return overflowed_; }
+  void reserve(size_t events) { track_.events.reserve(events); }
 
-  // The track in playing order, its end at `end_tick` (or at its last event).
-  slg::Track finish(uint32_t end_tick);
+  // The track in playing order, its end at `end_tick` (or at its last event). It stays until
+  // clear(), which keeps the room for the next track.
+  const slg::Track& finish(uint32_t end_tick);
+  void clear();
 
  private:
   uint32_t tick_of(int64_t tick);

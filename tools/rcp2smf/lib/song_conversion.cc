@@ -110,16 +110,18 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   if (options.control_files) look_for_control_files(song, read_control_file, report);
   const int64_t start = 0;
 
-  // Every track plays once to find where the measures end, muted ones too.
+  // Every track is played out first to find where the measures end, muted ones too.
   PlayingBudget budget;
-  std::vector<uint32_t> played;
+  std::vector<std::vector<uint32_t>> played(song.tracks.size());
   std::vector<std::vector<int64_t>> lengths;
+  size_t total = 0;
   for (size_t t = 0; t < song.tracks.size(); ++t) {
     if (!expand_track(song.tracks[t], song.format, song.timebase, static_cast<int>(t + 1),
-                      options.limits, budget, played, report)) {
+                      options.limits, budget, played[t], report)) {
       return false;
     }
-    lengths.push_back(measure_lengths(song.tracks[t], played));
+    lengths.push_back(measure_lengths(song.tracks[t], played[t]));
+    total += played[t].size();
   }
   const Meter first = header_meter(song, report);
   auto meters =
@@ -147,22 +149,20 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   TrackSetting setting;
   setting.start = start;
   setting.port_meta = ports_differ(song);
-  budget = PlayingBudget();
   std::vector<uint8_t> chunks;
+  chunks.reserve(total * 6);  // about what a played record becomes
+  EventList events;           // one track's at a time, its room kept for the next
   int written = 0;
   int64_t end = start;
   for (size_t t = 0; t < song.tracks.size(); ++t) {
     const Track& track = song.tracks[t];
     setting.number = static_cast<int>(t + 1);
-    if (!expand_track(track, song.format, song.timebase, setting.number, options.limits, budget,
-                      played, report)) {
-      return false;
-    }
     if (track.muted && !options.keep_muted) continue;
-    if (played.size() <= 1) continue;  // nothing but its end
-    EventList events;
+    if (played[t].size() <= 1) continue;  // nothing but its end
+    events.clear();
+    events.reserve(played[t].size() * 2);
     int64_t track_end = 0;
-    if (!convert_track(song, track, played, setting, events, conductor, track_end, report)) {
+    if (!convert_track(song, track, played[t], setting, events, conductor, track_end, report)) {
       return false;
     }
     end = std::max(end, track_end);
@@ -171,6 +171,7 @@ bool convert_song(const Song& song, const ConversionOptions& options,
       return false;
     }
     ++written;
+    std::vector<uint32_t>().swap(played[t]);
   }
   // Tempo last, so that at a tick it follows the conductor's other events.
   add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, conductor.events);
@@ -181,8 +182,9 @@ bool convert_song(const Song& song, const ConversionOptions& options,
     return false;
   }
   if (written + 1 > 0xFFFF) return report.fail("it has more tracks than a MIDI file can hold");
+  smf.clear();
   smf.reserve(out.size() + chunks.size());
-  smf.assign(out.begin(), out.end());
+  smf.append(out.begin(), out.end());
   smf.append(chunks.begin(), chunks.end());
   return true;
 }

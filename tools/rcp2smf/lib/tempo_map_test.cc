@@ -14,7 +14,7 @@ Records tempo_records(const std::vector<rcp::TempoChange>& changes, int timebase
                       int header = 120) {
   rcp::EventList events;
   rcp::add_tempo_events(header, timebase, changes, end, events);
-  slg::Track track = events.finish(0);
+  const slg::Track& track = events.finish(0);
   Records records;
   for (const slg::Event& e : track.events) {
     uint32_t us = static_cast<uint32_t>(track.bytes[e.offset]) << 16 |

@@ -99,6 +99,7 @@ class TrackPlayer {
   void command(const Record& r, size_t index, int64_t& step);
   void release(int64_t step);
   void release_all();
+  void end_in_order();
   void note_off(const SoundingNote& note, int64_t tick);
   void exclusive(std::string_view data, int gate, int velocity, const std::string& what);
   void channel_message(int status, int data1, int data2);
@@ -115,6 +116,7 @@ class TrackPlayer {
   int port_ = 0;  // the port the track's events go to
   int shift_ = 0;
   std::vector<SoundingNote> sounding_;  // in key order
+  std::vector<SoundingNote> ending_;    // those released in this step
   std::array<uint8_t, 2> roland_device_ = {0x10, 0x16};
   std::array<uint8_t, 2> roland_base_ = {0x00, 0x10};
   std::array<uint8_t, 2> yamaha_device_ = {0x10, 0x4C};
@@ -183,28 +185,40 @@ void TrackPlayer::note_off(const SoundingNote& note, int64_t tick) {
 }
 
 // Each sounding note whose gate ends within this step is released where it ends (a gate equal to
-// the step ends before the next record starts; in MCP files such a note is held into it).
+// the step ends before the next record starts; in MCP files such a note is held into it). The
+// releases go out in the order of their ticks, so that the track stays in playing order.
 void TrackPlayer::release(int64_t step) {
   const bool held_at_equal = song_.format == FileFormat::kMcp;
   size_t kept = 0;
+  ending_.clear();
   for (SoundingNote& s : sounding_) {
     if (s.gate_left < step || (s.gate_left == step && !held_at_equal)) {
-      note_off(s, now_ + s.gate_left);
+      ending_.push_back(s);
     } else {
       s.gate_left -= step;
       sounding_[kept++] = s;
     }
   }
   sounding_.resize(kept);
+  end_in_order();
+}
+
+void TrackPlayer::end_in_order() {
+  // Few notes end at once: an insertion sort, which keeps the key order of equal ends.
+  for (size_t i = 1; i < ending_.size(); ++i) {
+    for (size_t k = i; k > 0 && ending_[k].gate_left < ending_[k - 1].gate_left; --k) {
+      std::swap(ending_[k], ending_[k - 1]);
+    }
+  }
+  for (const SoundingNote& s : ending_) note_off(s, now_ + s.gate_left);
 }
 
 void TrackPlayer::release_all() {
   int64_t end = now_;
-  for (const SoundingNote& s : sounding_) {
-    note_off(s, now_ + s.gate_left);
-    end = std::max(end, now_ + s.gate_left);
-  }
+  for (const SoundingNote& s : sounding_) end = std::max(end, now_ + s.gate_left);
+  ending_ = sounding_;
   sounding_.clear();
+  end_in_order();
   now_ = end;
 }
 

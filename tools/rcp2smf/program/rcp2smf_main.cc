@@ -48,6 +48,10 @@ std::optional<std::string> read_whole(const std::string& path, std::string& erro
     }
   }
   std::string data;
+  struct stat opened;
+  if (fstat(fileno(in), &opened) == 0 && S_ISREG(opened.st_mode)) {
+    data.reserve(static_cast<size_t>(opened.st_size));
+  }
   char buffer[1 << 16];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) {
