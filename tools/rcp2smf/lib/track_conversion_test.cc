@@ -69,6 +69,18 @@ TEST(TrackConversion, MCPHoldsANoteWhoseGateEqualsItsStep) {
   EXPECT_EQ(c.events(1), (Records{"0: 90 3C 64", "30: 90 3C 00"}));
 }
 
+TEST(TrackConversion, MCPUserProgramsAndRolandParameters) {
+  McpSpec spec;
+  // E0: a program of the 192 (its patch memory is sent only with the control file); E7 and E6
+  // set the Roland base and device that E8 sends to.
+  spec.tracks[1] = {command(0xE0, 0, 130), command(0xE0, 0, 192), command(0xE7, 0, 0x05, 0x02),
+                    command(0xE6, 0, 0x10, 0x16), command(0xE8, 0, 0x01, 0x40)};
+  Converted c = convert(mcp_file(spec));
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.events(1), (Records{"0: C0 02", "0: F0 | 41 10 16 12 05 02 01 40 38 F7"}));
+  EXPECT_EQ(c.warnings, (Records{"track 1: a user program above 191 is left out"}));
+}
+
 TEST(TrackConversion, KeyAndPlayBiasMoveNotesButNotOnRhythmTracks) {
   struct Case {
     int key_byte;
