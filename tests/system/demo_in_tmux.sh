@@ -32,10 +32,8 @@ tm send-keys -t demo Down Space Space Escape
 wait_for "the main menu" pane_shows demo "<menu>"
 tm send-keys -t demo Down Enter
 wait_for "the question to go on" pane_shows demo "処理を続けますか"
-tm send-keys -t demo y
-wait_for "the completion screen" pane_shows demo "作業完了"
-tm send-keys -t demo n
-wait_for "the merged file in the list" pane_shows demo "SMFMERGE.MID"
+go_on demo
+drop_text demo
 if file_exists "$demo/SMFmerge.MID"; then
   # The songs are told apart by their sizes, as the list showed them before the merge.
   total=0
@@ -50,8 +48,5 @@ if file_exists "$demo/SMFmerge.MID"; then
 else
   fail "no SMFmerge.MID in the demo directory: $(ls "$demo")"
 fi
-tm send-keys -t demo Escape
-wait_for "the main menu" pane_shows demo "<menu>"
-tm send-keys -t demo Up Enter
-wait_for "the menu's quit to end the demo" ended_with demo 0
+quit_by_menu demo
 tmux_finish

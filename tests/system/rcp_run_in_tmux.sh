@@ -19,62 +19,29 @@ songs="$work/My Songs"
 home="$bin"
 mkdir -p "$songs"
 # A: three quarter notes of a 4/4 measure at timebase 480, its end after the third.
-csvmidi - "$songs/A.MID" <<'CSV' || fail "csvmidi could not make A.MID"
-0, 0, Header, 1, 2, 480
-1, 0, Start_track
-1, 0, Tempo, 500000
-1, 0, Time_signature, 4, 2, 24, 8
-1, 1440, End_track
-2, 0, Start_track
-2, 0, Note_on_c, 0, 60, 100
-2, 480, Note_off_c, 0, 60, 0
-2, 480, Note_on_c, 0, 62, 100
-2, 960, Note_off_c, 0, 62, 0
-2, 960, Note_on_c, 0, 64, 100
-2, 1440, Note_off_c, 0, 64, 0
-2, 1440, End_track
-0, 0, End_of_file
-CSV
+song_csv 60 62 64 1440 | csvmidi - "$songs/A.MID" || fail "csvmidi could not make A.MID"
 # B: a measure of three quarter notes at timebase 48.
 "$built/rcp2smf_songgen" notes "$songs/B.RCP" 72 74 76 || fail "B.RCP could not be made"
 sum_a=$(cksum <"$songs/A.MID")
 sum_b=$(cksum <"$songs/B.RCP")
 
-# The notes that sound, in time order: "tick note" per line.
-notes_of() {
-  midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $2, $5 }' | sort -n -s -k1,1
-}
-
 start_quon run
 wait_for "the file list" pane_shows run "<2 files>"
-mark_in_order run "A       .MID" "B       .RCP"
-tm send-keys -t run Escape
-wait_for "the main menu" pane_shows run "<menu>"
-tm send-keys -t run Down Enter
-wait_for "the question to go on" pane_shows run "処理を続けますか"
-tm send-keys -t run y
-wait_for "the completion screen" pane_shows run "作業完了"
-tm send-keys -t run n
-wait_for "the file list again" pane_shows run "SMFMERGE.MID"
+start_merge run "A       .MID" "B       .RCP"
+go_on run
+drop_text run
+# B from the bar line at 1920, its 48 ticks a beat now 480, in its own 3/4.
+notes_are "$songs/SMFmerge.MID" $'0 60\n480 62\n960 64\n1920 72\n2400 74\n2880 76' \
+  "the merged notes are not A's and then B's from the next bar line"
 if file_exists "$songs/SMFmerge.MID"; then
-  # B from the bar line at 1920, its 48 ticks a beat now 480.
-  expected=$'0 60\n480 62\n960 64\n1920 72\n2400 74\n2880 76'
-  got=$(notes_of "$songs/SMFmerge.MID")
-  [ "$got" = "$expected" ] || fail "the merged notes are not A's and then B's from its bar: $got"
-  meters=$(midicsv "$songs/SMFmerge.MID" | awk -F', *' '$3 == "Time_signature" { print $2, $4 "/" $5 }')
+  meters=$(midicsv "$songs/SMFmerge.MID" |
+    awk -F', *' '$3 == "Time_signature" { print $2, $4 "/" $5 }')
   [ "$meters" = $'0 4/2\n1920 3/2' ] || fail "the merged meters are not A's 4/4, then B's 3/4: $meters"
-else
-  fail "no SMFmerge.MID: $(ls "$songs")"
 fi
-[ "$(cksum <"$songs/A.MID")" = "$sum_a" ] || fail "A.MID was changed"
-[ "$(cksum <"$songs/B.RCP")" = "$sum_b" ] || fail "B.RCP was changed"
-for gone in B.MID A.SLG B.SLG SMFmerge.SLG; do
-  [ ! -e "$songs/$gone" ] || fail "$gone was left behind"
-done
+unchanged "$songs/A.MID" "$sum_a"
+unchanged "$songs/B.RCP" "$sum_b"
+gone_from "$songs" B.MID A.SLG B.SLG SMFmerge.SLG
 pane_shows run "<3 files>" || fail "the list does not show the merged file: $(row_of run 2)"
-tm send-keys -t run Escape
-wait_for "the main menu" pane_shows run "<menu>"
-tm send-keys -t run Up Enter
-wait_for "the menu's quit to end quon" ended_with run 0
+quit_by_menu run
 
 tmux_finish

@@ -160,7 +160,7 @@ bool convert_song(const Song& song, const ConversionOptions& options,
     if (track.muted && !options.keep_muted) continue;
     if (played[t].size() <= 1) continue;  // nothing but its end
     events.clear();
-    events.reserve(played[t].size() * 2);
+    events.reserve(std::min<size_t>(played[t].size() * 2, size_t{1} << 20));
     int64_t track_end = 0;
     if (!convert_track(song, track, played[t], setting, events, conductor, track_end, report)) {
       return false;

@@ -20,8 +20,9 @@ inline constexpr uint32_t kAddedMeasureEnd = 0xFFFFFFFF;
 struct PlayingLimits {
   int max_loop_nesting = 16;
   int64_t loop_bomb_beats = 4000;
-  uint64_t max_events = uint64_t{1} << 24;  // played events of all tracks together
-  uint64_t max_work = uint64_t{1} << 26;    // records visited, jumps included
+  // Far more than any song plays, and little enough that what it becomes stays in memory.
+  uint64_t max_events = uint64_t{1} << 22;  // played events of all tracks together
+  uint64_t max_work = uint64_t{1} << 25;    // records visited, jumps included
 };
 
 // What the tracks of one song have used of the limits so far.

@@ -123,7 +123,7 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
        "the file is cut short or broken"},
       {"STRAY.RCP", rcp_file(stray), "track 1: the same-measure record 3 points outside the track"},
       {"BOMB.RCP", rcp_file(bomb),
-       "track 1: its loops and same measures would play without end (more than 16777216 "
+       "track 1: its loops and same measures would play without end (more than 4194304 "
        "events); a loop bomb?"},
   };
   Names before;

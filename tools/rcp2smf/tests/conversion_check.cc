@@ -10,7 +10,7 @@ std::vector<int> data_of(const std::string& record) {
   std::vector<int> data;
   size_t bar = record.find('|');
   if (bar == std::string::npos) return data;
-  for (size_t at = bar + 2; at + 1 < record.size() + 1 && at < record.size(); at += 3) {
+  for (size_t at = bar + 2; at + 1 < record.size(); at += 3) {
     data.push_back(static_cast<int>(strtol(record.substr(at, 2).c_str(), nullptr, 16)));
   }
   return data;
@@ -18,6 +18,18 @@ std::vector<int> data_of(const std::string& record) {
 
 std::string tick_of(const std::string& record) {
   return record.substr(0, record.find(':'));
+}
+
+// The conductor's metas of one type ("FF 58"), each "tick: " and what `show` makes of its data.
+std::vector<std::string> conductor_metas(const Converted& converted, const std::string& type,
+                                         std::string (*show)(const std::vector<int>&)) {
+  std::vector<std::string> found;
+  if (converted.listing.tracks.empty()) return found;
+  for (const std::string& r : converted.listing.tracks[0]) {
+    if (r.find(": " + type + " |") == std::string::npos) continue;
+    found.push_back(tick_of(r) + ": " + show(data_of(r)));
+  }
+  return found;
 }
 
 }  // namespace
@@ -63,26 +75,15 @@ Converted convert(const std::string& file, const rcp::ConversionOptions& options
 }
 
 std::vector<std::string> time_signatures(const Converted& converted) {
-  std::vector<std::string> found;
-  if (converted.listing.tracks.empty()) return found;
-  for (const std::string& r : converted.listing.tracks[0]) {
-    if (r.find(": FF 58 |") == std::string::npos) continue;
-    std::vector<int> d = data_of(r);
-    found.push_back(tick_of(r) + ": " + std::to_string(d[0]) + "/" + std::to_string(1 << d[1]));
-  }
-  return found;
+  return conductor_metas(converted, "FF 58", [](const std::vector<int>& d) {
+    return std::to_string(d[0]) + "/" + std::to_string(1 << d[1]);
+  });
 }
 
 std::vector<std::string> tempos(const Converted& converted) {
-  std::vector<std::string> found;
-  if (converted.listing.tracks.empty()) return found;
-  for (const std::string& r : converted.listing.tracks[0]) {
-    if (r.find(": FF 51 |") == std::string::npos) continue;
-    std::vector<int> d = data_of(r);
-    int us = d[0] << 16 | d[1] << 8 | d[2];
-    found.push_back(tick_of(r) + ": " + std::to_string(60000000 / us));
-  }
-  return found;
+  return conductor_metas(converted, "FF 51", [](const std::vector<int>& d) {
+    return std::to_string(60000000 / (d[0] << 16 | d[1] << 8 | d[2]));
+  });
 }
 
 }  // namespace rcp_testing

@@ -48,6 +48,32 @@ std::vector<TrackSpec> padded(const SongSpec& song) {
   return tracks;
 }
 
+// The user exclusives' table at `at`: each memo of `memo_size` bytes, then its data.
+void put_user_exclusives(const SongSpec& song, size_t at, size_t memo_size, std::string& file) {
+  for (size_t i = 0; i < 8; ++i) {
+    put(file, at + 48 * i,
+        field(song.user_exclusives[i].first, memo_size) +
+            exclusive_data(song.user_exclusives[i].second, 48 - memo_size));
+  }
+}
+
+// The tracks of an RCP file (a 44-byte header, records of 4 bytes) or a G36 file (46 bytes with a
+// 32-bit length, records of 6 bytes with 16-bit step and gate).
+void append_tracks(const SongSpec& song, bool g36, std::string& file) {
+  int number = 1;
+  for (const TrackSpec& track : padded(song)) {
+    std::string body;
+    for (const Event& e : with_end(track.events)) {
+      body += g36 ? u8(e.command) + u8(e.velocity) + u16(e.step) + u16(e.gate)
+                  : u8(e.command) + u8(e.step) + u8(e.gate) + u8(e.velocity);
+    }
+    size_t length = track.length_field.value_or((g36 ? 46 : 44) + body.size());
+    file += (g36 ? u32(static_cast<uint32_t>(length)) : u16(static_cast<int>(length))) +
+            u8(number++) + u8(0) + u8(track.channel) + u8(track.key) + u8(track.step_shift) +
+            u8(track.muted ? 1 : 0) + field(track.name, 36) + body;
+  }
+}
+
 }  // namespace
 
 Event note(int key, int step, int gate, int velocity) {
@@ -104,22 +130,8 @@ std::string rcp_file(const SongSpec& song) {
   int count_byte = song.count_byte >= 0 ? song.count_byte : song.track_count == 36 ? 0x24 : 0x12;
   put(file, 0x1E6, u8(count_byte) + u8(song.timebase >> 8));
   put(file, 0x1E8, std::string(0x406 - 0x1E8, '\0'));
-  for (size_t i = 0; i < 8; ++i) {
-    put(file, 0x406 + 48 * i,
-        field(song.user_exclusives[i].first, 24) +
-            exclusive_data(song.user_exclusives[i].second, 24));
-  }
-  int number = 1;
-  for (const TrackSpec& track : padded(song)) {
-    std::string body;
-    for (const Event& e : with_end(track.events)) {
-      body += u8(e.command) + u8(e.step) + u8(e.gate) + u8(e.velocity);
-    }
-    size_t length = track.length_field.value_or(44 + body.size());
-    file += u16(static_cast<int>(length)) + u8(number++) + u8(0) + u8(track.channel) +
-            u8(track.key) + u8(track.step_shift) + u8(track.muted ? 1 : 0) + field(track.name, 36) +
-            body;
-  }
+  put_user_exclusives(song, 0x406, 24, file);
+  append_tracks(song, false, file);
   return file;
 }
 
@@ -136,22 +148,8 @@ std::string g36_file(const SongSpec& song) {
   put(file, 0x212, std::string(0x298 - 0x212, '\0'));
   put(file, 0x298, field(song.gsd, 16) + field(song.gsd2, 16) + field(song.cm6, 16));
   put(file, 0x2C8, std::string(0xB18 - 0x2C8, '\0'));
-  for (size_t i = 0; i < 8; ++i) {
-    put(file, 0xB18 + 48 * i,
-        field(song.user_exclusives[i].first, 23) +
-            exclusive_data(song.user_exclusives[i].second, 25));
-  }
-  int number = 1;
-  for (const TrackSpec& track : padded(song)) {
-    std::string body;
-    for (const Event& e : with_end(track.events)) {
-      body += u8(e.command) + u8(e.velocity) + u16(e.step) + u16(e.gate);
-    }
-    size_t length = track.length_field.value_or(46 + body.size());
-    file += u32(static_cast<uint32_t>(length)) + u8(number++) + u8(0) + u8(track.channel) +
-            u8(track.key) + u8(track.step_shift) + u8(track.muted ? 1 : 0) + field(track.name, 36) +
-            body;
-  }
+  put_user_exclusives(song, 0xB18, 23, file);
+  append_tracks(song, true, file);
   return file;
 }
 
