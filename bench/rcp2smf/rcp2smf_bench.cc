@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "song_builder.h"
-#include "song_conversion.h"
-#include "song_reader.h"
-#include "test_support.h"
+#include "tools/rcp2smf/lib/song_conversion.h"
+#include "tools/rcp2smf/lib/song_reader.h"
+#include "tools/rcp2smf/tests/song_builder.h"
+#include "tools/slgc/tests/test_support.h"
 
 extern char** environ;
 

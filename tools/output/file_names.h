@@ -10,6 +10,9 @@ namespace tool_output {
 // byte order. Empty when there is none.
 std::string find_ignoring_case(const std::string& path);
 
+// Whether two paths name the same file (an output that would replace its own input).
+bool same_file(const std::string& a, const std::string& b);
+
 // The directory part of a path with its last "/" ("sub/" of "sub/a.mid"), empty when it has none.
 std::string directory_of(const std::string& path);
 

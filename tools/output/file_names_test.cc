@@ -1,6 +1,7 @@
 #include "file_names.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/support/scratch_directory.h"
 
@@ -19,6 +20,16 @@ TEST(FileNames, FoundWithoutRegardToLetterCase) {
   EXPECT_EQ(find_ignoring_case(dir / "song.MID"), dir / "song.MID");
   EXPECT_EQ(find_ignoring_case(dir / "none.mid"), "");
   EXPECT_EQ(find_ignoring_case(dir / "nodir/song.mid"), "");
+}
+
+TEST(FileNames, SameFileThroughLinks) {
+  quon::ScratchDirectory dir;
+  dir.file("a");
+  dir.file("b");
+  ASSERT_EQ(symlink("a", (dir / "link").c_str()), 0);
+  EXPECT_TRUE(same_file(dir / "a", dir / "link"));
+  EXPECT_FALSE(same_file(dir / "a", dir / "b"));
+  EXPECT_FALSE(same_file(dir / "a", dir / "none"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "file_names.h"
 
@@ -111,8 +112,8 @@ std::string OutputFile::open(const OutputTarget& target) {
     discard();
     return message;
   }
-  buffer_.resize(kBufferSize);
-  setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  buffer_.reset(new char[kBufferSize]);
+  setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   return "";
 }
 

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "output_target.h"
 
@@ -45,7 +45,7 @@ class OutputFile {
   OutputTarget target_;
   std::string temporary_;  // the named temporary file of a file target
   FILE* file_ = nullptr;
-  std::vector<char> buffer_;  // stdio buffer of file_
+  std::unique_ptr<char[]> buffer_;  // stdio buffer of file_, not cleared: only written into
 };
 
 // Writes `bytes` to the target as one whole output. Empty when done, else the message.

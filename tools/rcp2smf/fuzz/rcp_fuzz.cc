@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "smf_listing.h"
 #include "song_conversion.h"
 #include "song_reader.h"
+#include "tools/slgc/tests/smf_listing.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "test_support.h"
+#include "tools/slgc/tests/test_support.h"
 
 namespace rcp {
 namespace {

@@ -72,12 +72,6 @@ std::optional<std::string> read_whole(const std::string& path, std::string& erro
   return data;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // Converts one song; true when its SMF was written.
 bool convert_file(const std::string& given, const rcp::Options& options) {
   std::string input = given;
@@ -132,7 +126,7 @@ bool convert_file(const std::string& given, const rcp::Options& options) {
     return finish(false, target.name + ": " + problem);
   }
   if (target.kind == tool_output::OutputTarget::kFile && input != "-" &&
-      same_file(input, target.path)) {
+      tool_output::same_file(input, target.path)) {
     return finish(false, target.name + ": would replace the song itself");
   }
   if (std::string problem = tool_output::write_output("rcp2smf", target, smf); !problem.empty()) {

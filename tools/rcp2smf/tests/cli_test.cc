@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "song_builder.h"
-#include "test_support.h"
+#include "tools/slgc/tests/test_support.h"
 
 namespace rcp_testing {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "smf_listing.h"
 #include "song_conversion.h"
 #include "song_reader.h"
+#include "tools/slgc/tests/smf_listing.h"
 
 namespace rcp_testing {
 

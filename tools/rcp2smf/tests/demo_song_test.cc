@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_check.h"
-#include "test_support.h"
+#include "tools/slgc/tests/test_support.h"
 
 namespace rcp_testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "song_builder.h"
-#include "test_support.h"
+#include "tools/slgc/tests/test_support.h"
 
 namespace rcp_testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "demo_song.h"
 #include "song_builder.h"
-#include "test_support.h"
+#include "tools/slgc/tests/test_support.h"
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";

@@ -20,12 +20,6 @@ int complain(const std::string& message) {
   return 1;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 int run(const slg::Options& options) {
   // The input, found without regard to letter case.
   std::string input = options.input;
@@ -59,7 +53,7 @@ int run(const slg::Options& options) {
     return complain(target.name + ": " + error);
   }
   if (target.kind == tool_output::OutputTarget::kFile) {
-    if (input != "-" && same_file(input, target.path)) {
+    if (input != "-" && tool_output::same_file(input, target.path)) {
       return complain(target.name + ": would replace the input itself");
     }
     if (to_smf && !options.force) return complain(target.name + ": exists; use -f to replace it");
