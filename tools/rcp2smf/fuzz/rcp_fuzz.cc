@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rcp::Report report;
   rcp::ConversionOptions options;
   // Budgets small enough that every input is quick; the loop bombs stop at them.
-  options.limits.max_events = 1 << 18;
-  options.limits.max_work = 1 << 20;
+  options.limits.max_events = 1 << 14;
+  options.limits.max_work = 1 << 16;
   std::string smf;
   auto no_control_files = [](const std::string&) { return std::optional<std::string>(); };
   bool ok = rcp::read_song(input, rcp::NameHint::kMcp, song, report) &&
