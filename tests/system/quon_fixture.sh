@@ -32,6 +32,9 @@ begin_quon_test() {
     exit 77
   fi
   tmux_setup "$term"
+  # quon.cfg is looked for in the user's and the machine's configuration directories before the
+  # default beside the programs: the runner's own, or one installed on the machine, is never seen.
+  export XDG_CONFIG_HOME="$work/user-config" XDG_CONFIG_DIRS="$work/system-config"
   bin="$work/bin"
   mkdir -p "$bin"
   for program in quon quon-system slgc rcp2smf quon-view quon.cfg; do
@@ -129,17 +132,21 @@ notes_of() {
   midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $2, $5 }' | sort -n -s -k1,1
 }
 
-# On the file list of session NAME: marks the ENTRY names in this order and chooses the main
-# menu's run item, up to the question to go on.
+# From the file list of session NAME: the main menu's run item, up to the question to go on.
+run_from_menu() {
+  tm send-keys -t "$1" Escape
+  wait_for "the main menu" pane_shows "$1" "<menu>"
+  tm send-keys -t "$1" Down Enter
+  wait_for "the question to go on" pane_shows "$1" "処理を続けますか"
+}
+# On the file list of session NAME: marks the ENTRY names in this order and runs the merge, up to
+# the question to go on.
 #   start_merge NAME ENTRY...
 start_merge() {
   local name=$1
   shift
   mark_in_order "$name" "$@"
-  tm send-keys -t "$name" Escape
-  wait_for "the main menu" pane_shows "$name" "<menu>"
-  tm send-keys -t "$name" Down Enter
-  wait_for "the question to go on" pane_shows "$name" "処理を続けますか"
+  run_from_menu "$name"
 }
 # y to the question, up to the completion screen.
 go_on() {
@@ -181,4 +188,44 @@ gone_from() {
   for name in "$@"; do
     [ ! -e "$dir/$name" ] || fail "$name was left behind"
   done
+}
+
+# The notes that sound in an SMF, counted by midicsv.
+notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
+# The notes of a song: an SMF, or an RCP song as rcp2smf converts it.
+song_notes() {
+  case $1 in
+    *.RCP)
+      "$bin/rcp2smf" -o "$work/converted.mid" "$1" && notes_in "$work/converted.mid"
+      ;;
+    *) notes_in "$1" ;;
+  esac
+}
+
+# The README's keys on the file list of session NAME, which lists the songs of DIRECTORY: Down
+# and Space twice mark the two songs after "..", Esc, Down and Enter run the menu's item, y goes
+# on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of both songs
+# (an RCP song's as rcp2smf converts it), told apart by their sizes as the list showed them, and
+# the merged text must be gone.
+#   merge_first_two NAME DIRECTORY
+merge_first_two() {
+  local name=$1 directory=$2 sizes size song total=0 merged
+  sizes=$(capture "$name" | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
+  tm send-keys -t "$name" Down Space Space
+  run_from_menu "$name"
+  go_on "$name"
+  drop_text "$name"
+  if ! file_exists "$directory/SMFmerge.MID"; then
+    fail "no SMFmerge.MID beside the songs: $(ls "$directory")"
+    return
+  fi
+  for size in $sizes; do
+    for song in "$directory"/*.mid "$directory"/*.RCP; do
+      [ "$(stat -c %s "$song" 2>/dev/null)" = "$size" ] && total=$((total + $(song_notes "$song")))
+    done
+  done
+  merged=$(notes_in "$directory/SMFmerge.MID")
+  [ "$total" -gt 0 ] && [ "$merged" = "$total" ] ||
+    fail "the merged file has $merged notes, the two songs of sizes" $sizes "$total"
+  [ ! -e "$directory/SMFmerge.SLG" ] || fail "the merged text was kept after n"
 }
