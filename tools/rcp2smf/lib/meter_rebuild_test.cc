@@ -61,13 +61,13 @@ TEST(MeterRebuild, MeterOfAMeasure) {
 TEST(MeterRebuild, TimeSignaturesFollowTheMeasuresAtAnyTimebase) {
   for (int timebase : {48, 96, 120, 480}) {
     int q = timebase;
-    SongSpec song;
+    SongPlan song;
     song.timebase = timebase;
     song.numerator = 3;
     song.denominator = 4;
     // 3/4, 3/4, 4/4, 7/8, in a G36 file, whose steps are 16 bits.
-    SongSpec g = song;
-    TrackSpec t;
+    SongPlan g = song;
+    TrackPlan t;
     t.events = {note(60, 3 * q, 10, 100),
                 measure_end(),
                 note(62, 3 * q, 10, 100),
@@ -78,7 +78,7 @@ TEST(MeterRebuild, TimeSignaturesFollowTheMeasuresAtAnyTimebase) {
                 note(67, q / 2, 10, 100),
                 measure_end()};
     // A track of other lengths that is outvoted.
-    TrackSpec other;
+    TrackPlan other;
     other.events = {note(50, 4 * q, 10, 100), measure_end(), note(50, q, 10, 100), measure_end()};
     g.tracks = {t, other, t};
     Converted c = convert(g36_file(g));
@@ -91,20 +91,20 @@ TEST(MeterRebuild, TimeSignaturesFollowTheMeasuresAtAnyTimebase) {
 }
 
 TEST(MeterRebuild, TheHeadersMeterComesFirstUnlessTheFirstMeasureSaysOtherwise) {
-  SongSpec six_eight;
+  SongPlan six_eight;
   six_eight.numerator = 6;
   six_eight.denominator = 8;
-  TrackSpec t;
+  TrackPlan t;
   t.events = {note(60, 144, 10, 100), measure_end(), note(60, 192, 10, 100), measure_end()};
   six_eight.tracks = {t};
   EXPECT_EQ(time_signatures(convert(rcp_file(six_eight))),
             (std::vector<std::string>{"0: 6/8", "144: 4/4"}));
-  SongSpec four_four;
-  TrackSpec waltz;
+  SongPlan four_four;
+  TrackPlan waltz;
   waltz.events = {note(60, 144, 10, 100), measure_end()};
   four_four.tracks = {waltz};
   EXPECT_EQ(time_signatures(convert(rcp_file(four_four))), (std::vector<std::string>{"0: 3/4"}));
-  SongSpec odd;
+  SongPlan odd;
   odd.numerator = 3;
   odd.denominator = 5;
   odd.tracks = {waltz};

@@ -11,7 +11,7 @@ namespace {
 using Records = std::vector<std::string>;
 
 TEST(SongConversion, TheConductorCarriesTheHeader) {
-  SongSpec song;
+  SongPlan song;
   song.title = "  \x83\x65\x83\x58\x83\x67  ";
   song.memo_lines = {"memo", "", "\x82\xA0"};
   song.timebase = 0x1E0;  // 480, both bytes
@@ -19,11 +19,11 @@ TEST(SongConversion, TheConductorCarriesTheHeader) {
   song.numerator = 2;
   song.denominator = 2;
   song.key = 0x1B;  // 3 flats, minor
-  TrackSpec t;
+  TrackPlan t;
   t.name = "  Lead ";
   for (int i = 0; i < 8; ++i) t.events.push_back(note(60 + i, 240, 100, 100));  // one 2/2 measure
   t.events.push_back(measure_end());
-  TrackSpec only_its_end;
+  TrackPlan only_its_end;
   song.tracks = {t, only_its_end};
   for (const std::string& file : {rcp_file(song), g36_file(song)}) {
     Converted c = convert(file);
@@ -55,14 +55,14 @@ TEST(SongConversion, TheConductorCarriesTheHeader) {
 }
 
 TEST(SongConversion, WhatAnSmfCannotHoldIsRefused) {
-  SongSpec no_timebase;
+  SongPlan no_timebase;
   no_timebase.timebase = 0;
   Converted c = convert(rcp_file(no_timebase));
   EXPECT_FALSE(c.ok);
   EXPECT_EQ(c.error, "its timebase 0 cannot be written in a MIDI file");
-  SongSpec no_tempo;
+  SongPlan no_tempo;
   no_tempo.tempo = 0;
-  TrackSpec t;
+  TrackPlan t;
   t.events = {note(60, 48, 10, 100)};
   no_tempo.tracks = {t};
   Converted slow = convert(rcp_file(no_tempo));
@@ -72,10 +72,10 @@ TEST(SongConversion, WhatAnSmfCannotHoldIsRefused) {
 }
 
 TEST(SongConversion, ControlFilesTheSongNames) {
-  SongSpec song;
+  SongPlan song;
   song.cm6 = "MT32.CM6";
   song.gsd = "SC55.GSD";
-  TrackSpec t;
+  TrackPlan t;
   t.events = {note(60, 48, 10, 100)};
   song.tracks = {t};
   std::string gsd = std::string("COME ON MUSIC\0GS CONTROL 1.0", 28);

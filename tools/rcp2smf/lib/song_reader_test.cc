@@ -15,8 +15,8 @@ rcp::Song read(const std::string& file, rcp::Report& report,
   return song;
 }
 
-SongSpec header_song() {
-  SongSpec song;
+SongPlan header_song() {
+  SongPlan song;
   song.title = "\x83\x65\x83\x58\x83\x67 Song  ";  // Shift-JIS "テスト", then blanks
   song.memo_lines = {"first line", "", "\x82\xA0 third"};
   song.timebase = 480;  // both bytes in RCP files
@@ -28,7 +28,7 @@ SongSpec header_song() {
   song.cm6 = "MT32.CM6";
   song.gsd = "SC55.GSD";
   song.user_exclusives[2] = {"Reverb", "\x41\x10\x42\x12\x83\x40\x01\x30\x80\x84"};
-  TrackSpec t;
+  TrackPlan t;
   t.channel = 0x13;  // port B, channel 4
   t.key = 0x74;      // an octave down
   t.step_shift = 0xFB;
@@ -98,16 +98,16 @@ TEST(SongReader, TheOlderEighteenTrackFilesAndTheirStepShift) {
       {0, {0xFB, 0x9C, 3}, {0xFB, 0x9C, 3}},  // -100: the file predates signed values
   };
   for (const Case& c : cases) {
-    SongSpec spec;
-    spec.track_count = 18;
-    spec.count_byte = c.count_byte;
+    SongPlan plan;
+    plan.track_count = 18;
+    plan.count_byte = c.count_byte;
     for (int shift : c.shifts) {
-      TrackSpec t;
+      TrackPlan t;
       t.step_shift = shift;
-      spec.tracks.push_back(t);
+      plan.tracks.push_back(t);
     }
     rcp::Report report;
-    rcp::Song song = read(rcp_file(spec), report);
+    rcp::Song song = read(rcp_file(plan), report);
     ASSERT_EQ(song.tracks.size(), 18u);
     for (size_t i = 0; i < c.expected.size(); ++i) {
       EXPECT_EQ(song.tracks[i].step_shift, c.expected[i]) << c.count_byte << " track " << i + 1;
@@ -116,22 +116,22 @@ TEST(SongReader, TheOlderEighteenTrackFilesAndTheirStepShift) {
 }
 
 TEST(SongReader, MCPHeaderTracksAndCommands) {
-  McpSpec spec;
-  spec.title = "Old song";
-  spec.timebase = 96;
-  spec.tempo = 100;
-  spec.numerator = 6;
-  spec.denominator = 8;
-  spec.key = 0x03;
-  spec.channels[1] = -1;
-  spec.names[0] = "Piano";
-  spec.mtd = "SOUND.MTD";
+  McpPlan plan;
+  plan.title = "Old song";
+  plan.timebase = 96;
+  plan.tempo = 100;
+  plan.numerator = 6;
+  plan.denominator = 8;
+  plan.key = 0x03;
+  plan.channels[1] = -1;
+  plan.names[0] = "Piano";
+  plan.mtd = "SOUND.MTD";
   // D0 channel change, E2 control change, FA tempo, FC/FB loop, F9 (CMU-800): into RCP's codes.
-  spec.tracks[1] = {
+  plan.tracks[1] = {
       command(0xD0, 0, 5),  command(0xE2, 0, 7, 100), command(0xFA, 12, 32), command(0xFC),
       note(60, 12, 10, 90), command(0xFB, 2),         command(0xF9, 5),      measure_end()};
   rcp::Report report;
-  rcp::Song song = read(mcp_file(spec), report);
+  rcp::Song song = read(mcp_file(plan), report);
   EXPECT_EQ(song.format, rcp::FileFormat::kMcp);
   EXPECT_EQ(song.title, "Old song" + std::string(22, ' '));
   EXPECT_EQ(song.timebase, 96);
@@ -154,14 +154,14 @@ TEST(SongReader, MCPHeaderTracksAndCommands) {
 }
 
 TEST(SongReader, MCPRhythmSequencePlaysItsPatterns) {
-  McpSpec spec;
+  McpPlan plan;
   std::array<std::pair<int, int>, 16> shots{};
   for (auto& shot : shots) shot = {0, 6};
   shots[0] = {1 << 20 | 3 << 10, 12};  // slot 1 (BD) at velocity 1, slot 6 (RS) at 3
-  spec.tracks[0] = mcp_pattern(shots);
-  spec.tracks[9] = {command(1, 100, 80, 60), command(2, 1, 1, 1)};
+  plan.tracks[0] = mcp_pattern(shots);
+  plan.tracks[9] = {command(1, 100, 80, 60), command(2, 1, 1, 1)};
   rcp::Report report;
-  rcp::Song song = read(mcp_file(spec), report);
+  rcp::Song song = read(mcp_file(plan), report);
   const std::vector<rcp::Record>& r = song.tracks[8].records;
   // The first shot: BD at the first velocity, RS at the third, then its step.
   ASSERT_GE(r.size(), 3u);
@@ -181,13 +181,13 @@ TEST(SongReader, MCPRhythmSequencePlaysItsPatterns) {
 }
 
 TEST(SongReader, ATrackLengthThatLeadsAstrayIsReadToItsEndMark) {
-  SongSpec spec;
-  TrackSpec t;
+  SongPlan plan;
+  TrackPlan t;
   t.events = {note(60, 48, 40, 100), measure_end()};
   t.length_field = 12;  // as a 64 KiB track's length wraps
-  spec.tracks = {t, TrackSpec()};
+  plan.tracks = {t, TrackPlan()};
   rcp::Report report;
-  rcp::Song song = read(rcp_file(spec), report);
+  rcp::Song song = read(rcp_file(plan), report);
   ASSERT_EQ(song.tracks.size(), 36u);
   EXPECT_EQ(song.tracks[0].records.size(), 3u);
   ASSERT_EQ(report.warnings.size(), 1u);
@@ -196,11 +196,11 @@ TEST(SongReader, ATrackLengthThatLeadsAstrayIsReadToItsEndMark) {
 }
 
 TEST(SongReader, WhatIsNoSongOfTheFamilyIsRefused) {
-  SongSpec spec;
-  TrackSpec t;
+  SongPlan plan;
+  TrackPlan t;
   t.events = {note(60, 48, 40, 100), measure_end()};
-  spec.tracks = {t};
-  std::string whole = rcp_file(spec);
+  plan.tracks = {t};
+  std::string whole = rcp_file(plan);
   std::string no_end = whole.substr(0, 0x586 + 44 + 8);  // cut inside the first track
   std::string mcp_like(300, '\0');
   struct Case {
@@ -218,7 +218,7 @@ TEST(SongReader, WhatIsNoSongOfTheFamilyIsRefused) {
       {"a track cut short", no_end, rcp::NameHint::kAny,
        "track 1 (at 0x586): its length (56 bytes) leads out of the file and no end mark "
        "follows; the file is cut short or broken"},
-      {"a G36 header cut short", g36_file(spec).substr(0, 0x300), rcp::NameHint::kAny,
+      {"a G36 header cut short", g36_file(plan).substr(0, 0x300), rcp::NameHint::kAny,
        "the header is cut short"},
       {"an MCP file without its tracks' ends", mcp_like, rcp::NameHint::kMcp,
        "the file ends inside the rhythm pattern track without its end mark; it is cut short or "

@@ -60,9 +60,9 @@ TEST(TempoMap, ExtremeTempos) {
 }
 
 TEST(TempoMap, ASongsTempoCommandsReachTheConductor) {
-  SongSpec song;
+  SongPlan song;
   song.tempo = 100;
-  TrackSpec t;
+  TrackPlan t;
   t.events = {note(60, 48, 10, 100), command(rcp::kTempoChange, 48, 128), note(62, 48, 10, 100),
               command(rcp::kTempoChange, 0, 0), note(64, 48, 10, 100)};
   song.tracks = {t};

@@ -11,9 +11,9 @@ namespace {
 
 using Records = std::vector<std::string>;
 
-SongSpec one_track(const std::vector<Event>& events, int channel = 0) {
-  SongSpec song;
-  TrackSpec t;
+SongPlan one_track(const std::vector<Event>& events, int channel = 0) {
+  SongPlan song;
+  TrackPlan t;
   t.channel = channel;
   t.events = events;
   song.tracks = {t};
@@ -21,7 +21,7 @@ SongSpec one_track(const std::vector<Event>& events, int channel = 0) {
 }
 
 // The events of the one track of a song with these records (see Converted::events).
-Records track_events(const SongSpec& song) {
+Records track_events(const SongPlan& song) {
   Converted c = convert(rcp_file(song));
   EXPECT_TRUE(c.ok) << c.error;
   return c.events(1);
@@ -62,20 +62,20 @@ TEST(TrackConversion, TheTrackEndsWhereItsLastNoteEnds) {
 }
 
 TEST(TrackConversion, MCPHoldsANoteWhoseGateEqualsItsStep) {
-  McpSpec spec;
-  spec.tracks[1] = {note(60, 12, 12, 100), note(60, 12, 12, 90), note(60, 12, 6, 80)};
-  Converted c = convert(mcp_file(spec));
+  McpPlan plan;
+  plan.tracks[1] = {note(60, 12, 12, 100), note(60, 12, 12, 90), note(60, 12, 6, 80)};
+  Converted c = convert(mcp_file(plan));
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.events(1), (Records{"0: 90 3C 64", "30: 90 3C 00"}));
 }
 
 TEST(TrackConversion, MCPUserProgramsAndRolandParameters) {
-  McpSpec spec;
+  McpPlan plan;
   // E0: a program of the 192 (its patch memory is sent only with the control file); E7 and E6
   // set the Roland base and device that E8 sends to.
-  spec.tracks[1] = {command(0xE0, 0, 130), command(0xE0, 0, 192), command(0xE7, 0, 0x05, 0x02),
+  plan.tracks[1] = {command(0xE0, 0, 130), command(0xE0, 0, 192), command(0xE7, 0, 0x05, 0x02),
                     command(0xE6, 0, 0x10, 0x16), command(0xE8, 0, 0x01, 0x40)};
-  Converted c = convert(mcp_file(spec));
+  Converted c = convert(mcp_file(plan));
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.events(1), (Records{"0: C0 02", "0: F0 | 41 10 16 12 05 02 01 40 38 F7"}));
   EXPECT_EQ(c.warnings, (Records{"track 1: a user program above 191 is left out"}));
@@ -92,7 +92,7 @@ TEST(TrackConversion, KeyAndPlayBiasMoveNotesButNotOnRhythmTracks) {
       {0x80, 5, "0: 90 3C 64"}, {0x8C, -7, "0: 90 3C 64"},
   };
   for (const Case& c : cases) {
-    SongSpec song = one_track({note(60, 12, 10, 100), note(124, 12, 10, 100)});
+    SongPlan song = one_track({note(60, 12, 10, 100), note(124, 12, 10, 100)});
     song.tracks[0].key = c.key_byte;
     song.play_bias = c.play_bias;
     Converted converted = convert(rcp_file(song));
@@ -109,10 +109,10 @@ TEST(TrackConversion, KeyAndPlayBiasMoveNotesButNotOnRhythmTracks) {
 }
 
 TEST(TrackConversion, TheTickShiftMovesTheTrackAndNothingBeforeTheStart) {
-  SongSpec later = one_track({note(60, 12, 10, 100)});
+  SongPlan later = one_track({note(60, 12, 10, 100)});
   later.tracks[0].step_shift = 5;
   EXPECT_EQ(track_events(later), (Records{"5: 90 3C 64", "15: 90 3C 00"}));
-  SongSpec earlier = one_track({note(60, 3, 10, 100), note(62, 12, 10, 100)});
+  SongPlan earlier = one_track({note(60, 3, 10, 100), note(62, 12, 10, 100)});
   earlier.tracks[0].step_shift = 0xFB;  // -5
   Converted c = convert(rcp_file(earlier));
   ASSERT_TRUE(c.ok) << c.error;
@@ -121,8 +121,8 @@ TEST(TrackConversion, TheTickShiftMovesTheTrackAndNothingBeforeTheStart) {
 }
 
 TEST(TrackConversion, ChannelsAndPorts) {
-  SongSpec song;
-  TrackSpec a, b, off;
+  SongPlan song;
+  TrackPlan a, b, off;
   a.channel = 0x02;
   a.events = {note(60, 12, 10, 100), command(rcp::kChannelChange, 0, 20), note(61, 12, 10, 100),
               command(rcp::kChannelChange, 0, 0), note(62, 12, 10, 100)};
@@ -151,8 +151,8 @@ TEST(TrackConversion, ANoteSoundingAcrossAChannelChangeEndsOnItsOwnChannel) {
 }
 
 TEST(TrackConversion, AMutedTrackIsLeftOutUnlessKept) {
-  SongSpec song;
-  TrackSpec muted, playing;
+  SongPlan song;
+  TrackPlan muted, playing;
   muted.muted = true;
   muted.name = "Muted";
   muted.events = {command(rcp::kTempoChange, 0, 128), note(60, 12, 10, 100)};
@@ -198,7 +198,7 @@ TEST(TrackConversion, ChannelCommands) {
 }
 
 TEST(TrackConversion, ExclusivesAndParameterShortcuts) {
-  SongSpec song;
+  SongPlan song;
   song.user_exclusives[0] = {" GS reverb ", slg_testing::bytes({0x41, 0x10, 0x42, 0x12, 0x83, 0x40,
                                                                 0x00, 0x80, 0x81, 0x84})};
   song.user_exclusives[1] = {"",
@@ -226,8 +226,8 @@ TEST(TrackConversion, ExclusivesAndParameterShortcuts) {
       {{command(rcp::kMks7, 0, 0x10, 0x20)}, {"0: F0 | 41 32 02 10 20 F7"}},
   };
   for (const Case& c : cases) {
-    SongSpec s = song;
-    TrackSpec t;
+    SongPlan s = song;
+    TrackPlan t;
     t.channel = 2;
     t.events = c.events;
     s.tracks = {t};
@@ -239,10 +239,10 @@ TEST(TrackConversion, ExclusivesAndParameterShortcuts) {
 }
 
 TEST(TrackConversion, ExclusivesThatCannotBeMadeAreLeftOutWithAWarning) {
-  SongSpec song;
+  SongPlan song;
   song.user_exclusives[0] = {"bad", "\x41\x85\x42"};
   song.user_exclusives[1] = {"channel", "\x41\x10\x82"};
-  TrackSpec t;
+  TrackPlan t;
   t.channel = 0xFF;
   t.events = {command(0x90), command(0x91), command(0x92), command(0x98)};
   song.tracks = {t};

@@ -19,14 +19,14 @@ struct Played {
 
 Played play(const std::vector<Event>& events, const rcp::PlayingLimits& limits = {},
             bool g36 = false) {
-  SongSpec spec;
-  TrackSpec t;
+  SongPlan plan;
+  TrackPlan t;
   t.events = events;
-  spec.tracks = {t};
+  plan.tracks = {t};
   rcp::Song song;
   rcp::Report report;
   Played p;
-  if (!rcp::read_song(g36 ? g36_file(spec) : rcp_file(spec), rcp::NameHint::kAny, song, report)) {
+  if (!rcp::read_song(g36 ? g36_file(plan) : rcp_file(plan), rcp::NameHint::kAny, song, report)) {
     p.error = report.error;
     return p;
   }

@@ -21,10 +21,10 @@ ProgramResult rcp2smf(const std::vector<std::string>& args, const ScratchDirecto
   return slg_testing::run_program(argv, dir.path(), input);
 }
 
-SongSpec small_song(int key) {
-  SongSpec song;
+SongPlan small_song(int key) {
+  SongPlan song;
   song.title = "Small";
-  TrackSpec t;
+  TrackPlan t;
   t.events = {note(key, 48, 40, 100), note(key + 2, 48, 40, 100), measure_end()};
   song.tracks = {t};
   return song;
@@ -101,12 +101,12 @@ TEST(Cli, OutputNamedOrToStandardOutput) {
 
 TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
   ScratchDirectory dir;
-  SongSpec stray;
-  TrackSpec t;
+  SongPlan stray;
+  TrackPlan t;
   t.events = {note(60, 48, 40, 100), measure_end(), rcp_same_measure(40)};
   stray.tracks = {t};
-  SongSpec bomb;
-  TrackSpec b;
+  SongPlan bomb;
+  TrackPlan b;
   for (int i = 0; i < 6; ++i) b.events.push_back(loop_start());
   b.events.push_back(note(60, 0, 1, 100));  // no length: no loop is long, all grow
   for (int i = 0; i < 6; ++i) b.events.push_back(loop_end(255));
@@ -153,9 +153,9 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
 
 TEST(Cli, AnMCPFileOfTwoZeroBytesIsTakenOnlyByItsName) {
   ScratchDirectory dir;
-  McpSpec spec;
-  spec.tracks[1] = {note(60, 48, 40, 100)};
-  std::string song = mcp_file(spec);
+  McpPlan plan;
+  plan.tracks[1] = {note(60, 48, 40, 100)};
+  std::string song = mcp_file(plan);
   song[0] = song[1] = '\0';
   slg_testing::write_file(dir.file("OLD.MCP"), song);
   slg_testing::write_file(dir.file("OLD.RCP"), song);
@@ -167,7 +167,7 @@ TEST(Cli, AnMCPFileOfTwoZeroBytesIsTakenOnlyByItsName) {
 
 TEST(Cli, ControlFilesAreLookedForBesideTheSong) {
   ScratchDirectory dir;
-  SongSpec song = small_song(60);
+  SongPlan song = small_song(60);
   song.gsd = "SC55.GSD";
   song.cm6 = "MT32.CM6";
   mkdir(dir.file("songs").c_str(), 0755);

@@ -19,8 +19,8 @@ void add_measure(std::vector<Event>& events, const std::vector<std::pair<int, in
 
 // A short rondo in 3/4 for flute, bass and drums: twelve measures, of which the first four are a
 // loop played twice and the fifth names the first again; it slows down in its last measure.
-SongSpec demo_song() {
-  SongSpec song;
+SongPlan demo_song() {
+  SongPlan song;
   song.title = "\x83\x8D\x83\x93\x83\x68 (Rondo for quon)";  // "ロンド" in Shift-JIS
   song.memo_lines = {"The demo's own song, made by", "quon's song builder."};
   song.timebase = kQuarter;
@@ -40,17 +40,17 @@ SongSpec demo_song() {
   };
   const std::vector<int> roots = {48, 48, 43, 48, 48, 48, 43, 48};
 
-  TrackSpec flute;
+  TrackPlan flute;
   flute.name = "Flute";
   flute.channel = 0;
   flute.events = rcp_comment("Rondo for quon");
   flute.events.push_back(command(0xEC, 0, 73));      // program: flute
   flute.events.push_back(command(0xEB, 0, 7, 100));  // volume
-  TrackSpec bass;
+  TrackPlan bass;
   bass.name = "Bass";
   bass.channel = 1;
   bass.events = {command(0xEC, 0, 32), command(0xEB, 0, 7, 90)};
-  for (TrackSpec* track : {&flute, &bass}) {
+  for (TrackPlan* track : {&flute, &bass}) {
     const bool is_flute = track == &flute;
     int first_measure = 0;
     for (size_t m = 0; m < tune.size(); ++m) {
@@ -72,7 +72,7 @@ SongSpec demo_song() {
     }
   }
 
-  TrackSpec drums;
+  TrackPlan drums;
   drums.name = "Drums";
   drums.channel = 9;
   drums.key = 0x80;  // a rhythm track: no transposition

@@ -5,6 +5,6 @@
 
 namespace rcp_testing {
 
-SongSpec demo_song();
+SongPlan demo_song();
 
 }  // namespace rcp_testing

@@ -42,8 +42,8 @@ TEST(Merge, ASongAfterAConvertedOneStartsOnItsNextBarLine) {
   slg_testing::ScratchDirectory dir;
   // Three measures of 3/4 at timebase 48, whose header says 4/4; the last note ends early in the
   // third, whose rest fills it.
-  SongSpec song;
-  TrackSpec t;
+  SongPlan song;
+  TrackPlan t;
   t.channel = 0;
   t.events = {note(60, 144, 100, 100),
               measure_end(),

@@ -38,10 +38,10 @@ std::vector<Event> with_end(std::vector<Event> events) {
   return events;
 }
 
-std::vector<TrackSpec> padded(const SongSpec& song) {
-  std::vector<TrackSpec> tracks = song.tracks;
+std::vector<TrackPlan> padded(const SongPlan& song) {
+  std::vector<TrackPlan> tracks = song.tracks;
   while (tracks.size() < static_cast<size_t>(song.track_count)) {
-    TrackSpec empty;
+    TrackPlan empty;
     empty.channel = static_cast<int>(tracks.size() % 16);
     tracks.push_back(empty);
   }
@@ -49,7 +49,7 @@ std::vector<TrackSpec> padded(const SongSpec& song) {
 }
 
 // The user exclusives' table at `at`: each memo of `memo_size` bytes, then its data.
-void put_user_exclusives(const SongSpec& song, size_t at, size_t memo_size, std::string& file) {
+void put_user_exclusives(const SongPlan& song, size_t at, size_t memo_size, std::string& file) {
   for (size_t i = 0; i < 8; ++i) {
     put(file, at + 48 * i,
         field(song.user_exclusives[i].first, memo_size) +
@@ -59,9 +59,9 @@ void put_user_exclusives(const SongSpec& song, size_t at, size_t memo_size, std:
 
 // The tracks of an RCP file (a 44-byte header, records of 4 bytes) or a G36 file (46 bytes with a
 // 32-bit length, records of 6 bytes with 16-bit step and gate).
-void append_tracks(const SongSpec& song, bool g36, std::string& file) {
+void append_tracks(const SongPlan& song, bool g36, std::string& file) {
   int number = 1;
-  for (const TrackSpec& track : padded(song)) {
+  for (const TrackPlan& track : padded(song)) {
     std::string body;
     for (const Event& e : with_end(track.events)) {
       body += g36 ? u8(e.command) + u8(e.velocity) + u16(e.step) + u16(e.gate)
@@ -114,7 +114,7 @@ std::vector<Event> rcp_comment(const std::string& text) {
   return events;
 }
 
-std::string rcp_file(const SongSpec& song) {
+std::string rcp_file(const SongPlan& song) {
   std::string file;
   put(file, 0, std::string("RCM-PC98V2.0(C)COME ON MUSIC\r\n\0\0", 32));
   put(file, 0x20, field(song.title, 64));
@@ -135,7 +135,7 @@ std::string rcp_file(const SongSpec& song) {
   return file;
 }
 
-std::string g36_file(const SongSpec& song) {
+std::string g36_file(const SongPlan& song) {
   std::string file;
   put(file, 0, std::string("COME ON MUSIC RECOMPOSER RCP3.0\0", 32));
   put(file, 0x20, field(song.title, 128));
@@ -153,7 +153,7 @@ std::string g36_file(const SongSpec& song) {
   return file;
 }
 
-std::string mcp_file(const McpSpec& song) {
+std::string mcp_file(const McpPlan& song) {
   std::string file;
   put(file, 0, "M1" + field(song.title, 30));
   put(file, 0x20,
@@ -185,14 +185,14 @@ std::vector<Event> mcp_pattern(const std::array<std::pair<int, int>, 16>& shots)
   return events;
 }
 
-SongSpec large_song(int tracks, int events) {
-  SongSpec song;
+SongPlan large_song(int tracks, int events) {
+  SongPlan song;
   song.title = "A large song";
   song.timebase = 48;
   song.track_count = 36;
   const int per_track = events / tracks;
   for (int t = 0; t < tracks; ++t) {
-    TrackSpec track;
+    TrackPlan track;
     track.channel = t % 32;
     track.name = "Track " + std::to_string(t + 1);
     // Measures of four quarter notes; every eighth measure is a loop of two passes, every

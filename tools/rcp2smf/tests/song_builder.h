@@ -29,7 +29,7 @@ Event g36_same_measure(int index);
 // A comment (F6 and its continuation records) of an RCP track: two bytes a record.
 std::vector<Event> rcp_comment(const std::string& text);
 
-struct TrackSpec {
+struct TrackPlan {
   int channel = 0;     // the channel byte: 0xFF off, 0-15 port A, 16-31 port B
   int key = 0;         // the key byte
   int step_shift = 0;  // the ST+ byte
@@ -39,7 +39,7 @@ struct TrackSpec {
   std::optional<size_t> length_field;  // in place of the true length
 };
 
-struct SongSpec {
+struct SongPlan {
   std::string title;
   std::vector<std::string> memo_lines;
   int timebase = 48;
@@ -53,13 +53,13 @@ struct SongSpec {
   std::array<std::pair<std::string, std::string>, 8> user_exclusives;
   int track_count = 36;  // 18 or 36; the tracks are padded with empty ones up to it
   int count_byte = -1;   // RCP: the track count byte as written (0 for the oldest files)
-  std::vector<TrackSpec> tracks;
+  std::vector<TrackPlan> tracks;
 };
 
-std::string rcp_file(const SongSpec& song);
-std::string g36_file(const SongSpec& song);
+std::string rcp_file(const SongPlan& song);
+std::string g36_file(const SongPlan& song);
 
-struct McpSpec {
+struct McpPlan {
   std::string title;
   int timebase = 48;
   int tempo = 120;
@@ -74,7 +74,7 @@ struct McpSpec {
   std::array<std::vector<Event>, 10> tracks;
 };
 
-std::string mcp_file(const McpSpec& song);
+std::string mcp_file(const McpPlan& song);
 
 // A rhythm pattern of MCP: sixteen shots, each its twelve 2-bit velocity choices (slot 0 in the
 // top bits) and its step, then the measure end.
@@ -82,6 +82,6 @@ std::vector<Event> mcp_pattern(const std::array<std::pair<int, int>, 16>& shots)
 
 // Records of a song for speed trials: `tracks` tracks of notes on their channels, `events` records
 // in all, with loops and same measures among them.
-SongSpec large_song(int tracks, int events);
+SongPlan large_song(int tracks, int events);
 
 }  // namespace rcp_testing

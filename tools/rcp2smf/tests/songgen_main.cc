@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (what == "notes" && argc >= 4) {
-    rcp_testing::SongSpec song;
-    rcp_testing::TrackSpec track;
+    rcp_testing::SongPlan song;
+    rcp_testing::TrackPlan track;
     for (int i = 3; i < argc; ++i) {
       track.events.push_back(rcp_testing::note(atoi(argv[i]), 48, 40, 100));
     }
