@@ -4,9 +4,10 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libncurses-dev ncurses-term libgtest-dev libgmock-dev libbenchmark-dev
   tmux midicsv locales time
+  groff-base mandoc man-db bash-completion dpkg-dev
 )
 
 missing=()
