@@ -24,7 +24,7 @@ std::string base_name_of(const std::string& path) {
 // The program word as the shell is to read it. An absolute path (a host path, or a DOS path
 // with a drive or from the root) names the program's file, as the program check finds it: the
 // shell gets that file's host path as one word, whatever its directories are called (an
-// environment value such as %QUON_HOME% puts them there). Any other word is the shell's to read
+// environment value such as %QUON_BIN% puts them there). Any other word is the shell's to read
 // as written: a command from PATH ("vi"), "./conv", "~/bin/ed", "$HOME/bin/ed".
 std::string program_for_shell(const AppState& state, std::string_view program) {
   bool drive =

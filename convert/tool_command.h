@@ -7,7 +7,7 @@
 // template text itself is the user's own and is taken as written, with one exception: a program
 // word that is an absolute path (a host path, or a DOS path) names the program's file, and the
 // shell gets that file's host path as one word, whatever its directories are called, since an
-// environment reference (%QUON_HOME%/slgc) puts a directory there that nobody chose for a shell.
+// environment reference (%QUON_BIN%/slgc) puts a directory there that nobody chose for a shell.
 // The result is a host (UTF-8) text.
 #pragma once
 

@@ -21,15 +21,23 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
+// Drive C is a scratch directory.
+class BuildHostCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_EQ(
+        start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error),
+        0);
+  }
   ScratchDirectory scratch;
+  AppState state;
+};
+
+TEST_F(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
   std::string tool =
       scratch.file("show-args", "#!/bin/sh\nprintf '[%s]' \"$#\" \"$@\" > args.out\n");
   chmod(tool.c_str(), 0755);
-  AppState state;
-  std::string error;
-  ASSERT_EQ(
-      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch.path() + "/", dos_directory), 0);
 
@@ -57,14 +65,9 @@ TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED2).mid"));
 }
 
-TEST(BuildHostCommand, TheProgramIsOneWordWhereverItLies) {
+TEST_F(BuildHostCommand, TheProgramIsOneWordWhereverItLies) {
   // The program's directory as an environment value puts it into the template (the host path,
   // names Shift-JIS cannot hold by their 8.3 names), or written as a DOS path.
-  ScratchDirectory scratch;
-  AppState state;
-  std::string error;
-  ASSERT_EQ(
-      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch.path() + "/", dos_directory), 0);
   scratch.file("song.mid", "MThd");
@@ -86,25 +89,15 @@ TEST(BuildHostCommand, TheProgramIsOneWordWhereverItLies) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED"));
 }
 
-TEST(BuildHostCommand, AProgramWordThatIsNoAbsolutePathIsTheShells) {
-  ScratchDirectory scratch;
-  AppState state;
-  std::string error;
-  ASSERT_EQ(
-      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
+TEST_F(BuildHostCommand, AProgramWordThatIsNoAbsolutePathIsTheShells) {
   for (const char* program : {"vi", "./conv", "~/bin/ed", "$HOME/bin/ed"}) {
     EXPECT_EQ(build_host_command(state, 0, std::string(program) + " -x", "C:\\", ""),
               std::string(program) + " -x");
   }
 }
 
-TEST(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
-  ScratchDirectory scratch;
+TEST_F(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
   scratch.file("Songs Dir/Real Name.mid");
-  AppState state;
-  std::string error;
-  ASSERT_EQ(
-      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch / "Songs Dir/", dos_directory), 0);
   state.command_words[1] = "A;B";

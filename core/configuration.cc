@@ -67,7 +67,7 @@ bool program_exists(const AppState& state, std::string_view template_text) {
   return dos_file_exists(state.machine, template_text.substr(0, blank));
 }
 
-// An environment value that is a host path (QUON_HOME, QUON_WORK, a program's place) joins the
+// An environment value that is a host path (QUON_BIN, QUON_WORK, a program's place) joins the
 // line as the view finds it again, its names that Shift-JIS cannot hold and those with blanks
 // written by their 8.3 names; any other value joins as text, so that EDITOR="emacs -nw" keeps
 // its two words.
