@@ -3,7 +3,8 @@
 # program gets it and may end on it; quon and quon-system go on as after any tool, without the
 # quit question.
 #   - a slow converter of the first of two marked RCP files: the second is still converted and
-#     compiled, and the check shows its text alone;
+#     compiled, and the check shows its text alone (and Ctrl+Z and fg before it: the whole job
+#     stops and comes back, the converter in the foreground);
 #   - the same with a slow compiler of the first of two marked SMF;
 #   - the E, F and Enter hand-overs: the command the companion runs ends, and the companion
 #     starts the system again.
@@ -51,25 +52,26 @@ printf '%s\r\n' "@quon" "[function] on" "[gmflag] on" "[temp] %QUON_WORK%/" \
   "@mid" "[function] on" "[shell] $home/compile \$c" \
   "@rcp" "[function] on" "[shell] $home/rcp2mid \$c" >"$home/quon.cfg"
 
-# quon typed into an interactive shell in a new session; the shell writes its status to
-# $work/<name>.status.
+# quon typed into an interactive shell in a new session (the session "shell").
 start_in_shell() {
-  local name=$1
-  rm -f "$work/$name.status"
-  tm new-session -d -s "$name" -x 80 -y 25 -c "$songs" \
+  tm new-session -d -s shell -x 80 -y 25 -c "$songs" \
     "env PS1='$ ' QUON_DRIVES='C=$songs' QUON_HOME='$home' bash --norc --noprofile -i"
-  keep_pane "$name"
-  wait_for "the shell's prompt" pane_shows "$name" '$'
-  tm send-keys -t "$name" -l "'$bin/quon'; echo \$? > '$work/$name.status'"
-  tm send-keys -t "$name" Enter
+  keep_pane shell
+  wait_for "the shell's prompt" pane_shows shell '$'
+  tm send-keys -t shell -l "'$bin/quon'"
+  tm send-keys -t shell Enter
 }
+shell_has_terminal() { flag_is shell pane_current_command bash; }
 
 # A pane whose program ended stays to be looked at. In the interactive shell, quon has ended when
-# the shell has the terminal again.
+# the shell has the terminal again; elsewhere when the pane has written its status.
 keep_pane() { tm set-option -t "$1" remain-on-exit on >/dev/null; }
 quon_runs() {
-  flag_is "$1" pane_dead 0 && [ -z "$(status_of "$1")" ] &&
-    { [ "$1" != shell ] || ! flag_is "$1" pane_current_command bash; }
+  if [ "$1" = shell ]; then
+    flag_is shell pane_dead 0 && ! shell_has_terminal
+  else
+    flag_is "$1" pane_dead 0 && [ -z "$(status_of "$1")" ]
+  fi
 }
 # For wait_for: the pane shows the text, or quon has ended (which `lives` then tells).
 shows_or_ends() { pane_shows "$1" "$2" || ! quon_runs "$1"; }
@@ -79,16 +81,34 @@ lives() {
   return 1
 }
 
-# Marks the two entries, runs, presses Ctrl+C while the slow tool works on the first and checks
-# that the second went through to the check.
+# Ctrl+Z while the tool runs stops quon's job as a whole, and the shell has the terminal; fg
+# brings it back with the tool in the foreground again.
+suspend_and_resume() {
+  local name=$1
+  tm send-keys -t "$name" C-z
+  wait_for "the shell's report of the stopped job" pane_shows "$name" "Stopped" || return
+  shell_has_terminal || fail "the shell does not have the terminal"
+  tm send-keys -t "$name" fg Enter
+  wait_for "the tool in the foreground again" tool_has_terminal "$name"
+}
+# The terminal's foreground is neither the shell's nor quon's, but the tool's.
+tool_has_terminal() {
+  local holder
+  holder=$(flag "$1" pane_current_command)
+  [ "$holder" != bash ] && [ "$holder" != quon ]
+}
+
+# Marks the two entries, runs, presses Ctrl+C while the slow tool works on the first (after Ctrl+Z
+# and fg when `suspend` is given) and checks that the second went through to the check.
 stop_first_tool() {
-  local name=$1 first=$2 second=$3 shown=$4 text=$5
+  local name=$1 first=$2 second=$3 shown=$4 text=$5 suspend=${6:-}
   wait_for "the file list" pane_shows "$name" "files>" || return
   mark_in_order "$name" "$first" "$second"
   tm send-keys -t "$name" Escape
   wait_for "the main menu" pane_shows "$name" "<menu>"
   tm send-keys -t "$name" Down Enter
   wait_for "the slow tool" pane_shows "$name" "$shown" || return
+  if [ -n "$suspend" ]; then suspend_and_resume "$name" || return; fi
   tm send-keys -t "$name" C-c
   wait_for "the check after the tools" shows_or_ends "$name" "処理を続けますか" || return
   lives "$name" || return
@@ -116,12 +136,17 @@ quit_by_menu() {
   tm send-keys -t "$name" Escape
   wait_for "the main menu" pane_shows "$name" "<menu>"
   tm send-keys -t "$name" Up Enter
+  if [ "$name" = shell ]; then
+    wait_for "the shell after quon" shell_has_terminal || return
+    tm send-keys -t shell -l "echo \$? > '$work/shell.status'"
+    tm send-keys -t shell Enter
+  fi
   wait_for "the menu's quit to end quon" ended_with "$name" 0
 }
 
 # 1. The converter, then the compiler, then the hand-overs, in one session typed into a shell.
 start_in_shell shell
-if stop_first_tool shell "A       .RCP" "B       .RCP" "converting A.RCP" "B.SLG"; then
+if stop_first_tool shell "A       .RCP" "B       .RCP" "converting A.RCP" "B.SLG" suspend; then
   [ ! -e "$songs/A.MID" ] || fail "the stopped converter's SMF is there"
   stop_first_tool shell "C       .MID" "D       .MID" "compiling C.MID" "D.SLG" &&
     tm send-keys -t shell PageUp &&
