@@ -35,5 +35,41 @@ TEST(CommandLine, OptionsMayStandOnEitherSideOfTheName) {
   EXPECT_TRUE(options.help);
 }
 
+TEST(CommandLine, EncodingNamesTheTextsOfTheSlgText) {
+  struct Case {
+    std::vector<const char*> argv;
+    TextEncoding encoding;
+  } cases[] = {
+      {{"slgc", "a.mid"}, TextEncoding::kShiftJis},
+      {{"slgc", "--encoding", "utf-8", "a.mid"}, TextEncoding::kUtf8},
+      {{"slgc", "a.slg", "--encoding=UTF8"}, TextEncoding::kUtf8},
+      {{"slgc", "--encoding", "utf-8", "--encoding", "Shift_JIS", "a.mid"},
+       TextEncoding::kShiftJis},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(
+        parse_command_line(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error))
+        << error;
+    EXPECT_EQ(options.encoding, c.encoding) << c.argv[1];
+  }
+  struct Refused {
+    std::vector<const char*> argv;
+    const char* error;
+  } refused[] = {
+      {{"slgc", "a.mid", "--encoding"}, "--encoding needs shift-jis or utf-8"},
+      {{"slgc", "--encoding", "latin1", "a.mid"}, "unknown encoding latin1 (shift-jis or utf-8)"},
+      {{"slgc", "--encoding=", "a.mid"}, "--encoding needs shift-jis or utf-8"},
+  };
+  for (const Refused& c : refused) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(
+        parse_command_line(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace slg
