@@ -23,7 +23,7 @@ std::string title_line(const TextScreen& screen, int rows) {
   char lines[96];
   std::snprintf(lines, sizeof lines, "  %s  lines %zu-%zu of %zu",
                 pages.coding == TextCoding::kUtf8 ? "UTF-8" : "Shift-JIS", first, last, count);
-  return " quon-view  " + screen.name + lines;
+  return " " + screen.name + lines;
 }
 
 }  // namespace
