@@ -98,7 +98,7 @@ TEST(CompanionBlocks, JoinedFieldsCutBackWhole) {
 }
 
 TEST(CompanionBlocks, DriveOutsideTheAlphabetIsNotTaken) {
-  for (uint16_t drive : {0, 27, 0xFFFF}) {
+  for (uint16_t drive : {uint16_t{0}, uint16_t{27}, uint16_t{0xFFFF}}) {
     AppState state;
     state.current_drive = 2;
     WordBlock words{};

@@ -111,14 +111,30 @@ Outcome read_configuration_line(AppState& state, ConfigurationReader& reader, st
 
 namespace {
 
-// Every line of an opened file, then the tool sections into the state.
+// The file as the user knows it: its host path (in Shift-JIS, as host paths are in the system's
+// texts) rather than the 8.3 form of a directory such as ~/.config.
+std::string shown_path(const AppState& state) {
+  std::string host;
+  std::string shown;
+  DosError found = resolve_dos_path(state.machine, state.config_path, host);
+  if ((found != kDosOk && found != kDosFileNotFound) || !sjis_from_utf8(host, shown)) {
+    return state.config_path;
+  }
+  return shown;
+}
+
+// Every line of an opened file, then the tool sections into the state. A line that cannot be
+// read fails with its message and the place of the line in the file.
 Outcome read_lines(AppState& state, DosTextFile& file) {
   ConfigurationReader reader;
   std::string line;
+  int number = 0;
   while (dos_read_line(file, line)) {
+    ++number;
     if (Outcome read = read_configuration_line(state, reader, line); !read.ok()) {
       dos_close(file);
-      return read;
+      return Outcome::Failed(read.message() + "  (" + shown_path(state) + " line " +
+                             std::to_string(number) + ")");
     }
   }
   dos_close(file);
@@ -131,12 +147,12 @@ Outcome read_lines(AppState& state, DosTextFile& file) {
 Outcome read_configuration(AppState& state) {
   if (Outcome home = query_home(state); !home.ok()) return home;
   if (!dos_file_exists(state.machine, state.config_path)) {
-    return Outcome::Failed(state.config_path +
+    return Outcome::Failed(shown_path(state) +
                            " : not exist in the same directory with 'quon.com'.");
   }
   DosTextFile file;
   if (dos_open_text(state.machine, state.config_path, file) != kDosOk) {
-    return Outcome::Failed(state.config_path + " : cannot be read.");
+    return Outcome::Failed(shown_path(state) + " : cannot be read.");
   }
   return read_lines(state, file);
 }
@@ -144,7 +160,7 @@ Outcome read_configuration(AppState& state) {
 Outcome read_configuration_file(AppState& state) {
   DosTextFile file;
   if (DosError status = dos_open_text(state.machine, state.config_path, file)) {
-    return Outcome::Failed(state.config_path +
+    return Outcome::Failed(shown_path(state) +
                            (status == kDosFileNotFound || status == kDosPathNotFound
                                 ? " : not found."
                                 : " : cannot be read."));

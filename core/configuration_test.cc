@@ -109,6 +109,29 @@ TEST_F(ConfigurationTest, LongValuesAreCutTo255BytesNeverInsideACharacter) {
   EXPECT_EQ(state_.editor_command, std::string(254, 'a'));  // the blank was one of the 255
 }
 
+TEST_F(ConfigurationTest, AFileThatFailsIsNamedByItsHostPathAndTheLine) {
+  unsetenv("QUON_UNSET_VARIABLE");
+  const std::string file = scratch_.file(
+      "My Config/quon.cfg", "@quon\r\n[gsflag] on\r\n[temp] %QUON_UNSET_VARIABLE%/\r\n");
+  // The system reads it by its DOS path, where "My Config" is an alias.
+  std::string directory;
+  ASSERT_EQ(dos_path_of_host(state_.machine, scratch_ / "My Config/", directory), 0);
+  ASSERT_NE(directory.find("\\MYCONF~1\\"), std::string::npos) << directory;
+  struct Case {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"quon.cfg",
+       "%quon_unset_variable% : failed to get environment variable.  (" + file + " line 3)"},
+      {"none.cfg", scratch_ / "My Config/none.cfg : not found."},
+  };
+  for (const Case& c : cases) {
+    state_.config_path = directory + c.name;
+    Outcome read = read_configuration_file(state_);
+    EXPECT_EQ(read.message(), c.message);
+  }
+}
+
 TEST(EnvironmentReferences, UnsetOrBadNamesFailWithTheirMessageAndChangeNothing) {
   unsetenv("QUON_UNSET_VARIABLE");
   struct Case {

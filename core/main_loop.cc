@@ -2,6 +2,7 @@
 
 #include "core/quit_key.h"
 #include "ui/keyboard.h"
+#include "ui/screen.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -14,7 +15,7 @@ void start_up(AppState& state) {
 }
 
 void run_main_pass(AppState& state, const MainSteps& steps) {
-  SetScrollRegion(1, 25);
+  SetScrollRegion(1, kScreenRows);
   while (!ReadKey().empty()) {
   }
   if (steps.run_file_list != nullptr) steps.run_file_list(state);

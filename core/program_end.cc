@@ -11,14 +11,14 @@
 namespace quon {
 
 void end_program(int status) {
-  SetScrollRegion(1, 25);
+  SetScrollRegion(1, kScreenRows);
   ClearText();
   ReleaseScreenHost();
   std::exit(status);
 }
 
 void end_with_message(std::string_view line) {
-  SetScrollRegion(1, 25);
+  SetScrollRegion(1, kScreenRows);
   ClearText();
   MoveCursor(1, 1);
   WriteText(line);

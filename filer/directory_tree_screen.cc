@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "base/sjis.h"
@@ -8,13 +7,12 @@
 #include "core/companion_link.h"
 #include "core/program_end.h"
 #include "filer/directory_tree.h"
+#include "filer/drive_and_mask_keys.h"
 #include "filer/list_window.h"
 #include "filer/listing.h"
 #include "filer/path_helpers.h"
-#include "ui/drive_entry.h"
-#include "ui/function_key_bar.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
-#include "ui/mask_entry.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
 
@@ -23,6 +21,7 @@ namespace quon {
 namespace {
 
 // The tree box: inner rows 3-16, columns 2-44; the file check window: inner rows 19-23.
+constexpr int kBoxInnerWidth = 43;
 constexpr int kWindowRows = 14;
 constexpr int kFirstRow = 3;
 constexpr int kLastRow = kFirstRow + kWindowRows - 1;
@@ -49,10 +48,6 @@ struct TreeScreen {
   std::array<int, kCheckLimit> check_codes{};
 };
 
-std::string& drive_path(AppState& state) {
-  return state.drive_paths[state.current_drive];
-}
-
 void write_at(int row, int column, std::string_view text) {
   MoveCursor(row, column);
   WriteText(text);
@@ -68,10 +63,6 @@ std::string_view clipped(std::string_view text, int room) {
     end = next;
   }
   return text.substr(0, end);
-}
-
-int centred_column(int length) {
-  return 1 + static_cast<int>(std::nearbyint((kLineRoom + 1 - length) / 2.0));
 }
 
 const char* message_text(const TreeScreen& s) {
@@ -90,14 +81,14 @@ void write_line(const TreeScreen& s, int i, int row) {
 
 void show_path_row(const std::string& path) {
   std::string shown = shorten_path(path, 72);
-  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(1, 1, kScreenColumns, 1, 32);
   write_at(1, 1, "[path] " + shown);
-  FillAttributes(1, 1, 80, 1, 8, kCyan);
+  FillAttributes(1, 1, kScreenColumns, 1, 8, kCyan);
 }
 
 void draw_page(TreeScreen& s) {
-  FillCharacters(kFirstRow, 2, 43, kWindowRows, 32);
-  FillAttributes(kFirstRow, 2, 43, kWindowRows, 0, kCyan);
+  FillCharacters(kFirstRow, 2, kBoxInnerWidth, kWindowRows, 32);
+  FillAttributes(kFirstRow, 2, kBoxInnerWidth, kWindowRows, 0, kCyan);
   SetTextColour(kTextCyan);
   for (int i = s.top; i <= s.bottom; ++i) {
     int row = i - s.top + kFirstRow;
@@ -114,16 +105,16 @@ void draw_page(TreeScreen& s) {
 }
 
 void draw_waiting(const AppState& state) {
-  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(1, 1, kScreenColumns, 1, 32);
   FillCharacters(2, 1, 45, 23, 32);
   FillAttributes(2, 1, 45, 16, 0, kCyan);
   FillAttributes(18, 1, 45, 7, 0, kCyan);
-  DrawFrame(0, 2, 1, 43, 14, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
-            kFrameHorizontal, kFrameVertical);
-  DrawFrame(0, 18, 1, 43, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft, kFrameBottomRight,
-            kFrameHorizontal, kFrameVertical);
+  DrawFrame(0, 2, 1, kBoxInnerWidth, 14, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft,
+            kFrameBottomRight, kFrameHorizontal, kFrameVertical);
+  DrawFrame(0, 18, 1, kBoxInnerWidth, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft,
+            kFrameBottomRight, kFrameHorizontal, kFrameVertical);
   write_at(1, 31, " wait for a time. ");
-  FillAttributes(1, 1, 80, 1, kUnderlineBit, kCyan);
+  FillAttributes(1, 1, kScreenColumns, 1, kUnderlineBit, kCyan);
   write_at(8, 16,
            std::string(" drive ->  ") + static_cast<char>('A' + state.current_drive - 1) + ": ");
   FillAttributes(8, 16, 14, 1, kReverseBit, kCyan);
@@ -147,8 +138,8 @@ void scan(AppState& state, TreeScreen& s) {
 
   if (s.error_flag == 0) {
     std::string count_text = "<" + std::to_string(std::min(s.count, 9999)) + " dir's>";
-    write_at(2, centred_column(static_cast<int>(count_text.size())), count_text);
-    FillAttributes(2, 2, 43, 14, 0, kCyan);
+    write_at(2, CentredColumn(kBoxInnerWidth, static_cast<int>(count_text.size())), count_text);
+    FillAttributes(2, 2, kBoxInnerWidth, 14, 0, kCyan);
   }
   s.message_index = 0;
   if (s.count < 2) {
@@ -190,8 +181,8 @@ void scan(AppState& state, TreeScreen& s) {
 // The files of the directory under the cursor that match the mask, three to a row.
 void update_check_window(AppState& state, TreeScreen& s) {
   s.error_flag = 0;
-  FillCharacters(kCheckRow, 2, 43, 5, 32);
-  FillAttributes(kCheckRow, 2, 43, 5, 0, kWhite);
+  FillCharacters(kCheckRow, 2, kBoxInnerWidth, 5, 32);
+  FillAttributes(kCheckRow, 2, kBoxInnerWidth, 5, 0, kWhite);
   if (s.cursor == s.message_index) {
     FillCharacters(1, 11, 69, 1, 32);
     return;
@@ -203,13 +194,13 @@ void update_check_window(AppState& state, TreeScreen& s) {
   if (result == kSearchPathNotFound) {
     write_at(20, 14, "path not found !!");
     write_at(22, 8, "retry getting tree structure.");
-    FillAttributes(20, 2, 43, 3, 0, kRed);
+    FillAttributes(20, 2, kBoxInnerWidth, 3, 0, kRed);
     return;
   }
   if (s.error_flag != 0) {
     FillCharacters(1, 11, 69, 1, 32);
     write_at(21, 14, "can't disk read !!");
-    FillAttributes(21, 2, 43, 1, 0, kRed);
+    FillAttributes(21, 2, kBoxInnerWidth, 1, 0, kRed);
     return;
   }
   for (int j = 0; j < n; ++j) {
@@ -224,25 +215,84 @@ void scroll_in(const TreeScreen& s, int direction) {
   write_line(s, s.cursor, direction == 2 ? kFirstRow : kLastRow);
 }
 
-void move_up(TreeScreen& s) {
-  if (step_window_up(s)) scroll_in(s, 2);
+enum class Leave { kStay, kUnchanged, kChanged };
+
+// One key as the table's rows see it: what they work on, whether Shift came with it, and its code
+// (which digit, which mask key).
+struct KeyPress {
+  AppState& state;
+  TreeScreen& s;
+  bool shift;
+  uint8_t code;
+};
+
+using TreeKey = KeyRow<KeyPress, Leave>;
+
+Leave line_up(KeyPress& press) {
+  if (step_window_up(press.s)) scroll_in(press.s, 2);
+  return Leave::kStay;
 }
 
-void move_down(TreeScreen& s) {
-  if (step_window_down(s)) scroll_in(s, 1);
+Leave line_down(KeyPress& press) {
+  if (step_window_down(press.s)) scroll_in(press.s, 1);
+  return Leave::kStay;
 }
 
-void page_back(TreeScreen& s) {
-  if (page_window_back(s, kWindowRows)) draw_page(s);
+Leave one_page_back(KeyPress& press) {
+  if (page_window_back(press.s, kWindowRows)) draw_page(press.s);
+  return Leave::kStay;
 }
 
-void page_forward(TreeScreen& s) {
-  if (page_window_forward(s, kWindowRows)) draw_page(s);
+Leave one_page_forward(KeyPress& press) {
+  if (page_window_forward(press.s, kWindowRows)) draw_page(press.s);
+  return Leave::kStay;
+}
+
+Leave take_directory(KeyPress& press) {
+  AppState& state = press.state;
+  const TreeScreen& s = press.s;
+  if (state.current_drive == s.saved_drive && s.tree_path == drive_path(state) &&
+      state.file_mask == s.saved_mask) {
+    return Leave::kUnchanged;
+  }
+  drive_path(state) = s.tree_path;
+  return Leave::kChanged;
+}
+
+Leave leave_as_opened(KeyPress& press) {
+  AppState& state = press.state;
+  state.file_mask = press.s.saved_mask;
+  key_bar(state, 0, 0, state.file_mask);
+  state.current_drive = press.s.saved_drive;
+  return Leave::kUnchanged;
+}
+
+Leave drive_of_digit(KeyPress& press) {
+  if (change_drive(press.state, press.code - '0')) scan(press.state, press.s);
+  return Leave::kStay;
+}
+
+Leave drive_of_entry(KeyPress& press) {
+  if (choose_drive(press.state)) scan(press.state, press.s);
+  return Leave::kStay;
+}
+
+// The file check window follows a new mask at once; the tree itself does not change.
+Leave mask_of_entry(KeyPress& press) {
+  choose_mask(press.state);
+  return Leave::kStay;
+}
+
+Leave remembered_mask(KeyPress& press) {
+  take_remembered_mask(press.state, press.code);
+  return Leave::kStay;
 }
 
 // F: the directory under the cursor goes to the configured filer command; the program ends here
 // and the file list shows that directory from its first line after the restart.
-[[noreturn]] void hand_directory_to_filer(AppState& state, const TreeScreen& s) {
+[[noreturn]] Leave hand_directory_to_filer(KeyPress& press) {
+  AppState& state = press.state;
+  const TreeScreen& s = press.s;
   drive_path(state) = s.tree_path;
   apply_drive_path(state, state.current_drive, s.tree_path);
   std::string command_line = build_host_command(state, 0, state.filer_command, s.tree_path, "");
@@ -252,103 +302,44 @@ void page_forward(TreeScreen& s) {
   end_program(0);
 }
 
-void bar(AppState& state, int level, int command_key, std::string_view mask) {
-  FunctionKeyBar(level, command_key, mask, state.mask_slots, state.trimmed_masks, state.mask_index);
+Leave scan_again(KeyPress& press) {
+  scan(press.state, press.s);
+  return Leave::kStay;
 }
 
-enum class Leave { kStay, kUnchanged, kChanged };
+// The overflow line stands for no directory, nor does the unreadable drive's line.
+bool on_a_directory(const KeyPress& press) {
+  return press.s.cursor != press.s.message_index;
+}
 
-Leave act_on_key(AppState& state, TreeScreen& s, const std::string& key, bool shift) {
+// Enter takes nothing with Shift, after a check listing that failed, or on the overflow line.
+bool directory_can_be_taken(const KeyPress& press) {
+  return !press.shift && press.s.error_flag == 0 && press.s.cursor != kOverflowIndex;
+}
+
+// Keys without a row (Left, Right, Home/Clear, E among them) do nothing. F1-F5 type the command
+// letters, F6-F10 the mask keys.
+constexpr TreeKey kTreeKeys[] = {
+    {OnSpecial(kKeyUp), nullptr, line_up},
+    {OnSpecial(kKeyDown), nullptr, line_down},
+    {OnSpecial(kKeyRollDown), nullptr, one_page_back},
+    {OnSpecial(kKeyRollUp), nullptr, one_page_forward},
+    {OnByte(kKeyEnter), directory_can_be_taken, take_directory},
+    {OnByte(' '), nullptr, line_down},
+    {OnByte(kKeyEscape), nullptr, leave_as_opened},
+    {OnBytes('1', '9'), nullptr, drive_of_digit},
+    {OnLetter('L'), nullptr, drive_of_entry},
+    {OnLetter('M'), nullptr, mask_of_entry},
+    {OnLetter('F'), on_a_directory, hand_directory_to_filer},
+    {OnLetter('T'), nullptr, scan_again},
+    {OnBytes(kFirstMaskKeyCode, kLastMaskKeyCode), nullptr, remembered_mask},
+};
+
+Leave act_on_key(AppState& state, TreeScreen& s, std::string_view key, bool shift) {
   if (key.empty()) return Leave::kStay;
-  bool special = key[0] == 0;
-  int code = static_cast<uint8_t>(special ? key.back() : key[0]);
-  if (special) {
-    switch (code) {
-      case kKeyUp:
-        move_up(s);
-        break;
-      case kKeyDown:
-        move_down(s);
-        break;
-      case kKeyRollDown:
-        page_back(s);
-        break;
-      case kKeyRollUp:
-        page_forward(s);
-        break;
-      default:
-        break;
-    }
-    return Leave::kStay;
-  }
-  switch (code) {
-    case 13:
-      // The overflow line stands for no directory.
-      if (shift || s.error_flag != 0 || s.cursor == kOverflowIndex) return Leave::kStay;
-      if (state.current_drive == s.saved_drive && s.tree_path == drive_path(state) &&
-          state.file_mask == s.saved_mask) {
-        return Leave::kUnchanged;
-      }
-      drive_path(state) = s.tree_path;
-      return Leave::kChanged;
-    case ' ':
-      move_down(s);
-      break;
-    case 27:
-      state.file_mask = s.saved_mask;
-      bar(state, 0, 0, state.file_mask);
-      state.current_drive = s.saved_drive;
-      return Leave::kUnchanged;
-    case 'L':
-    case 'l': {
-      apply_drive_path(state, state.current_drive, drive_path(state));
-      bar(state, 2, 1, "");
-      int chosen = DriveEntry(state.drive_count, state.current_drive, state.line_input_active);
-      bar(state, 2, 0, "");
-      if (chosen == 0) {
-        load_drive_path(state, state.current_drive, drive_path(state));
-        scan(state, s);
-      }
-      break;
-    }
-    case 'M':
-    case 'm':
-      bar(state, 2, 5, "");
-      if (MaskEntry(state.file_mask, state.line_input_active) == 0) {
-        bar(state, 0, 0, state.file_mask);
-      } else {
-        bar(state, 2, 0, "");
-      }
-      break;
-    case 'F':
-    case 'f':
-      if (s.cursor != s.message_index) hand_directory_to_filer(state, s);
-      break;
-    case 'T':
-    case 't':
-      scan(state, s);
-      break;
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-      state.mask_index = code - kMaskKeyCodeOffset;
-      state.file_mask = state.trimmed_masks[state.mask_index];
-      bar(state, 2, 0, state.file_mask);
-      break;
-    default:
-      if (code >= '1' && code <= '9') {
-        apply_drive_path(state, state.current_drive, drive_path(state));
-        int drive = code - '0';
-        if (drive <= state.drive_count) {
-          state.current_drive = drive;
-          load_drive_path(state, drive, drive_path(state));
-          scan(state, s);
-        }
-      }
-      break;
-  }
+  KeyCode code = CodeOfKey(key);
+  KeyPress press{state, s, shift, code.code};
+  if (const TreeKey* row = FindKeyRow(kTreeKeys, code, press)) return row->act(press);
   return Leave::kStay;
 }
 

@@ -86,7 +86,7 @@ class TreeScreenTest : public ::testing::Test {
     // The file list's screen under the tree: a mark in every cell, and the bar on row 25.
     for (int row = 1; row <= 24; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        the_screen().grid.at(row, column).code = 'a' + (row + column) % 26;
+        the_screen().grid.at(row, column).code = static_cast<uint16_t>('a' + (row + column) % 26);
       }
     }
     FunctionKeyBar(1, 0, "", state_.mask_slots, state_.trimmed_masks, state_.mask_index);
@@ -203,6 +203,30 @@ TEST_F(TreeScreenTest, ADoubleByteNameWithTheSecondByte5CIsShownAndTaken) {
   EXPECT_EQ(the_screen().grid.at(10, 42).code, before_.at(10, 42).code);
 }
 
+TEST_F(TreeScreenTest, TheCountTextIsCentredOnTheBoxWithHalvesToEven) {
+  struct Case {
+    int directories;
+    std::string text;
+    int column;  // 1 + (43 - length) / 2
+  } cases[] = {
+      {0, "<1 dir's>", 18},
+      {10, "<11 dir's>", 18},  // 17.5 goes to the even 18
+      {99, "<100 dir's>", 17},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SetUp();
+    for (; made < c.directories; ++made) {
+      std::filesystem::create_directory(first("D" + std::to_string(made)));
+    }
+    start();
+    EXPECT_EQ(run({text("\x1b")}), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    int end = c.column + static_cast<int>(c.text.size());
+    EXPECT_EQ(row_text(shown[0], 2, c.column - 1, end), "\x95" + c.text + "\x95") << c.text;
+  }
+}
+
 TEST_F(TreeScreenTest, EscRestoresDriveAndMask) {
   std::filesystem::create_directories(first("X"));
   std::filesystem::create_directories(second_ + "/OTHER");
@@ -309,7 +333,7 @@ TEST_F(TreeScreenTest, AThousandDirectoriesEndWithTheOverflowLine) {
   EXPECT_EQ(run({special(kKeyDown), text("f"), text("\r"), special(kKeyUp), text("\x1b")}), 0);
   ASSERT_EQ(shown.size(), 5u);
   const ScreenGrid& open = shown[0];
-  EXPECT_EQ(row_text(open, 2, 17, 28), "<1000 dir's>");
+  EXPECT_EQ(row_text(open, 2, 16, 27), "<1000 dir's>");  // 1 + 15.5, the even 16
   EXPECT_EQ(row_text(open, 3, 3, 16), padded("\x86\xC5"
                                              "D0986",
                                              14));

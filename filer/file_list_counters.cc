@@ -30,7 +30,7 @@ std::string shown_path(std::string_view path) {
 
 void write_centred(int row, const std::string& text) {
   if (text.empty()) return;
-  MoveCursor(row, centred_column(static_cast<int>(text.size())));
+  MoveCursor(row, CentredColumn(kFrameInnerWidth, static_cast<int>(text.size())));
   WriteText(text);
 }
 
@@ -51,19 +51,11 @@ std::string free_text(int64_t free_bytes) {
   return "<" + grouped + " bytes free>";
 }
 
-int centred_column(int length) {
-  // 1 + (39 - length) / 2, halves to the even neighbour: work in halves to stay exact.
-  int twice = 2 + (kFrameInnerWidth - length);
-  int column = twice / 2;
-  if (twice % 2 != 0 && column % 2 != 0) ++column;
-  return std::max(column, 1);
-}
-
 void draw_path_row(const AppState& state) {
-  FillCharacters(1, 1, 80, 1, 32);
+  FillCharacters(1, 1, kScreenColumns, 1, 32);
   MoveCursor(1, 1);
   WriteText("[path] " + shown_path(state.drive_paths[state.current_drive]));
-  FillAttributes(1, 1, 80, 1, 8, kCyan);
+  FillAttributes(1, 1, kScreenColumns, 1, 8, kCyan);
 }
 
 void draw_frame_and_counters(const AppState& state, const FileListScreen& screen) {

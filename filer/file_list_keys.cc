@@ -4,12 +4,11 @@
 #include "convert/file_kinds.h"
 #include "convert/tool_command.h"
 #include "filer/directory_tree.h"
+#include "filer/drive_and_mask_keys.h"
 #include "filer/path_helpers.h"
-#include "ui/drive_entry.h"
-#include "ui/function_key_bar.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/main_menu.h"
-#include "ui/mask_entry.h"
 #include "ui/screen_grid.h"
 #include "ui/switch_panel.h"
 
@@ -19,14 +18,6 @@ namespace {
 
 constexpr int kSwitchPanelColumn = 42;
 constexpr int kSwitchPanelRow = 2;
-
-std::string& drive_path(AppState& state) {
-  return state.drive_paths[state.current_drive];
-}
-
-void key_bar(AppState& state, int level, int command_key, std::string_view mask = {}) {
-  FunctionKeyBar(level, command_key, mask, state.mask_slots, state.trimmed_masks, state.mask_index);
-}
 
 std::string fitted(std::string_view text, size_t width) {
   std::string field(text.substr(0, width));
@@ -79,80 +70,173 @@ void enter_directory(AppState& state, FileListScreen& screen) {
   list_files(state, screen);
 }
 
-void change_drive(AppState& state, FileListScreen& screen, int drive) {
-  apply_drive_path(state, state.current_drive, drive_path(state));
-  if (drive > state.drive_count) return;
-  state.current_drive = drive;
-  load_drive_path(state, drive, drive_path(state));
-  list_files(state, screen);
+// One key as the table's rows see it: what they work on, and the key's code (which digit, which
+// mask key).
+struct KeyPress {
+  AppState& state;
+  FileListScreen& screen;
+  HandOverRequest& request;
+  uint8_t code;
+};
+
+using FileListKey = KeyRow<KeyPress, FileListStep>;
+
+// A key that acts as another key does.
+FileListStep act_as(KeyPress& press, KeyCode key);
+
+FileListStep move_by(void (*move)(const AppState&, FileListScreen&), KeyPress& press) {
+  move(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+FileListStep line_up(KeyPress& press) {
+  return move_by(move_up, press);
+}
+FileListStep line_down(KeyPress& press) {
+  return move_by(move_down, press);
+}
+FileListStep one_page_back(KeyPress& press) {
+  return move_by(page_back, press);
+}
+FileListStep one_page_forward(KeyPress& press) {
+  return move_by(page_forward, press);
 }
 
-void choose_drive(AppState& state, FileListScreen& screen) {
-  apply_drive_path(state, state.current_drive, drive_path(state));
-  key_bar(state, 2, 1);
-  int result = DriveEntry(state.drive_count, state.current_drive, state.line_input_active);
-  key_bar(state, 2, 0);
-  if (result != 0) return;
-  load_drive_path(state, state.current_drive, drive_path(state));
-  list_files(state, screen);
-}
-
-void choose_mask(AppState& state, FileListScreen& screen) {
-  key_bar(state, 2, 5);
-  if (MaskEntry(state.file_mask, state.line_input_active) == 0) {
-    key_bar(state, 0, 0, state.file_mask);
-    list_files(state, screen);
-  } else {
-    key_bar(state, 2, 0);
-  }
-}
-
-void take_remembered_mask(AppState& state, FileListScreen& screen, int code) {
-  state.mask_index = code - kMaskKeyCodeOffset;
-  state.file_mask = state.trimmed_masks[state.mask_index];
-  key_bar(state, 2, 0);
-  list_files(state, screen);
-}
-
-FileListStep act_on_special_key(AppState& state, FileListScreen& screen, int code) {
-  switch (code) {
-    case kKeyUp:
-      move_up(state, screen);
-      break;
-    case kKeyDown:
-      move_down(state, screen);
-      break;
-    case kKeyRollDown:
-      page_back(state, screen);
-      break;
-    case kKeyRollUp:
-      page_forward(state, screen);
-      break;
-    case kKeyLeft:
-    case kKeyRight: {
-      int answer = SwitchPanel(1, kSwitchPanelColumn, kSwitchPanelRow, state.switches,
-                               state.merged_name, screen.switch_item, state.line_input_active);
-      if (answer == kPanelQuit) return FileListStep::kQuit;
-      if (answer == kPanelRun) return start_processing(state, screen);
-      break;
-    }
-    case kKeyHome:
-      mark_all_or_none(state, screen);
-      draw_page(state, screen);
-      break;
-    default:
-      break;
-  }
+FileListStep switch_settings(KeyPress& press) {
+  AppState& state = press.state;
+  int answer = SwitchPanel(1, kSwitchPanelColumn, kSwitchPanelRow, state.switches,
+                           state.merged_name, press.screen.switch_item, state.line_input_active);
+  if (answer == kPanelQuit) return FileListStep::kQuit;
+  if (answer == kPanelRun) return start_processing(state, press.screen);
   return FileListStep::kGoOn;
 }
 
-FileListStep act_on_editor_key(AppState& state, FileListScreen& screen, HandOverRequest& request) {
-  if (screen.disk_error != 0 || !is_file_line(screen, screen.cursor) ||
-      state.editor_command.empty()) {
-    return FileListStep::kGoOn;
-  }
-  state.selection.count = 0;
-  return hand_over_command(state, screen, state.editor_command, request);
+FileListStep mark_all(KeyPress& press) {
+  mark_all_or_none(press.state, press.screen);
+  draw_page(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep mark_and_step_down(KeyPress& press) {
+  toggle_mark(press.state, press.screen);
+  return act_as(press, {true, kKeyDown});
+}
+
+FileListStep list_again(KeyPress& press) {
+  list_files(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep into_directory(KeyPress& press) {
+  enter_directory(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep as_editor_key(KeyPress& press) {
+  return act_as(press, {false, 'e'});
+}
+
+FileListStep hand_over_to_return(KeyPress& press) {
+  return hand_over_command(press.state, press.screen, press.state.return_command, press.request);
+}
+
+FileListStep hand_over_to_filer(KeyPress& press) {
+  press.state.selection.count = -1;  // the line under the cursor, whatever it is
+  return hand_over_command(press.state, press.screen, press.state.filer_command, press.request);
+}
+
+FileListStep hand_over_to_editor(KeyPress& press) {
+  press.state.selection.count = 0;  // the cursor file alone
+  return hand_over_command(press.state, press.screen, press.state.editor_command, press.request);
+}
+
+FileListStep main_menu(KeyPress& press) {
+  int answer = MainMenu();
+  if (answer == kMenuQuit) return FileListStep::kQuit;
+  if (answer == kMenuRun) return start_processing(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep to_root(KeyPress& press) {
+  std::string& path = drive_path(press.state);
+  if (path.size() > 3) path.resize(3);
+  return list_again(press);
+}
+
+FileListStep drive_of_digit(KeyPress& press) {
+  if (change_drive(press.state, press.code - '0')) list_files(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep drive_of_entry(KeyPress& press) {
+  if (choose_drive(press.state)) list_files(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep directory_tree(KeyPress& press) {
+  if (run_tree(press.state, 1, 41, kCyan) == 1) list_files(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep mask_of_entry(KeyPress& press) {
+  if (choose_mask(press.state)) list_files(press.state, press.screen);
+  return FileListStep::kGoOn;
+}
+
+FileListStep remembered_mask(KeyPress& press) {
+  take_remembered_mask(press.state, press.code);
+  return list_again(press);
+}
+
+bool shift_held(const KeyPress&) {
+  return ShiftHeld();
+}
+bool disk_unreadable(const KeyPress& press) {
+  return press.screen.disk_error != 0;
+}
+bool disk_readable(const KeyPress& press) {
+  return press.screen.disk_error == 0;
+}
+bool on_directory(const KeyPress& press) {
+  return is_directory_line(press.screen, press.screen.cursor);
+}
+bool filer_possible(const KeyPress& press) {
+  return disk_readable(press) && !press.state.filer_command.empty();
+}
+bool editor_possible(const KeyPress& press) {
+  return disk_readable(press) && is_file_line(press.screen, press.screen.cursor) &&
+         !press.state.editor_command.empty();
+}
+
+// Rows for one key are tried from the top; a key without a row, or whose rows' conditions all
+// fail, does nothing. F1-F5 type the command letters, F6-F10 the mask keys.
+constexpr FileListKey kFileListKeys[] = {
+    {OnSpecial(kKeyUp), nullptr, line_up},
+    {OnSpecial(kKeyDown), nullptr, line_down},
+    {OnSpecial(kKeyRollDown), nullptr, one_page_back},
+    {OnSpecial(kKeyRollUp), nullptr, one_page_forward},
+    {OnSpecial(kKeyLeft), nullptr, switch_settings},
+    {OnSpecial(kKeyRight), nullptr, switch_settings},
+    {OnSpecial(kKeyHome), nullptr, mark_all},
+    {OnByte(kKeyEnter), shift_held, as_editor_key},
+    {OnByte(kKeyEnter), disk_unreadable, list_again},
+    {OnByte(kKeyEnter), on_directory, into_directory},
+    {OnByte(kKeyEnter), nullptr, hand_over_to_return},
+    {OnByte(' '), nullptr, mark_and_step_down},
+    {OnByte(kKeyEscape), nullptr, main_menu},
+    {OnByte('\\'), nullptr, to_root},
+    {OnBytes('1', '9'), nullptr, drive_of_digit},
+    {OnLetter('L'), nullptr, drive_of_entry},
+    {OnLetter('T'), disk_readable, directory_tree},
+    {OnLetter('F'), filer_possible, hand_over_to_filer},
+    {OnLetter('E'), editor_possible, hand_over_to_editor},
+    {OnLetter('M'), nullptr, mask_of_entry},
+    {OnBytes(kFirstMaskKeyCode, kLastMaskKeyCode), nullptr, remembered_mask},
+};
+
+FileListStep act_as(KeyPress& press, KeyCode key) {
+  press.code = key.code;
+  if (const FileListKey* row = FindKeyRow(kFileListKeys, key, press)) return row->act(press);
+  return FileListStep::kGoOn;
 }
 
 }  // namespace
@@ -166,66 +250,8 @@ std::string entry_name_field(std::string_view name) {
 FileListStep act_on_key(AppState& state, FileListScreen& screen, std::string_view key,
                         HandOverRequest& request) {
   if (key.empty()) return FileListStep::kGoOn;
-  if (key[0] == '\0') {
-    return act_on_special_key(state, screen, static_cast<uint8_t>(key.back()));
-  }
-  int code = static_cast<uint8_t>(key[0]);
-  switch (code) {
-    case 13:
-      if (ShiftHeld()) return act_on_editor_key(state, screen, request);
-      if (screen.disk_error != 0) {
-        list_files(state, screen);
-      } else if (is_directory_line(screen, screen.cursor)) {
-        enter_directory(state, screen);
-      } else {
-        return hand_over_command(state, screen, state.return_command, request);
-      }
-      break;
-    case ' ':
-      toggle_mark(state, screen);
-      move_down(state, screen);
-      break;
-    case 27: {
-      int answer = MainMenu();
-      if (answer == kMenuQuit) return FileListStep::kQuit;
-      if (answer == kMenuRun) return start_processing(state, screen);
-      break;
-    }
-    case '\\': {
-      std::string& path = drive_path(state);
-      if (path.size() > 3) path.resize(3);
-      list_files(state, screen);
-      break;
-    }
-    case 'L':
-    case 'l':
-      choose_drive(state, screen);
-      break;
-    case 'T':
-    case 't':
-      if (screen.disk_error == 0 && run_tree(state, 1, 41, kCyan) == 1) list_files(state, screen);
-      break;
-    case 'F':
-    case 'f':
-      if (screen.disk_error != 0 || state.filer_command.empty()) break;
-      state.selection.count = -1;
-      return hand_over_command(state, screen, state.filer_command, request);
-    case 'E':
-    case 'e':
-      return act_on_editor_key(state, screen, request);
-    case 'M':
-    case 'm':
-      choose_mask(state, screen);
-      break;
-    default:
-      if (code >= '1' && code <= '9') {
-        change_drive(state, screen, code - '0');
-      } else if (code >= 38 && code <= 42) {
-        take_remembered_mask(state, screen, code);
-      }
-      break;
-  }
-  return FileListStep::kGoOn;
+  KeyPress press{state, screen, request, 0};
+  return act_as(press, CodeOfKey(key));
 }
 
 }  // namespace quon

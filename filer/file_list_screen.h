@@ -73,10 +73,9 @@ void toggle_mark(AppState& state, FileListScreen& screen);  // the cursor line, 
 void mark_all_or_none(AppState& state, FileListScreen& screen);
 void clear_marks(AppState& state, FileListScreen& screen);
 
-// The counter texts of the frame, and where a text is centred on a frame row.
+// The counter texts of the frame (centred on its rows with CentredColumn).
 std::string count_text(int shown_count);
 std::string free_text(int64_t free_bytes);  // empty when the drive cannot be asked (negative)
-int centred_column(int length);
 // Row 1 with the path, then the frame with the count and free texts (empty after a disk error).
 void draw_path_row(const AppState& state);
 void draw_frame_and_counters(const AppState& state, const FileListScreen& screen);

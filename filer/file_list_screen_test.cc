@@ -10,6 +10,7 @@
 #include "tests/support/grid_text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_keys.h"
+#include "ui/text_output.h"
 
 namespace quon {
 
@@ -180,12 +181,9 @@ TEST(FileListCountersTest, FreeSpaceIsGroupedByThousands) {
   }
 }
 
-TEST(FileListCountersTest, TextsAreCentredWithHalvesToEven) {
+TEST(FileListCountersTest, CountTextNamesTheFiles) {
   EXPECT_EQ(count_text(9), "<9 files>");
-  EXPECT_EQ(centred_column(9), 16);
-  EXPECT_EQ(centred_column(10), 16);  // 15.5 goes to the even 16
-  EXPECT_EQ(centred_column(11), 15);
-  EXPECT_EQ(centred_column(12), 14);  // 14.5 goes to the even 14
+  EXPECT_EQ(count_text(750), "<750 files>");
 }
 
 TEST(FileListCountersTest, TheFrameCarriesBothTextsCentredInCyan) {
@@ -216,7 +214,7 @@ TEST(FileListCountersTest, TheFrameCarriesBothTextsCentredInCyan) {
   }
   ASSERT_FALSE(digits.empty());
   EXPECT_EQ(free_text(std::stoll(digits)), free);  // digits grouped by threes, the words after
-  EXPECT_EQ(static_cast<int>(open) + 1, centred_column(static_cast<int>(free.size())));
+  EXPECT_EQ(static_cast<int>(open) + 1, CentredColumn(39, static_cast<int>(free.size())));
   EXPECT_LT(std::llabs(std::stoll(digits) - dos_free_space(state.machine, 3)), 1LL << 30);
   EXPECT_EQ(grid_text(24, 1, 1), "\x9E");
   EXPECT_EQ(attribute_at(2, 16), kPlainCyan);

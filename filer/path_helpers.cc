@@ -8,7 +8,7 @@ namespace quon {
 
 void read_drive_info(AppState& state) {
   state.current_drive = state.machine.current_drive;
-  state.drive_count = std::min<int16_t>(state.machine.drive_count, 26);
+  state.drive_count = std::min(state.machine.drive_count, 26);
 }
 
 void load_drive_path(const AppState& state, int drive, std::string& entry) {

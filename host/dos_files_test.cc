@@ -68,20 +68,20 @@ TEST_F(DosFiles, DeleteRemovesExactlyTheFileTheViewNames) {
 
 TEST_F(DosFiles, DeleteRefusesFilesTheUserMayNotWrite) {
   UnprivilegedRun run = run_unprivileged([] {
-    ScratchDirectory t;
-    chmod(t.file("locked.mid").c_str(), 0444);
-    t.file("Locked Dir/in.mid");
-    t.file("Locked Dir/other.mid");
-    chmod((t / "Locked Dir").c_str(), 0555);
-    DosMachine machine;
+    ScratchDirectory scratch;
+    chmod(scratch.file("locked.mid").c_str(), 0444);
+    scratch.file("Locked Dir/in.mid");
+    scratch.file("Locked Dir/other.mid");
+    chmod((scratch / "Locked Dir").c_str(), 0555);
+    DosMachine own_machine;
     std::string error;
-    std::string setting = "C=" + t.path();
-    return start_dos_machine(machine, setting.c_str(), t.path(), error) == 0 &&
-           dos_delete_file(machine, "LOCKED.MID") == 5 &&
-           dos_delete_file(machine, "LOCKED~1\\IN.MID") == 5 &&
-           dos_delete_matching(machine, "*.MID") == 5 &&
-           dos_delete_matching(machine, "LOCKED~1\\*.*") == 5 && names_in(t.path()).size() == 2 &&
-           names_in(t / "Locked Dir").size() == 2;
+    std::string setting = "C=" + scratch.path();
+    return start_dos_machine(own_machine, setting.c_str(), scratch.path(), error) == 0 &&
+           dos_delete_file(own_machine, "LOCKED.MID") == 5 &&
+           dos_delete_file(own_machine, "LOCKED~1\\IN.MID") == 5 &&
+           dos_delete_matching(own_machine, "*.MID") == 5 &&
+           dos_delete_matching(own_machine, "LOCKED~1\\*.*") == 5 &&
+           names_in(scratch.path()).size() == 2 && names_in(scratch / "Locked Dir").size() == 2;
   });
   if (run == UnprivilegedRun::kNotPossible) GTEST_SKIP() << "cannot run as an ordinary user";
   EXPECT_EQ(run, UnprivilegedRun::kPassed);

@@ -64,7 +64,8 @@ struct DosEntry {
   std::tm modified{};  // local time
 };
 
-// Sets up the drives from a QUON_DRIVES value (null or empty: "C=/") and makes the drive that
+// Sets up the drives from a QUON_DRIVES value (null, empty or only separators: C=/ and the user's
+// home as D:, C=/ alone when the home is "/" or unknown) and makes the drive that
 // holds `host_cwd` current, with that directory as its current directory (the deepest mount
 // wins; no mount holds it: the lowest mounted letter at its root). Returns 0, or 1 with a message
 // in `error` for a malformed setting. Does not change the process's working directory.

@@ -64,7 +64,8 @@ TEST_F(DosTextChecked, TheBlockReaderGivesTheLinesOfThePlainReader) {
       "a\r\n\x1A",
       "a\r\n\x1A\r\n",
       "\x1A",
-      "a\r\nb\rc\x1A" "d\r\n",
+      "a\r\nb\rc\x1A"
+      "d\r\n",
       std::string(block - 2, 'a') + "\r\n" + "next\r\n",
       std::string(block - 1, 'a') + "\r\n" + "next\r\n",
       std::string(block, 'a') + "\r\n" + "next",

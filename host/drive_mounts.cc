@@ -3,6 +3,7 @@
 
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
+#include "host/user_home.h"
 
 namespace quon {
 
@@ -55,7 +56,12 @@ int start_dos_machine(DosMachine& machine, const char* drives_setting, const std
   if (read_drive_setting(setting, mounts, error) != 0) return 1;
   bool any = false;
   for (const std::string& mount : mounts) any = any || !mount.empty();
-  if (!any) mounts[3] = "/";  // unset or empty: C=/
+  if (!any) {
+    // The tree of a drive stops at its 1000th directory, which on a Linux root comes long
+    // before /home: the user's own files get a drive of their own.
+    mounts[3] = "/";
+    if (std::string home = user_home_directory(); home != "/" && !home.empty()) mounts[4] = home;
+  }
 
   machine = DosMachine{};
   machine.mounts = mounts;

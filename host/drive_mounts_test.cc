@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "host/dos_machine.h"
+#include "tests/support/environment_guard.h"
 #include "tests/support/scratch_directory.h"
 
 namespace quon {
@@ -25,9 +27,6 @@ TEST(DriveSetting, ReadsLettersAndHostPaths) {
     std::map<int, std::string> mounts;
     int drive_count;
   } cases[] = {
-      {nullptr, {{3, "/"}}, 3},
-      {"", {{3, "/"}}, 3},
-      {";", {{3, "/"}}, 3},
       {"C=/", {{3, "/"}}, 3},
       {"c=/;d=/home/me/midi/", {{3, "/"}, {4, "/home/me/midi"}}, 4},
       {"A=/mnt//floppy//;Z=/tmp", {{1, "/mnt/floppy"}, {26, "/tmp"}}, 26},
@@ -42,6 +41,68 @@ TEST(DriveSetting, ReadsLettersAndHostPaths) {
     EXPECT_EQ(machine.drive_count, c.drive_count) << c.setting;
     EXPECT_EQ(error, "");
   }
+}
+
+TEST(DriveSetting, UnsetMountsTheRootAndTheUsersHome) {
+  struct Case {
+    const char* setting;
+    const char* home;
+    std::map<int, std::string> mounts;
+    int drive_count;
+  } cases[] = {
+      {nullptr, "/home/me", {{3, "/"}, {4, "/home/me"}}, 4},
+      {"", "/home/me/", {{3, "/"}, {4, "/home/me"}}, 4},
+      {";", "/home//me", {{3, "/"}, {4, "/home/me"}}, 4},
+      {nullptr, "/home/a;b=c", {{3, "/"}, {4, "/home/a;b=c"}}, 4},  // not read as a setting
+      {nullptr, "/", {{3, "/"}}, 3},
+      {nullptr, "//", {{3, "/"}}, 3},
+      // A set setting is all there is.
+      {"E=/srv", "/home/me", {{5, "/srv"}}, 5},
+  };
+  for (const Case& c : cases) {
+    EnvironmentGuard environment;
+    environment.set("HOME", c.home);
+    DosMachine machine;
+    std::string error;
+    ASSERT_EQ(start_dos_machine(machine, c.setting, "/", error), 0) << c.home << error;
+    EXPECT_EQ(mounts_of(machine), c.mounts) << c.home;
+    EXPECT_EQ(machine.drive_count, c.drive_count) << c.home;
+  }
+}
+
+TEST(DriveSetting, AHomeOfTheUserDatabaseWhenHomeIsNoPath) {
+  // HOME unset or relative falls back to the password database; the drives then hold C=/ and
+  // D= that entry, or C=/ alone where the entry is "/" (as it can be for a daemon).
+  std::string from_database;
+  if (const passwd* user = getpwuid(getuid()); user != nullptr) from_database = user->pw_dir;
+  for (const char* home : {static_cast<const char*>(nullptr), "relative/home"}) {
+    EnvironmentGuard environment;
+    if (home == nullptr) {
+      environment.unset("HOME");
+    } else {
+      environment.set("HOME", home);
+    }
+    DosMachine machine;
+    std::string error;
+    ASSERT_EQ(start_dos_machine(machine, nullptr, "/", error), 0) << error;
+    std::map<int, std::string> expected = {{3, "/"}};
+    if (!from_database.empty() && from_database[0] == '/' && from_database != "/") {
+      expected[4] = std::filesystem::path(from_database).lexically_normal().string();
+    }
+    EXPECT_EQ(mounts_of(machine), expected) << (home ? home : "unset");
+  }
+}
+
+TEST(StartDrive, UnderTheDefaultTheHomesDirectoriesAreOnD) {
+  ScratchDirectory t;
+  t.directory("songs");
+  EnvironmentGuard environment;
+  environment.set("HOME", t.path());
+  DosMachine machine;
+  std::string error;
+  ASSERT_EQ(start_dos_machine(machine, nullptr, t / "songs", error), 0) << error;
+  EXPECT_EQ(machine.current_drive, 4);
+  EXPECT_EQ(machine.current_dirs[4], "\\SONGS\\");
 }
 
 TEST(DriveSetting, NamesTheItemThatIsMalformed) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/sjis.h"
 #include "base/find_char.h"
+#include "base/sjis.h"
 
 namespace quon {
 

@@ -3,8 +3,9 @@
 # is resolved as the compiler would (beside the including file first, then from the repository
 # root), and the folder it lands in must be one that the including file may use.
 #   - A library file of a layer folder (base/ ... system/) or of tools/companion may use the
-#     folders below it in the table here, which is the design (docs/architecture.md); a header is
-#     held to it even when only files of higher layers include it.
+#     folders that the build declares for it (the layers' CMake lines, drawn in
+#     docs/architecture.md); a header is held to it even when only files of higher layers
+#     include it.
 #   - Tests, fuzzers, mains and benchmarks, and everything in tests/, bench/ and the other tools,
 #     may use what their CMake target links: the folders on its include path in the build (a
 #     header: what the compiled files of its folder see; a test header of a layer folder: the
@@ -18,20 +19,14 @@ build=$(cd "${1:-$root/build}" && pwd -P)
 database=$build/compile_commands.json
 [ -f "$database" ] || { echo "check-layers: no $database (configure the build first)" >&2; exit 2; }
 
-# What each library may use besides itself: the layers, bottom up, and the companion.
-declare -A design=(
-  [base]=""
-  [host]="base"
-  [ui]="base"
-  [terminal]="ui base"
-  [core]="host ui base"
-  [convert]="core host base"
-  [merge]="convert core host base"
-  [filer]="convert core host ui base"
-  [system]="filer merge convert terminal core host ui base"
-  [tools/companion]="host base"
-  [tests/support]="host ui base"
-)
+# What each library may use besides itself, as the build declares it (quon_layer and
+# quon_record_layer in CMakeLists.txt write the table at configure time).
+design_table=$build/layers/design.txt
+[ -f "$design_table" ] || { echo "check-layers: no $design_table (configure the build again)" >&2; exit 2; }
+declare -A design=()
+while IFS=: read -r unit uses; do
+  [ -n "$unit" ] && design[$unit]=$uses
+done <"$design_table"
 
 # The folder a repository path belongs to: the layer, or the first two parts below tools/,
 # tests/ and bench/.

@@ -27,4 +27,6 @@ done
 
 cd "$demo"
 export LANG=${LANG:-C.UTF-8}
+# The build's own quon.cfg, before one of the user's in ~/.config/quon.
+export QUON_HOME=$build/bin
 exec "$build/bin/quon" "$@"

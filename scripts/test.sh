@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds quon and runs every test: the check of the layers' includes, the unit and whole-program
-# tests in a normal build and in an AddressSanitizer + UBSan build, then each fuzzer for a bounded
-# time.
+# Builds quon and runs every test: the check of the sources' format, the check of the layers'
+# includes, the unit and whole-program tests in a normal build and in an AddressSanitizer + UBSan
+# build (both with every warning an error), then each fuzzer for a bounded time.
 #   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer; JOBS=4 builds with four jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +16,11 @@ configure() {  # build-dir, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+echo "== format"
+scripts/check-format.sh
+
 echo "== normal build"
-configure build
+configure build -DQUON_WERROR=ON
 cmake --build build -j "$jobs"
 echo "== layers"
 scripts/check-layers.sh build
@@ -28,8 +31,31 @@ if ldd build/bin/quon | grep -i curses; then
 fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== manual pages"
+# Every page of share/man renders without a warning in both formatters.
+lint_failed=0
+for page in share/man/*.[1-9]; do
+  warnings=$( { groff -ww -man -z "$page" 2>&1; mandoc -Tlint -W warning "$page" 2>&1; } || true)
+  if [ -n "$warnings" ]; then
+    echo "$warnings"
+    lint_failed=1
+  fi
+done
+[ "$lint_failed" -eq 0 ] || exit 1
+
+echo "== Debian package"
+rm -rf build/package
+(cd build && cpack -G DEB -B package >/dev/null)
+deb=$(ls build/package/*.deb)
+dpkg-deb -c "$deb" | tee build/package/contents.txt
+for place in /usr/bin/quon /usr/bin/quon-merge /usr/bin/slgc /usr/libexec/quon/quon-system \
+  /usr/share/quon/quon.cfg /usr/share/man/man1/quon.1 /usr/share/man/man5/quon.cfg.5 \
+  /usr/share/bash-completion/completions/slgc; do
+  grep -q -- " \.$place\$" build/package/contents.txt || { echo "$deb lacks $place"; exit 1; }
+done
+
 echo "== AddressSanitizer + UBSan build"
-configure build-asan -DQUON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+configure build-asan -DQUON_SANITIZE=ON -DQUON_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -254,7 +254,7 @@ bool next_terminal_key(HostKey& key, int timeout_ms) {
     if (status == ERR) return false;
     switch (translate_key(g_terminal.keys, status, input, key)) {
       case kKeyTaken:
-        if (status == OK && input == 27 && drop_unknown_sequence()) break;
+        if (status == OK && input == kKeyEscape && drop_unknown_sequence()) break;
         return true;
       case kTerminalResized:
         // ncurses has taken the new size; everything is drawn again.

@@ -24,6 +24,10 @@ HostKey bytes(std::string text, bool shift = false) {
   return key;
 }
 
+HostKey control(ControlKey code) {
+  return bytes(std::string(1, static_cast<char>(code)));
+}
+
 // The keys that ncurses names with a code of its own.
 struct NamedKey {
   int code;
@@ -171,19 +175,19 @@ bool control_key(wint_t input, HostKey& key) {
     case 3:  // Ctrl+C: the terminal is raw, so it arrives as a byte and plays Stop
       key = special(kKeyStop);
       return true;
-    case 8:
+    case kKeyBackspace:
     case 0x7F:  // most terminals send DEL for Backspace
-      key = bytes("\x08");
+      key = control(kKeyBackspace);
       return true;
-    case 9:
-      key = bytes("\x09");
+    case kKeyTab:
+      key = control(kKeyTab);
       return true;
-    case 10:
-    case 13:
-      key = bytes("\x0D");
+    case '\n':
+    case kKeyEnter:
+      key = control(kKeyEnter);
       return true;
-    case 27:
-      key = bytes("\x1B");
+    case kKeyEscape:
+      key = control(kKeyEscape);
       return true;
     default:
       return false;

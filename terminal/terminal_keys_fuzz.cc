@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HostKey key;
     if (translate_key(terminal.map, status, input, key) == kKeyTaken) {
       check_key(key);
-      if (status == OK && input == 27) drop_unknown_sequence();
+      if (status == OK && input == kKeyEscape) drop_unknown_sequence();
     }
   }
   // Nothing of this input may reach the next one: what ncurses holds, and what it left unread

@@ -12,7 +12,7 @@ namespace {
 // The coloured part of a label; the seventh cell of a slot is the gap to the next one. Five slots
 // of 7 with a margin of 3 centre each group in its half of the row (columns 4 and 44).
 constexpr int kLabelWidth = 6;
-constexpr int kBarRow = 25;
+constexpr int kBarRow = kScreenRows;
 
 constexpr const char* kCommandLabels[6] = {"",        "Logdsk ", " Tree  ",
                                            "Filer  ", "Editor ", " Mask  "};

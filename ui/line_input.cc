@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/sjis.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"
@@ -57,145 +58,190 @@ void show_cursor_for(Mode mode) {
   }
 }
 
+// One call's editing: the field, the cursor's column, and what the next redraw writes.
+struct Editing {
+  Field field;
+  int column = 0;
+  int width = 0;
+  bool up_down_ends = false;
+  int cursor = 0;
+  Mode mode = kInsert;
+  bool redraw = true;
+  int trailing_blanks = 0;
+  bool ended = false;
+  // Taken as the key came: the key string, the text bytes before the cursor, and the bytes the
+  // screen shows.
+  std::string_view key;  // valid while the key is acted on
+  size_t before = 0;
+  size_t shown = 0;
+
+  void cursor_to_end() { cursor = column + static_cast<int>(field.text.size()); }
+};
+
+void move_right(Editing& e) {
+  if (e.field.text.size() <= e.before) return;
+  if (ShiftHeld()) {
+    e.cursor_to_end();
+  } else {
+    e.cursor += e.field.class_at(e.before + 1) == '0' ? 1 : 2;
+  }
+}
+
+void move_left(Editing& e) {
+  if (e.before == 0) return;
+  if (ShiftHeld()) {
+    e.cursor = e.column;
+  } else {
+    e.cursor -= e.field.class_at(e.before) == '0' ? 1 : 2;
+  }
+}
+
+void end_editing(Editing& e) {
+  e.ended = true;
+}
+
+void switch_mode(Editing& e) {
+  e.mode = e.mode == kInsert ? kOverwrite : kInsert;
+  show_cursor_for(e.mode);
+}
+
+void delete_under_cursor(Editing& e) {
+  if (e.field.text.empty() || e.field.text.size() <= e.before) return;
+  size_t d = e.field.class_at(e.before + 1) == '1' ? 3 : 2;
+  e.field.splice(e.before, "", "", d);
+  e.trailing_blanks = static_cast<int>(d);  // wipes what the shorter text no longer covers
+  e.redraw = true;
+}
+
+void delete_before_cursor(Editing& e) {
+  if (e.field.text.empty() || e.before == 0) return;
+  size_t d = e.field.class_at(e.before) == '2' ? 2 : 1;
+  e.field.splice(e.before - d, "", "", d + 1);
+  e.cursor -= static_cast<int>(d);
+  e.trailing_blanks = static_cast<int>(1 + d);
+  e.redraw = true;
+}
+
+// The typed bytes go in at the cursor in place of the old text's bytes before + 1 .. before +
+// d - 1 (none for d = 1), and the cursor moves over them; a text grown past the width is cut
+// there. True when it was cut.
+bool put_typed(Editing& e, std::string_view bytes, std::string_view marks, size_t d, int advance) {
+  e.field.splice(e.before, bytes, marks, d);
+  e.cursor += advance;
+  e.redraw = true;
+  if (!e.field.cut_to(static_cast<size_t>(e.width))) return false;
+  e.trailing_blanks = blanks_after_cut(e.shown, e.field.text.size());
+  return true;
+}
+
+void type_single_byte(Editing& e) {
+  std::string bytes(e.key);
+  std::string_view marks = "0";
+  size_t d = 1;
+  if (e.mode == kOverwrite) {
+    if (e.field.class_at(e.before + 1) == '1') {
+      // A double-byte character under the cursor becomes the new one and a blank.
+      d = 3;
+      bytes += ' ';
+      marks = "00";
+    } else {
+      d = 2;
+    }
+  }
+  if (put_typed(e, bytes, marks, d, 1) && e.field.text.size() < e.before + 1) e.cursor_to_end();
+}
+
+// A double-byte character from the input method.
+void type_double_byte(Editing& e) {
+  std::string bytes(e.key);
+  std::string_view marks = "12";
+  size_t d = 1;
+  if (e.mode == kOverwrite) {
+    if (e.field.class_at(e.before + 1) == '1') {
+      d = 3;
+    } else if (e.field.class_at(e.before + 2) == '1') {
+      // A single byte followed by a double-byte character: both go, and a blank keeps the text
+      // behind them in its columns.
+      d = 4;
+      bytes += ' ';
+      marks = "120";
+    } else {
+      d = 3;
+    }
+  }
+  if (put_typed(e, bytes, marks, d, 2)) e.cursor_to_end();
+}
+
+bool up_down_may_end(const Editing& e) {
+  return e.up_down_ends;
+}
+
+using LineInputKey = KeyRow<Editing, void>;
+
+constexpr LineInputKey kLineInputKeys[] = {
+    {OnSpecial(kKeyRight), nullptr, move_right},
+    {OnSpecial(kKeyLeft), nullptr, move_left},
+    {OnSpecial(kKeyUp), up_down_may_end, end_editing},
+    {OnSpecial(kKeyDown), up_down_may_end, end_editing},
+    {OnSpecial(kKeyInsert), nullptr, switch_mode},
+    {OnSpecial(kKeyDelete), nullptr, delete_under_cursor},
+    {OnByte(kKeyBackspace), nullptr, delete_before_cursor},
+    {OnByte(kKeyEscape), nullptr, end_editing},
+    {OnByte(kKeyEnter), nullptr, end_editing},
+    {OnBytes(0, 255), nullptr, type_single_byte},  // every other byte, control codes too
+};
+
+// Acts on the key string and hands back its code as the last key. Only a two-byte string that
+// starts with 0 is a special key here: a lone byte 0 is typed like any other.
+void act_on_key(Editing& e, int& last_key) {
+  if (e.key.size() > 2) return;  // a function key's definition is not typed
+  bool special = e.key.size() == 2 && e.key[0] == '\0';
+  KeyCode code{special, static_cast<uint8_t>(special ? e.key[1] : e.key[0])};
+  last_key = code.code;
+  if (e.key.size() == 2 && !special) {
+    type_double_byte(e);
+  } else if (const LineInputKey* row = FindKeyRow(kLineInputKeys, code, e)) {
+    row->act(e);
+  }
+}
+
 }  // namespace
 
 int LineInput(int column, int row, int width, bool up_down_ends, int colour, std::string& text,
               bool& line_input_active) {
-  Field field{text, byte_class_map(text)};
-  int cursor = column + static_cast<int>(field.text.size());
-  Mode mode = kInsert;
-  bool redraw = true;
-  int trailing_blanks = 0;
+  Editing e;
+  e.field = Field{text, byte_class_map(text)};
+  e.column = column;
+  e.width = width;
+  e.up_down_ends = up_down_ends;
+  e.cursor_to_end();
   int last_key = 0;
   line_input_active = true;
-  show_cursor_for(mode);
+  show_cursor_for(e.mode);
 
-  for (bool editing = true; editing;) {
+  while (!e.ended) {
     MoveCursor(row, column);
-    if (redraw) {
-      WriteText(field.text);
-      WriteSpaces(trailing_blanks);
-      redraw = false;
+    if (e.redraw) {
+      WriteText(e.field.text);
+      WriteSpaces(e.trailing_blanks);
+      e.redraw = false;
       FillAttributes(row, column, width, 1, kReverseBit, colour);
     }
-    MoveCursor(row, cursor);
+    MoveCursor(row, e.cursor);
     std::string key = WaitKey();
-    size_t p = static_cast<size_t>(cursor - column);  // text bytes before the cursor
-    const size_t shown = field.text.size();           // what the screen shows now
-    trailing_blanks = 0;
-
     if (key.empty()) {
       // No key can ever come (no keyboard at all): leave as Esc would rather than wait for ever.
-      last_key = kLineInputEscape;
+      last_key = kKeyEscape;
       break;
     }
-    const uint8_t first = static_cast<uint8_t>(key[0]);
-    if (key.size() == 2 && first == 0) {
-      last_key = static_cast<uint8_t>(key[1]);
-      switch (last_key) {
-        case kKeyRight:
-          if (field.text.size() > p) {
-            if (ShiftHeld()) {
-              cursor = column + static_cast<int>(field.text.size());
-            } else {
-              cursor += field.class_at(p + 1) == '0' ? 1 : 2;
-            }
-          }
-          break;
-        case kKeyLeft:
-          if (p > 0) {
-            if (ShiftHeld()) {
-              cursor = column;
-            } else {
-              cursor -= field.class_at(p) == '0' ? 1 : 2;
-            }
-          }
-          break;
-        case kKeyUp:
-        case kKeyDown:
-          if (up_down_ends) editing = false;
-          break;
-        case kKeyInsert:
-          mode = mode == kInsert ? kOverwrite : kInsert;
-          show_cursor_for(mode);
-          break;
-        case kKeyDelete:
-          if (!field.text.empty() && field.text.size() > p) {
-            size_t d = field.class_at(p + 1) == '1' ? 3 : 2;
-            field.splice(p, "", "", d);
-            trailing_blanks = static_cast<int>(d);  // wipes what the shorter text no longer covers
-            redraw = true;
-          }
-          break;
-        default:
-          break;
-      }
-    } else if (key.size() == 2) {
-      // A double-byte character from the input method.
-      last_key = first;
-      std::string_view marks = "12";
-      std::string_view filler;
-      size_t d = 1;
-      if (mode == kOverwrite) {
-        if (field.class_at(p + 1) == '1') {
-          d = 3;
-        } else if (field.class_at(p + 2) == '1') {
-          // A single byte followed by a double-byte character: both go, and a blank keeps the
-          // text behind them in its columns.
-          d = 4;
-          filler = " ";
-          marks = "120";
-        } else {
-          d = 3;
-        }
-      }
-      field.splice(p, std::string(key) + std::string(filler), marks, d);
-      cursor += 2;
-      redraw = true;
-      if (field.cut_to(static_cast<size_t>(width))) {
-        cursor = column + static_cast<int>(field.text.size());
-        trailing_blanks = blanks_after_cut(shown, field.text.size());
-      }
-    } else if (key.size() == 1) {
-      last_key = first;
-      if (first == 8) {
-        if (!field.text.empty() && p > 0) {
-          size_t d = field.class_at(p) == '2' ? 2 : 1;
-          field.splice(p - d, "", "", d + 1);
-          cursor -= static_cast<int>(d);
-          trailing_blanks = static_cast<int>(1 + d);
-          redraw = true;
-        }
-      } else if (first == kLineInputEscape || first == kLineInputEnter) {
-        editing = false;
-      } else {
-        // Every other byte, control codes included, is typed into the text.
-        std::string_view marks = "0";
-        std::string_view filler;
-        size_t d = 1;
-        if (mode == kOverwrite) {
-          if (field.class_at(p + 1) == '1') {
-            // A double-byte character under the cursor becomes the new one and a blank.
-            d = 3;
-            filler = " ";
-            marks = "00";
-          } else {
-            d = 2;
-          }
-        }
-        field.splice(p, key + std::string(filler), marks, d);
-        cursor += 1;
-        redraw = true;
-        if (field.cut_to(static_cast<size_t>(width))) {
-          if (field.text.size() < p + 1) cursor = column + static_cast<int>(field.text.size());
-          trailing_blanks = blanks_after_cut(shown, field.text.size());
-        }
-      }
-    }
-    // Longer key strings (a function key's definition) are not typed.
+    e.key = key;
+    e.before = static_cast<size_t>(e.cursor - column);
+    e.shown = e.field.text.size();
+    e.trailing_blanks = 0;
+    act_on_key(e, last_key);
   }
 
-  text = field.text;
+  text = e.field.text;
   line_input_active = false;
   SetCursor(false);
   return last_key;

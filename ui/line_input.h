@@ -17,14 +17,16 @@
 
 #include <string>
 
+#include "ui/screen.h"
+
 namespace quon {
 
 // Keys that end a line input, as LineInput returns them.
 enum LineInputEnd : int {
-  kLineInputEnter = 13,
-  kLineInputEscape = 27,
-  kLineInputUp = 72,
-  kLineInputDown = 80,
+  kLineInputEnter = kKeyEnter,
+  kLineInputEscape = kKeyEscape,
+  kLineInputUp = kKeyUp,
+  kLineInputDown = kKeyDown,
 };
 
 int LineInput(int column, int row, int width, bool up_down_ends, int colour, std::string& text,

@@ -47,7 +47,7 @@ int MainMenu() {
     std::string key = WaitKey();
     // Only the last byte counts, so the letters H and P move the selection like Up and Down. No
     // key at all (no keyboard) leaves as Esc does.
-    uint8_t code = key.empty() ? 27 : static_cast<uint8_t>(key.back());
+    uint8_t code = key.empty() ? uint8_t{kKeyEscape} : static_cast<uint8_t>(key.back());
     FillAttributes(kFirstItemRow + selection, kTextColumn + 2, 14, 1, 0, kYellow);
     switch (code) {
       case kKeyUp:
@@ -56,7 +56,7 @@ int MainMenu() {
       case kKeyDown:
         selection = (selection + 1) % kItemCount;
         break;
-      case 13:
+      case kKeyEnter:
         if (selection == 2) {
           // The program ends: the caller does that, on a cleared screen.
           ClearText();
@@ -65,7 +65,7 @@ int MainMenu() {
         answer = selection == 1 ? kMenuRun : kMenuContinue;
         choosing = false;
         break;
-      case 27:
+      case kKeyEscape:
         answer = kMenuContinue;
         choosing = false;
         break;

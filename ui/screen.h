@@ -95,6 +95,14 @@ enum SpecialKey : uint8_t {
   kKeyDelete = 83,
 };
 
+// The one-byte key strings of the control keys.
+enum ControlKey : uint8_t {
+  kKeyBackspace = 8,
+  kKeyTab = 9,
+  kKeyEnter = 13,
+  kKeyEscape = 27,
+};
+
 // A key trap: when its key arrives while the trap is enabled, the handler runs in place of the
 // key; while it is defined but disabled, its key is dropped.
 struct KeyTrap {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kInnerWidth = 37;
 constexpr int kNameWidth = 8;
-constexpr int kBarRow = 25;
+constexpr int kBarRow = kScreenRows;
 
 // The switches' labels in the order of the set; each is followed by the value and " ]".
 constexpr const char* kLabels[kSwitchCount] = {
@@ -135,8 +135,8 @@ int edit(int column, int row, SwitchSet& switches, std::string& merged_name, int
           WriteText(value_text(value));
         }
         break;
-      case 13:
-      case 27:
+      case kKeyEnter:
+      case kKeyEscape:
         switch (MainMenu()) {
           case kMenuRun:
             answer = kPanelRun;

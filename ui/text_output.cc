@@ -129,4 +129,12 @@ void SetTextDisplay(bool on) {
   text().display_on = on;
 }
 
+int CentredColumn(int room, int length) {
+  int twice = 2 + room - length;  // the column in halves, to stay exact
+  if (twice < 2) return 1;
+  int column = twice / 2;
+  if (twice % 2 != 0 && column % 2 != 0) ++column;
+  return column;
+}
+
 }  // namespace quon

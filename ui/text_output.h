@@ -39,4 +39,8 @@ int CursorColumn();
 // Shows or blanks the whole text layer; the grid is not changed.
 void SetTextDisplay(bool on);
 
+// The column where a text of `length` cells starts centred in the `room` cells from column 1:
+// 1 + (room - length) / 2, halves to the even neighbour; never left of column 1.
+int CentredColumn(int room, int length);
+
 }  // namespace quon

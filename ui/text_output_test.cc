@@ -92,6 +92,31 @@ TEST_F(TextOutputTest, TextPastColumnEightyGoesOnInTheNextRow) {
   EXPECT_EQ(grid_text(7, 1, 2), sjis("あ"));
 }
 
+TEST(CentredColumn, HalvesGoToTheEvenColumn) {
+  struct Case {
+    int room, length, column;
+  } cases[] = {
+      // The file list's frame (39 cells).
+      {39, 9, 16},
+      {39, 10, 16},  // 15.5 goes to the even 16
+      {39, 11, 15},
+      {39, 12, 14},  // 14.5 goes to the even 14
+      // The tree's box (43 cells).
+      {43, 9, 18},
+      {43, 10, 18},  // 17.5 goes to the even 18
+      {43, 12, 16},  // 16.5 goes to the even 16
+      // A whole row.
+      {80, 20, 31},
+      {80, 21, 30},  // 30.5 goes to the even 30
+      {80, 80, 1},
+      {80, 81, 1},  // 0.5 would go to 0: never left of the first column
+      {80, 90, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CentredColumn(c.room, c.length), c.column) << c.room << " " << c.length;
+  }
+}
+
 TEST_F(TextOutputTest, CursorAndDisplayStateDoNotTouchTheGrid) {
   ScreenGrid before = the_screen().grid;
   SetCursor(true, 1, 15);

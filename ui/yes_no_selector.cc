@@ -22,14 +22,6 @@ bool matches_after_first(std::string_view keys, const std::string& key) {
   return at != std::string_view::npos && at > 0;
 }
 
-// (80 - length) / 2 + 1, halves to the even neighbour.
-int centred_column(int length) {
-  int twice = 80 - length + 2;
-  int whole = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);  // floor of twice / 2
-  if (twice % 2 != 0 && whole % 2 != 0) ++whole;
-  return whole;
-}
-
 }  // namespace
 
 int ChooseYesNo(int column, int row, int spacing, int normal_flags, int highlight_flags,
@@ -42,9 +34,9 @@ int ChooseYesNo(int column, int row, int spacing, int normal_flags, int highligh
     // No key can ever come (no keyboard at all): leave as Esc would rather than wait for ever.
     if (key.empty()) return kAnswerEscape;
     uint8_t code = static_cast<uint8_t>(key.back());
-    if (code == 13) return index + 1;
-    if (code == 27) return kAnswerEscape;
-    if (code == 75 || code == 77) {
+    if (code == kKeyEnter) return index + 1;
+    if (code == kKeyEscape) return kAnswerEscape;
+    if (code == kKeyLeft || code == kKeyRight) {
       index = (index + 1) % 2;
       continue;
     }
@@ -54,10 +46,10 @@ int ChooseYesNo(int column, int row, int spacing, int normal_flags, int highligh
 }
 
 int AskYesNo(int row, int offset, std::string_view question) {
-  int column = centred_column(static_cast<int>(question.size()));
+  int column = CentredColumn(kScreenColumns, static_cast<int>(question.size()));
   MoveCursor(row, column);
   WriteText(question);
-  FillAttributes(row, 1, 80, 1, 8, kCyan);
+  FillAttributes(row, 1, kScreenColumns, 1, 8, kCyan);
   return ChooseYesNo(column + offset, row, 8, 8, 12, kCyan);
 }
 

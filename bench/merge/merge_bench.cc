@@ -43,8 +43,8 @@ Measured measured(Work work) {
   Measured m;
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   m.peak_kib = usage.ru_maxrss;
-  m.cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;
 }
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   long kib = 0;
   if (size_file != nullptr && std::fscanf(size_file, "%ld", &kib) != 1) kib = 0;
   if (size_file != nullptr) std::fclose(size_file);
-  std::printf("SLG texts: %.1f MiB\n", kib / 1024.0);
+  std::printf("SLG texts: %.1f MiB\n", static_cast<double>(kib) / 1024.0);
 
   const std::string slg_dir = dir + "/slg";
   Measured merge = measured([&] { return merge_proper(slg_dir, files); });

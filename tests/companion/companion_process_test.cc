@@ -131,12 +131,16 @@ class CompanionProcess : public ::testing::Test {
     probe_dir_ = scratch_.directory("probe");
     songs_ = scratch_.directory("songs");
     home_ = scratch_.directory("home");
+    scratch_.file("home/quon.cfg", "@quon\r\n");
   }
 
   // The settings with which the companion runs the probe as its system.
   Environment session(const std::string& mode) {
     return {{"QUON_DRIVES", "C=" + scratch_.path()},
             {"QUON_HOME", home_},
+            // The runner's own quon.cfg, or one of the machine's, is never seen.
+            {"XDG_CONFIG_HOME", scratch_ / "user-config"},
+            {"XDG_CONFIG_DIRS", scratch_ / "system-config"},
             {"QUON_SYSTEM", PROBE_PROGRAM},
             {"PROBE_DIR", probe_dir_},
             {"PROBE_MODE", mode},
@@ -300,6 +304,93 @@ TEST_F(CompanionProcess, TheSystemsEndingIsTheCompanions) {
   missing["QUON_SYSTEM"] = scratch_ / "no-such-system";
   EXPECT_EQ(exit_text(wait_for(start_companion(missing))), "exit 127");
   EXPECT_NE(contents(scratch_ / "stderr").find("cannot start"), std::string::npos);
+}
+
+TEST_F(CompanionProcess, TheHomeIsWhereTheQuonCfgReadLies) {
+  // A companion installed in a prefix of the test's own, with or without its default.
+  const std::string prefix = scratch_.directory("prefix");
+  scratch_.directory("prefix/bin");
+  std::filesystem::copy_file(COMPANION_PROGRAM, prefix + "/bin/quon");
+  std::filesystem::permissions(prefix + "/bin/quon", std::filesystem::perms::owner_all);
+  const std::string installed_default = scratch_ / "prefix/share/quon/quon.cfg";
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // quon.cfg files there are, relative to the scratch
+    bool without_quon_home;
+    std::string home;  // empty: none is found
+  } cases[] = {
+      {"QUON_HOME first", {"home/quon.cfg", "user-config/quon/quon.cfg"}, false, home_},
+      {"then the user's",
+       {"user-config/quon/quon.cfg", "system-config/quon/quon.cfg"},
+       false,
+       scratch_ / "user-config/quon"},
+      {"then the machine's",
+       {"system-config/quon/quon.cfg", "prefix/share/quon/quon.cfg"},
+       true,
+       scratch_ / "system-config/quon"},
+      {"then the installed default",
+       {"prefix/share/quon/quon.cfg"},
+       false,
+       scratch_ / "prefix/share/quon"},
+      {"none at all", {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* place : {"home/quon.cfg", "user-config/quon/quon.cfg",
+                              "system-config/quon/quon.cfg", "prefix/share/quon/quon.cfg"}) {
+      std::filesystem::remove(scratch_ / place);
+    }
+    for (const std::string& file : c.files) scratch_.file(file, "@quon\r\n");
+    std::remove((probe_dir_ + "/env.txt").c_str());
+    Environment settings = session("exit");
+    if (c.without_quon_home) settings.erase("QUON_HOME");
+    int status =
+        wait_for(launch(prefix + "/bin/quon", {}, settings, scratch_.path(), scratch_ / "stderr"));
+    if (c.home.empty()) {
+      EXPECT_EQ(exit_text(status), "exit 1");
+      std::string message = contents(scratch_ / "stderr");
+      for (const std::string& place :
+           {home_ + "/quon.cfg", scratch_ / "user-config/quon/quon.cfg",
+            scratch_ / "system-config/quon/quon.cfg", installed_default}) {
+        EXPECT_NE(message.find(place), std::string::npos) << message;
+      }
+      EXPECT_EQ(probe("env.txt"), "") << "the system was started";
+      continue;
+    }
+    EXPECT_EQ(exit_text(status), "exit 0") << contents(scratch_ / "stderr");
+    std::string env = probe("env.txt");
+    EXPECT_EQ(value_in(env, "QUON_HOME"), c.home);
+    EXPECT_EQ(value_in(env, "QUON_BIN"), std::filesystem::canonical(prefix + "/bin").string());
+  }
+}
+
+TEST_F(CompanionProcess, InitConfigCopiesTheDefaultOnceAndTheOtherOptionsStartNothing) {
+  const std::string prefix = scratch_.directory("prefix");
+  scratch_.directory("prefix/bin");
+  std::filesystem::copy_file(COMPANION_PROGRAM, prefix + "/bin/quon");
+  std::filesystem::permissions(prefix + "/bin/quon", std::filesystem::perms::owner_all);
+  scratch_.file("prefix/share/quon/quon.cfg", "@quon\r\n; the default\r\n");
+  const std::string copy = scratch_ / "user-config/quon/quon.cfg";
+
+  Environment settings = session("exit");
+  auto run = [&](const std::vector<std::string>& arguments) {
+    return exit_text(wait_for(
+        launch(prefix + "/bin/quon", arguments, settings, scratch_.path(), scratch_ / "stderr")));
+  };
+  EXPECT_EQ(run({"--init-config"}), "exit 0") << contents(scratch_ / "stderr");
+  EXPECT_EQ(contents(copy), "@quon\r\n; the default\r\n");
+  scratch_.file("user-config/quon/quon.cfg", "@quon\r\n; edited\r\n");
+  EXPECT_EQ(run({"--init-config"}), "exit 1");
+  EXPECT_EQ(contents(scratch_ / "stderr"), "quon: " + copy + " exists; it was left as it is\n");
+  EXPECT_EQ(contents(copy), "@quon\r\n; edited\r\n");
+
+  for (const char* option : {"--help", "--version"}) {
+    EXPECT_EQ(run({option}), "exit 0") << option;
+  }
+  EXPECT_EQ(probe("starts.txt"), "") << "an option started the system";
+  // After "--" every word is the system's, one that looks like an option too.
+  EXPECT_EQ(run({"--", "--help", "two"}), "exit 0");
+  EXPECT_EQ(value_in(probe("env.txt"), "tail"), "--help two");
 }
 
 TEST_F(CompanionProcess, ItsVectorJoinsTheVectorsAlreadyPublished) {

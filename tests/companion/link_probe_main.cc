@@ -101,7 +101,7 @@ std::string listing_line(const std::string& dos_name) {
 
 // What the companion exported to its system, and the command tail it passed.
 std::string exported_environment(const std::string& tail) {
-  return "QUON_HOME=" + setting("QUON_HOME") + "\n" +
+  return "QUON_HOME=" + setting("QUON_HOME") + "\n" + "QUON_BIN=" + setting("QUON_BIN") + "\n" +
          "QUON_COMPANION=" + setting("QUON_COMPANION") + "\n" +
          "QUON_VECTORS=" + setting("QUON_VECTORS") + "\n" + "tail=" + tail + "\n" +
          "QUON_WORK=" + setting("QUON_WORK") + "\n" +

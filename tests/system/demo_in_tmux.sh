@@ -11,35 +11,11 @@ source_dir=$(realpath "$(dirname "$0")/../..")
 # The programs installed in $work/bin make $work a build that is already made, for demo.sh.
 begin_quon_test "$1" midicsv
 demo="$work/demo"
-notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
 
 tm new-session -d -s demo -x 80 -y 25 \
   "env QUON_BUILD_DIR='$work' QUON_DEMO_DIR='$demo' '$source_dir/scripts/demo.sh'; echo \$? > '$work/demo.status'; sleep 600"
 wait_for "the demo's file list" pane_shows demo "<5 files>"
-# The sizes of the two songs after "..", which the keys mark.
-sizes=$(capture demo | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
-tm send-keys -t demo Down Space Space Escape
-wait_for "the main menu" pane_shows demo "<menu>"
-tm send-keys -t demo Down Enter
-wait_for "the question to go on" pane_shows demo "処理を続けますか"
-tm send-keys -t demo y
-wait_for "the completion screen" pane_shows demo "作業完了"
-tm send-keys -t demo n
-wait_for "the merged file in the list" pane_shows demo "SMFMERGE.MID"
-if file_exists "$demo/SMFmerge.MID"; then
-  # The songs are told apart by their sizes, as the list showed them before the merge.
-  total=0
-  for size in $sizes; do
-    for song in "$demo"/*.mid; do
-      [ "$(stat -c %s "$song")" = "$size" ] && total=$((total + $(notes_in "$song")))
-    done
-  done
-  merged=$(notes_in "$demo/SMFmerge.MID")
-  [ "$total" -gt 0 ] && [ "$merged" = "$total" ] ||
-    fail "the merged file has $merged notes, the two songs of sizes" $sizes "$total"
-else
-  fail "no SMFmerge.MID in the demo directory: $(ls "$demo")"
-fi
+merge_first_two demo "$demo"
 tm send-keys -t demo Escape
 wait_for "the main menu" pane_shows demo "<menu>"
 tm send-keys -t demo Up Enter

@@ -32,6 +32,9 @@ begin_quon_test() {
     exit 77
   fi
   tmux_setup "$term"
+  # quon.cfg is looked for in the user's and the machine's configuration directories before the
+  # default beside the programs: the runner's own, or one installed on the machine, is never seen.
+  export XDG_CONFIG_HOME="$work/user-config" XDG_CONFIG_DIRS="$work/system-config"
   bin="$work/bin"
   mkdir -p "$bin"
   for program in quon quon-system slgc quon-view quon.cfg; do
@@ -120,4 +123,38 @@ mark_in_order() {
     for i in $(seq 4 "$target"); do tm send-keys -t "$name" Down; done
     tm send-keys -t "$name" Space
   done
+}
+
+# The notes that sound in an SMF, counted by midicsv.
+notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
+
+# The README's keys on the file list of session NAME, which lists the songs of DIRECTORY: Down
+# and Space twice mark the two songs after "..", Esc, Down and Enter run the menu's item, y goes
+# on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of both songs,
+# told apart by their sizes as the list showed them, and the merged text must be gone.
+#   merge_first_two NAME DIRECTORY
+merge_first_two() {
+  local name=$1 directory=$2 sizes size song total=0 merged
+  sizes=$(capture "$name" | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
+  tm send-keys -t "$name" Down Space Space Escape
+  wait_for "the main menu" pane_shows "$name" "<menu>"
+  tm send-keys -t "$name" Down Enter
+  wait_for "the question to go on" pane_shows "$name" "処理を続けますか"
+  tm send-keys -t "$name" y
+  wait_for "the completion screen" pane_shows "$name" "作業完了"
+  tm send-keys -t "$name" n
+  wait_for "the merged file in the list" pane_shows "$name" "SMFMERGE.MID"
+  if ! file_exists "$directory/SMFmerge.MID"; then
+    fail "no SMFmerge.MID beside the songs: $(ls "$directory")"
+    return
+  fi
+  for size in $sizes; do
+    for song in "$directory"/*.mid; do
+      [ "$(stat -c %s "$song")" = "$size" ] && total=$((total + $(notes_in "$song")))
+    done
+  done
+  merged=$(notes_in "$directory/SMFmerge.MID")
+  [ "$total" -gt 0 ] && [ "$merged" = "$total" ] ||
+    fail "the merged file has $merged notes, the two songs of sizes" $sizes "$total"
+  [ ! -e "$directory/SMFmerge.SLG" ] || fail "the merged text was kept after n"
 }

@@ -30,7 +30,7 @@ start() {
 }
 
 # 1. A normal start: the file list shows the current directory in 8.3 names, and the switch panel
-# what the shipped quon.cfg gave: the merger and the compiler on (their %QUON_HOME% programs were
+# what the shipped quon.cfg gave: the merger and the compiler on (their %QUON_BIN% programs were
 # found, so the references were expanded), no converter configured, GM chosen. The main menu's
 # last item ends quon and gives the screen back.
 # Drive C is the test's own directory: the 8.3 names of the path above it would change with the
@@ -61,19 +61,22 @@ wait_for "the quit question" pane_shows stop "quit.  [y]es / [n]o" && tm send-ke
 wait_for "yes to end quon" ended_with stop 0
 pane_lacks stop "<switch>" || fail "the screen was not given back after the Stop key"
 
-# 3. No quon.cfg in the companion's home.
-mkdir -p "$work/empty home"
-start nocfg "$songs" "QUON_HOME='$work/empty home'" "'$bin/quon'"
+# 3. No quon.cfg in any of its places: QUON_HOME, the user's and the machine's configuration
+# directories, the default beside the programs (a copy of them without it). The companion says
+# where it looked and starts nothing.
+mkdir -p "$work/empty home" "$work/bare"
+cp "$bin/quon" "$bin/quon-system" "$work/bare/"
+start nocfg "$songs" "QUON_HOME='$work/empty home'" "'$work/bare/quon'"
 wait_for "the missing-configuration message" \
-  pane_shows_line nocfg "quon.cfg : not exist in the same directory with 'quon.com'."
+  pane_shows_line nocfg "quon: no quon.cfg found; looked for $work/empty home/quon.cfg, $XDG_CONFIG_HOME/quon/quon.cfg, $XDG_CONFIG_DIRS/quon/quon.cfg, $work/share/quon/quon.cfg"
 wait_for "a failure status" ended_with nocfg 1
 
 # 4. An environment variable that quon.cfg names is not set.
 mkdir -p "$work/env home"
 printf '@quon\r\n[temp] %%QUON_TEST_UNSET%%/\r\n' > "$work/env home/quon.cfg"
 start noenv "$songs" "QUON_HOME='$work/env home'" "'$bin/quon'"
-wait_for "the environment message" \
-  pane_shows_line noenv "%quon_test_unset% : failed to get environment variable."
+wait_for "the environment message, with the file and the line" \
+  pane_shows_line noenv "%quon_test_unset% : failed to get environment variable.  ($work/env home/quon.cfg line 2)"
 wait_for "a failure status" ended_with noenv 1
 
 # 5. The system started without its companion.

@@ -4,26 +4,11 @@
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 
 #include "base/sjis.h"
+#include "host/installed_places.h"
 
 namespace quon {
-
-namespace {
-
-std::string directory_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-const char* setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-}  // namespace
 
 std::string own_program_path() {
   char buffer[PATH_MAX];
@@ -32,20 +17,10 @@ std::string own_program_path() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
-std::string home_directory(const std::string& program_path) {
-  const char* home = setting("QUON_HOME");
-  if (home == nullptr) return directory_of(program_path);
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(home, error);
-  std::string text = error ? std::string(home) : path.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string system_program(const std::string& program_path) {
-  const char* system = setting("QUON_SYSTEM");
-  if (system != nullptr) return system;
-  return directory_of(program_path) + "/quon-system";
+  const char* system = std::getenv("QUON_SYSTEM");
+  if (system != nullptr && system[0] != '\0') return system;
+  return shipped_system_program(program_directory(program_path));
 }
 
 std::string home_text_for_system(const DosMachine& machine, const std::string& home) {

@@ -1,5 +1,5 @@
-// Where the companion and its files are: its own program, its home directory (where quon.cfg
-// lies) and the full-screen system it starts.
+// Where the companion and its files are: its own program, the full-screen system it starts, and
+// its home directory (where the quon.cfg it found lies) as the system reads it.
 #pragma once
 
 #include <string>
@@ -11,12 +11,9 @@ namespace quon {
 // The companion program's real path, symlinks resolved; empty when the kernel does not say.
 std::string own_program_path();
 
-// The home directory as an absolute host path without a trailing "/" (except "/" itself):
-// QUON_HOME when that is set and not empty, else the directory of the companion program.
-std::string home_directory(const std::string& program_path);
-
 // The system to start: QUON_SYSTEM when that is set and not empty (tests start a probe in its
-// place), else quon-system beside the companion program.
+// place), else quon-system beside the companion program in the build tree, or in its installed
+// place.
 std::string system_program(const std::string& program_path);
 
 // The home directory as the system reads it from 01h, ready for a file name to be appended: its

@@ -12,22 +12,9 @@ namespace {
 
 class CompanionHomeTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    unsetenv("QUON_HOME");
-    unsetenv("QUON_SYSTEM");
-  }
+  void TearDown() override { unsetenv("QUON_SYSTEM"); }
   ScratchDirectory scratch_;
 };
-
-TEST_F(CompanionHomeTest, HomeIsTheProgramsDirectoryUnlessSet) {
-  unsetenv("QUON_HOME");
-  EXPECT_EQ(home_directory("/opt/quon/bin/quon"), "/opt/quon/bin");
-  EXPECT_EQ(home_directory("/quon"), "/");
-  setenv("QUON_HOME", "", 1);
-  EXPECT_EQ(home_directory("/opt/quon/bin/quon"), "/opt/quon/bin");
-  setenv("QUON_HOME", "/srv/quon//cfg/", 1);
-  EXPECT_EQ(home_directory("/opt/quon/bin/quon"), "/srv/quon/cfg");
-}
 
 TEST_F(CompanionHomeTest, OwnPathHasItsLinksResolved) {
   std::string own = own_program_path();
@@ -36,9 +23,11 @@ TEST_F(CompanionHomeTest, OwnPathHasItsLinksResolved) {
   EXPECT_EQ(std::filesystem::canonical(own).string(), own);
 }
 
-TEST_F(CompanionHomeTest, SystemIsBesideTheCompanionUnlessSet) {
+TEST_F(CompanionHomeTest, SystemIsTheShippedOneUnlessSet) {
   unsetenv("QUON_SYSTEM");
-  EXPECT_EQ(system_program("/opt/quon/bin/quon"), "/opt/quon/bin/quon-system");
+  scratch_.file("build/bin/quon-system");
+  EXPECT_EQ(system_program(scratch_ / "build/bin/quon"), scratch_ / "build/bin/quon-system");
+  EXPECT_EQ(system_program("/opt/quon/bin/quon"), "/opt/quon/libexec/quon/quon-system");
   setenv("QUON_SYSTEM", "/tmp/probe", 1);
   EXPECT_EQ(system_program("/opt/quon/bin/quon"), "/tmp/probe");
 }

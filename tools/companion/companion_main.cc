@@ -1,19 +1,26 @@
 // quon: the command the user types. Stays resident for the working session, starts the
 // full-screen system and keeps its state between runs (see docs/companion.md).
 //
-//   quon [words...]     the words go to the system as its command tail
+//   quon [words...]       the words go to the system as its command tail
+//   quon --init-config    copies the default quon.cfg to the user's configuration directory
+//   quon --help, --version; quon -- words...   (words that begin with "--")
 //
-// Settings: QUON_DRIVES (the drives, as for the system), QUON_HOME (where quon.cfg lies; default
-// the companion's own directory), QUON_VECTOR (the vector to own, 1-255; default 96),
-// QUON_SYSTEM (the program to start in place of quon-system beside the companion).
+// Only a first word that is one of these is the companion's own; every other word belongs to the
+// system. Settings: QUON_DRIVES (the drives, as for the system), QUON_HOME (the first place for
+// quon.cfg), QUON_VECTOR (the vector to own, 1-255; default 96), QUON_SYSTEM (the program to
+// start in place of quon-system).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "host/configuration_lookup.h"
+#include "host/installed_places.h"
 #include "tools/companion/companion_home.h"
 #include "tools/companion/companion_session.h"
+#include "tools/companion/initial_configuration.h"
 
 using namespace quon;
 
@@ -37,23 +44,79 @@ std::string working_directory() {
   return buffer.c_str();
 }
 
+void print_help(const std::string& programs) {
+  std::printf(
+      "usage: quon [WORD...]       start quon in the current directory; the words reach the\n"
+      "                            commands of quon.cfg as $1 to $9\n"
+      "       quon -- WORD...      the same, for words that begin with \"--\"\n"
+      "       quon --init-config   copy the default quon.cfg to your configuration directory\n"
+      "       quon --help | --version\n"
+      "quon.cfg is read from the first of these places that holds one:\n");
+  for (const std::string& place : configuration_places(programs)) {
+    std::printf("  %s\n", place.c_str());
+  }
+  std::printf("--init-config writes %s. See quon(1) and quon.cfg(5).\n",
+              user_configuration_file().c_str());
+}
+
+int init_configuration(const std::string& programs) {
+  const std::string target = user_configuration_file();
+  if (target.empty()) {
+    std::fprintf(stderr,
+                 "quon: no configuration directory: neither HOME nor XDG_CONFIG_HOME "
+                 "names one\n");
+    return 1;
+  }
+  const std::string source = shipped_configuration(programs);
+  if (Outcome copied = copy_configuration(source, target); !copied.ok()) {
+    std::fprintf(stderr, "quon: %s\n", copied.message().c_str());
+    return 1;
+  }
+  std::printf("quon: wrote %s (a copy of %s)\n", target.c_str(), source.c_str());
+  ConfigurationSearch search = find_configuration(programs);
+  if (search.found != target) {
+    std::printf("quon: %s is read before it while it is there\n", search.found.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string program_path = own_program_path();
+  if (program_path.empty()) {
+    std::fprintf(stderr, "quon: cannot find its own program (/proc/self/exe)\n");
+    return 1;
+  }
+  const std::string programs = program_directory(program_path);
+  int first_word = 1;
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  if (option == "--help") {
+    print_help(programs);
+    return 0;
+  }
+  if (option == "--version") {
+    std::printf("quon %s\n", QUON_VERSION);
+    return 0;
+  }
+  if (option == "--init-config") return init_configuration(programs);
+  if (option == "--") first_word = 2;
+
   SessionSettings settings;
   settings.vector = vector_setting();
   if (settings.vector == 0) {
     std::fprintf(stderr, "quon: QUON_VECTOR must be a number from 1 to 255\n");
     return 2;
   }
-  settings.program_path = own_program_path();
-  if (settings.program_path.empty()) {
-    std::fprintf(stderr, "quon: cannot find its own program (/proc/self/exe)\n");
+  settings.program_path = program_path;
+  ConfigurationSearch search = publish_configuration(programs);
+  if (search.found.empty()) {
+    std::fprintf(stderr, "quon: %s\n", configuration_not_found(search).c_str());
     return 1;
   }
-  settings.home = home_directory(settings.program_path);
-  settings.system_path = system_program(settings.program_path);
-  for (int i = 1; i < argc; ++i) settings.arguments.push_back(argv[i]);
+  settings.home = configuration_home(search.found);
+  settings.system_path = system_program(program_path);
+  for (int i = first_word; i < argc; ++i) settings.arguments.push_back(argv[i]);
 
   DosMachine machine;
   std::string error;

@@ -21,6 +21,7 @@
 #include "convert/file_kinds.h"
 #include "core/app_state.h"
 #include "core/configuration.h"
+#include "host/configuration_lookup.h"
 #include "merge/format_check.h"
 #include "merge/merge_completion.h"
 #include "merge/slg_text.h"
@@ -56,9 +57,7 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string home_directory(const char* program_path) {
-  const char* home = std::getenv("QUON_HOME");
-  if (home != nullptr && *home != '\0') return home;
+std::string programs_directory(const char* program_path) {
   char resolved[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
   std::string program =
@@ -213,7 +212,9 @@ int run_merge(const MergeOptions& options, const char* program_path) {
   if (mkdir(pieces.c_str(), 0700) != 0) {
     return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
   }
-  const std::string home = home_directory(program_path);
+  const ConfigurationSearch search = publish_configuration(programs_directory(program_path));
+  if (search.found.empty()) return fail(configuration_not_found(search));
+  const std::string home = configuration_home(search.found);
   set_environment(home, pieces);
 
   AppState state;

@@ -431,7 +431,9 @@ TEST_F(QuonMerge, AStoppedRunLeavesNoWorkDirectoryAndChangesNothing) {
   const std::string started = path("started");
   fs::create_directories(tools);
   fs::create_directories(path("tmp"));
-  fs::copy_file(home + "/quon.cfg", tools + "/quon.cfg");
+  write("tools/quon.cfg",
+        "@quon\r\n[function] on\r\n[temp] %QUON_WORK%/\r\n@mid\r\n[function] on\r\n"
+        "[shell] %QUON_HOME%/slgc $c\r\n");
   write("tools/slgc",
         "#!/bin/sh\n: > '" + started + "'\nsleep 30\nexec '" + home + "/slgc' \"$@\"\n");
   fs::permissions(tools + "/slgc", fs::perms::owner_all);

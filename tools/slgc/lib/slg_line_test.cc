@@ -22,9 +22,10 @@ std::string describe(const Parsed& p) {
   const Event& e = p.line.event;
   char out[160];
   snprintf(out, sizeof out, "%lld|%lld|%lld k%d %02X %d %d f%d len%u off%02X/%d",
-           (long long)p.line.position.measure, (long long)p.line.position.beat,
-           (long long)p.line.position.tick, p.line.kind, e.status, e.data1, e.data2, e.flags,
-           p.line.length, p.line.off_status, p.line.off_velocity);
+           static_cast<long long>(p.line.position.measure),
+           static_cast<long long>(p.line.position.beat),
+           static_cast<long long>(p.line.position.tick), p.line.kind, e.status, e.data1, e.data2,
+           e.flags, p.line.length, p.line.off_status, p.line.off_velocity);
   std::string s = out;
   for (uint8_t b : p.bytes) {
     snprintf(out, sizeof out, " %02X", b);

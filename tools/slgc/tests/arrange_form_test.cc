@@ -326,7 +326,9 @@ void expect_merge(const std::vector<Input>& inputs, const std::string& what) {
     std::string difference = first_difference(expected[blocks[k]], actual[out]);
     EXPECT_TRUE(difference.empty()) << what << ": track " << out << ": " << difference;
     long last_event = 0;
-    for (const std::string& r : expected[blocks[k]]) last_event = std::max(last_event, tick_of(r));
+    for (const std::string& line : expected[blocks[k]]) {
+      last_event = std::max(last_event, tick_of(line));
+    }
     EXPECT_EQ(actual_ends[out], std::max(ends[blocks[k]], last_event))
         << what << ": end of track " << out;
   }

@@ -1,6 +1,7 @@
 #include "random_smf.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "smf_writer.h"
@@ -243,7 +244,8 @@ void add_metas(Random& random, uint32_t length, TrackBuilder& track) {
     return random.percent(40) ? 0u
                               : static_cast<uint32_t>(random.below(static_cast<int>(length) + 1));
   };
-  for (uint8_t type : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0F}) {
+  for (uint8_t type : std::initializer_list<uint8_t>{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                                                     0x09, 0x0A, 0x0F}) {
     if (random.percent(30))
       track.meta(when(), type, random_text(random, random.percent(10) ? 700 : 40));
   }

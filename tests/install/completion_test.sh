@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The bash completions of share/bash-completion/, run as bash runs them on Tab: each program's
+# options, and file names filtered to the kinds it takes (directories always, to go on into).
+#
+#   completion_test.sh
+set -u
+library=/usr/share/bash-completion/bash_completion
+if [ ! -r "$library" ]; then
+  echo "SKIP: bash-completion is not installed (scripts/install-deps.sh installs it)"
+  exit 77
+fi
+completions=$(cd "$(dirname "$0")/../../share/bash-completion" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/songs" "$work/songs/old"
+touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav}
+failures=0
+
+# What the completion of PROGRAM offers for the words typed, the last one being completed.
+#   offered PROGRAM WORD...
+offered() {
+  local program=$1
+  shift
+  (
+    cd "$work/songs" || exit 1
+    # shellcheck disable=SC1090
+    source "$library"
+    source "$completions/$program"
+    COMP_WORDS=("$program" "$@")
+    COMP_CWORD=$#
+    COMP_LINE="$program $*"
+    COMP_POINT=${#COMP_LINE}
+    # compopt works only under a real Tab, and says so here.
+    "$(complete -p "$program" | sed 's/.*-F \([^ ]*\) .*/\1/')" "$program" "${!#}" \
+      "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+  )
+}
+
+check() {  # expected, program, words...
+  local expected=$1 got
+  shift
+  got=$(offered "$@")
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL: $* offered \"$got\", not \"$expected\""
+    failures=$((failures + 1))
+  fi
+}
+
+check "B.MID a.mid c.slg d.RCP e.sng f.mm2 old " quon-merge ""
+check "B.MID a.mid old " quon-merge -o ""
+check "B.MID a.mid old " quon-merge --output=""
+check "--keep-text " quon-merge --k
+check "--replace " quon-merge a.mid --re
+check "--no-replace " quon-merge --no
+check "--output= " quon-merge --out
+check "" quon-merge a.mid -- --h  # a file name after "--"
+check "B.MID a.mid c.slg old " slgc ""
+check "B.MID a.mid c.slg d.RCP e.sng f.mm2 g.wav notes.txt old " slgc -o ""
+check "--force " slgc --f
+check "--help " slgc --he
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
