@@ -47,9 +47,9 @@ char32_t double_glyph(uint16_t code, GlyphWidth width, int& columns) {
 }  // namespace
 
 void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownRow& out) {
-  const int columns = grid.columns;
-  out.resize(static_cast<size_t>(columns));
-  for (int c = 1; c <= columns; ++c) {
+  const int last_column = grid.columns;
+  out.resize(static_cast<size_t>(last_column));
+  for (int c = 1; c <= last_column; ++c) {
     ShownCell& shown = out[c - 1];
     const TextCell& cell = grid.at(row, c);
     if (!display_on) {
@@ -57,8 +57,8 @@ void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth wid
     } else if (cell.half == kWholeCell) {
       shown = shown_glyph(single_glyph(static_cast<uint8_t>(cell.code), width), cell.attribute,
                           kNarrowGlyph);
-    } else if (cell.half == kLeftHalf && c < columns && grid.at(row, c + 1).half == kRightHalf &&
-               grid.at(row, c + 1).code == cell.code) {
+    } else if (cell.half == kLeftHalf && c < last_column &&
+               grid.at(row, c + 1).half == kRightHalf && grid.at(row, c + 1).code == cell.code) {
       const TextCell& right = grid.at(row, c + 1);
       int columns = 0;
       char32_t glyph = double_glyph(cell.code, width, columns);

@@ -59,6 +59,12 @@ check "B.MID a.mid c.slg old " slgc ""
 check "B.MID a.mid c.slg d.RCP e.sng f.mm2 g.wav notes.txt old " slgc -o ""
 check "--force " slgc --f
 check "--help " slgc --he
+check "--encoding " slgc --e
+check "shift-jis utf-8 " slgc --encoding ""
+check "B.MID a.mid c.slg d.RCP e.sng f.mm2 g.wav notes.txt old " quon-view ""
+check "g.wav old " quon-view --render ""
+check "--render " quon-view --r
+check "" quon-view --bar ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
