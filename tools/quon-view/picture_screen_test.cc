@@ -33,6 +33,7 @@ std::string row_of(std::initializer_list<std::pair<int, std::string>> texts, siz
 }
 
 const std::string kPiano = "\x83\x73\x83\x41\x83\x6D";  // ピアノ in Shift-JIS
+const std::string kNote = "\x81\xF4";                   // ♪
 
 class PictureScreenTest : public ::testing::Test {
  protected:
@@ -105,41 +106,24 @@ TEST_F(PictureScreenTest, TheWholeSongFitsAtEightCellsABar) {
 }
 
 TEST_F(PictureScreenTest, TheCursorTellsPositionTimeMeterTempoAndTheLanesNotes) {
+  // The position, time, meter and tempo (the note sign and the quarter notes a minute).
   struct Step {
     std::vector<std::string> keys;
-    const char* line;  // the cursor's line (row 24), without the lane
+    std::string line;  // the cursor's line (row 24), without the lane
     int column;        // the cursor's column
   } steps[] = {
-      {{special(kKeyRight), special(kKeyRight)},
-       " 1|2|000  0:00.5  4/4 \x81\xF4"
-       "120",
-       23},
-      {{special(kKeyRollUp)},
-       " 4|3|300  0:07.8  3/4 \x81\xF4"
-       "90",
-       52},  // stops at the last
-      {{special(kKeyHome)},
-       " 1|1|000  0:00.0  4/4 \x81\xF4"
-       "120",
-       21},
-      {{"-", "-", "-"},
-       " bar 1  0:00.0  4/4 \x81\xF4"
-       "120",
-       21},  // one cell a bar
-      {{special(kKeyHelp)},
-       " bar 4  0:06.0  3/4 \x81\xF4"
-       "90",
-       24},
-      {{"-"},
-       " bars 3-4  0:04.0  3/4 \x81\xF4"
-       "90",
-       22},  // two bars a cell
+      {{special(kKeyRight), special(kKeyRight)}, " 1|2|000  0:00.5  4/4 " + kNote + "120", 23},
+      {{special(kKeyRollUp)}, " 4|3|300  0:07.8  3/4 " + kNote + "90", 52},  // stops at the last
+      {{special(kKeyHome)}, " 1|1|000  0:00.0  4/4 " + kNote + "120", 21},
+      {{"-", "-", "-"}, " bar 1  0:00.0  4/4 " + kNote + "120", 21},  // one cell a bar
+      {{special(kKeyHelp)}, " bar 4  0:06.0  3/4 " + kNote + "90", 24},
+      {{"-"}, " bars 3-4  0:04.0  3/4 " + kNote + "90", 22},  // two bars a cell
   };
   for (const Step& step : steps) {
     for (const std::string& key : step.keys) press(key);
     draw_viewer(viewer);
     std::string line = grid_text(24);
-    EXPECT_EQ(line.substr(0, std::strlen(step.line) + 1), std::string(step.line) + " ") << line;
+    EXPECT_TRUE(line.starts_with(step.line + " ")) << line;
     EXPECT_EQ(the_screen().text.cursor_column, step.column) << step.line;
   }
   press(special(kKeyDown));  // the drums

@@ -75,22 +75,15 @@ double sounding_seconds(const Wave& wave, int silence) {
 // Two tracks, 4/4 at 120 for two bars, then 3/4 at 90 for two more: 8 seconds. An organ, which
 // does not die away while its keys are held, plays to the very end.
 std::string organ_song() {
-  return smf_of(
-      "@MTrk 1\n"
-      "1|1|000 @BEAT 4/4\n"
-      "1|1|000 @TEMPO 120\n"
-      "3|1|000 @BEAT 3/4\n"
-      "3|1|000 @TEMPO 90\n"
-      "5|1|000 @EOT\n"
-      "@END\n"
-      "@MTrk 2\n"
-      "1|1|000 01:PROG 19\n"
-      "1|1|000 01:NOTE C4 100 4|000\n"
-      "1|1|000 01:NOTE E4 100 4|000\n"
-      "2|1|000 01:NOTE G4 100 4|000\n"
-      "3|1|000 01:NOTE C5 100 6|000\n"
-      "5|1|000 @EOT\n"
-      "@END\n");
+  return smf_of(conductor() +
+                "@MTrk 2\n"
+                "1|1|000 01:PROG 19\n"
+                "1|1|000 01:NOTE C4 100 4|000\n"
+                "1|1|000 01:NOTE E4 100 4|000\n"
+                "2|1|000 01:NOTE G4 100 4|000\n"
+                "3|1|000 01:NOTE C5 100 6|000\n"
+                "5|1|000 @EOT\n"
+                "@END\n");
 }
 
 bool have_player(std::string& why) {

@@ -105,43 +105,52 @@ void play_from_cursor(Viewer& viewer) {
       "playing from bar " + std::to_string(bar) + " with " + player.name + "; Space stops";
 }
 
-bool act_on_picture_key(Viewer& viewer, const std::string& key) {
+// A key string as the viewer takes it: a special key's code, or a character (0 for neither).
+struct ViewKey {
+  uint8_t special = 0;
+  char character = 0;
+};
+
+ViewKey view_key(const std::string& key) {
+  ViewKey taken;
+  if (key.size() == 2 && key[0] == '\0') taken.special = static_cast<uint8_t>(key[1]);
+  if (key.size() == 1) taken.character = key[0];
+  return taken;
+}
+
+bool act_on_picture_key(Viewer& viewer, ViewKey key) {
   const SongMap& song = viewer.file.song;
   PictureView& view = viewer.picture;
   int width = picture_width(grid_columns());
-  if (key.size() == 2 && key[0] == '\0') {
-    switch (static_cast<uint8_t>(key[1])) {
-      case kKeyLeft:
-        move_cursor(song, width, view.cursor - 1, view);
-        break;
-      case kKeyRight:
-        move_cursor(song, width, view.cursor + 1, view);
-        break;
-      case kKeyRollDown:
-        turn_pages(song, width, -1, view);
-        break;
-      case kKeyRollUp:
-        turn_pages(song, width, 1, view);
-        break;
-      case kKeyHome:
-        move_cursor(song, width, 0, view);
-        break;
-      case kKeyHelp:
-        move_cursor(song, width, slice_count(song, view.zoom) - 1, view);
-        break;
-      case kKeyUp:
-        move_lane(song, grid_rows(), view.lane - 1, view);
-        break;
-      case kKeyDown:
-        move_lane(song, grid_rows(), view.lane + 1, view);
-        break;
-      default:
-        break;
-    }
-    return true;
+  switch (key.special) {
+    case kKeyLeft:
+      move_cursor(song, width, view.cursor - 1, view);
+      break;
+    case kKeyRight:
+      move_cursor(song, width, view.cursor + 1, view);
+      break;
+    case kKeyRollDown:
+      turn_pages(song, width, -1, view);
+      break;
+    case kKeyRollUp:
+      turn_pages(song, width, 1, view);
+      break;
+    case kKeyHome:
+      move_cursor(song, width, 0, view);
+      break;
+    case kKeyHelp:
+      move_cursor(song, width, slice_count(song, view.zoom) - 1, view);
+      break;
+    case kKeyUp:
+      move_lane(song, grid_rows(), view.lane - 1, view);
+      break;
+    case kKeyDown:
+      move_lane(song, grid_rows(), view.lane + 1, view);
+      break;
+    default:
+      break;
   }
-  if (key.size() != 1) return true;
-  switch (key[0]) {
+  switch (key.character) {
     case '+':
     case '=':
       set_zoom(song, width, view.zoom + 1, view);
@@ -152,10 +161,6 @@ bool act_on_picture_key(Viewer& viewer, const std::string& key) {
     case 'p':
     case 'P':
       play_from_cursor(viewer);
-      break;
-    case ' ':
-      if (viewer.player.pid >= 0) viewer.message = "stopped";
-      stop_playing(viewer);
       break;
     case 't':
     case 'T':
@@ -172,49 +177,41 @@ bool act_on_picture_key(Viewer& viewer, const std::string& key) {
   return true;
 }
 
-bool act_on_text_key(Viewer& viewer, const std::string& key) {
+bool act_on_text_key(Viewer& viewer, ViewKey key) {
   int rows = grid_rows(), columns = grid_columns();
   long page = text_rows(rows);
   auto scroll = [&](long lines, int cells) {
     scroll_text(viewer.pages, rows, columns, lines, cells, viewer.text);
   };
-  if (key.size() == 2 && key[0] == '\0') {
-    switch (static_cast<uint8_t>(key[1])) {
-      case kKeyUp:
-        scroll(-1, 0);
-        break;
-      case kKeyDown:
-        scroll(1, 0);
-        break;
-      case kKeyRollDown:
-        scroll(-page, 0);
-        break;
-      case kKeyRollUp:
-        scroll(page, 0);
-        break;
-      case kKeyHome:
-        scroll(-static_cast<long>(viewer.pages.line_count()), -viewer.text.first_cell);
-        break;
-      case kKeyHelp:
-        scroll(static_cast<long>(viewer.pages.line_count()), 0);
-        break;
-      case kKeyLeft:
-        scroll(0, -kCellsAcross);
-        break;
-      case kKeyRight:
-        scroll(0, kCellsAcross);
-        break;
-      default:
-        break;
-    }
-    return true;
-  }
-  if (key.size() != 1) return true;
-  switch (key[0]) {
-    case ' ':
-      if (viewer.player.pid >= 0) viewer.message = "stopped";
-      stop_playing(viewer);
+  switch (key.special) {
+    case kKeyUp:
+      scroll(-1, 0);
       break;
+    case kKeyDown:
+      scroll(1, 0);
+      break;
+    case kKeyRollDown:
+      scroll(-page, 0);
+      break;
+    case kKeyRollUp:
+      scroll(page, 0);
+      break;
+    case kKeyHome:
+      scroll(-static_cast<long>(viewer.pages.line_count()), -viewer.text.first_cell);
+      break;
+    case kKeyHelp:
+      scroll(static_cast<long>(viewer.pages.line_count()), 0);
+      break;
+    case kKeyLeft:
+      scroll(0, -kCellsAcross);
+      break;
+    case kKeyRight:
+      scroll(0, kCellsAcross);
+      break;
+    default:
+      break;
+  }
+  switch (key.character) {
     case 't':
     case 'T':
       if (shows_picture(viewer)) viewer.mode = ViewMode::kPicture;
@@ -266,8 +263,13 @@ void draw_viewer(Viewer& viewer) {
 bool act_on_view_key(Viewer& viewer, const std::string& key) {
   viewer.message.clear();
   if (viewer.player.pid >= 0) check_player(viewer);
-  if (viewer.mode == ViewMode::kPicture) return act_on_picture_key(viewer, key);
-  return act_on_text_key(viewer, key);
+  if (key == " ") {  // stops the player, in the picture and in the text alike
+    if (viewer.player.pid >= 0) viewer.message = "stopped";
+    stop_playing(viewer);
+    return true;
+  }
+  if (viewer.mode == ViewMode::kPicture) return act_on_picture_key(viewer, view_key(key));
+  return act_on_text_key(viewer, view_key(key));
 }
 
 void check_player(Viewer& viewer) {

@@ -5,6 +5,10 @@
 namespace slg {
 namespace {
 
+bool parse(const std::vector<const char*>& argv, Options* options, std::string* error) {
+  return parse_command_line(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
 TEST(CommandLine, OptionsMayStandOnEitherSideOfTheName) {
   struct Case {
     std::vector<const char*> argv;
@@ -21,9 +25,7 @@ TEST(CommandLine, OptionsMayStandOnEitherSideOfTheName) {
   for (const Case& c : cases) {
     Options options;
     std::string error;
-    ASSERT_TRUE(
-        parse_command_line(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error))
-        << error;
+    ASSERT_TRUE(parse(c.argv, &options, &error)) << error;
     EXPECT_EQ(options.input, c.input);
     EXPECT_EQ(options.output, c.output);
     EXPECT_EQ(options.force, c.force);
@@ -49,9 +51,7 @@ TEST(CommandLine, EncodingNamesTheTextsOfTheSlgText) {
   for (const Case& c : cases) {
     Options options;
     std::string error;
-    ASSERT_TRUE(
-        parse_command_line(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error))
-        << error;
+    ASSERT_TRUE(parse(c.argv, &options, &error)) << error;
     EXPECT_EQ(options.encoding, c.encoding) << c.argv[1];
   }
   struct Refused {
@@ -65,8 +65,7 @@ TEST(CommandLine, EncodingNamesTheTextsOfTheSlgText) {
   for (const Refused& c : refused) {
     Options options;
     std::string error;
-    EXPECT_FALSE(
-        parse_command_line(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error));
+    EXPECT_FALSE(parse(c.argv, &options, &error));
     EXPECT_EQ(error, c.error);
   }
 }
