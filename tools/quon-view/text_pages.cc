@@ -1,5 +1,6 @@
 #include "tools/quon-view/text_pages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/sjis.h"
@@ -28,42 +29,47 @@ std::string with_tabs_set(std::string_view sjis) {
   return out;
 }
 
+// The bytes of a line without its line end.
+std::string_view raw_line(const TextPages& pages, size_t line) {
+  size_t start = pages.line_starts[line];
+  size_t end = line + 1 < pages.line_count() ? pages.line_starts[line + 1] : pages.end;
+  if (end > start && pages.text[end - 1] == '\n') --end;
+  if (end > start && pages.text[end - 1] == '\r') --end;
+  return std::string_view(pages.text).substr(start, end - start);
+}
+
 }  // namespace
 
 TextPages cut_into_lines(std::string text) {
   TextPages pages;
   pages.text = std::move(text);
   pages.coding = coding_of(pages.text);
+  pages.end = pages.text.size();
   const char* data = pages.text.data();
-  size_t size = pages.text.size();
-  size_t start = 0;
-  while (start < size) {
-    const void* found = std::memchr(data + start, '\n', size - start);
-    size_t end =
-        found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
-    size_t next = found != nullptr ? end + 1 : size;
-    if (end > start && data[end - 1] == '\r') --end;
+  for (size_t start = 0; start < pages.end;) {
+    const void* found = std::memchr(data + start, '\n', pages.end - start);
+    size_t next = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) + 1
+                                   : pages.end;
     pages.line_starts.push_back(start);
-    pages.line_ends.push_back(end);
-    int cells = 0;
-    for (size_t i = start; i < end; ++i) cells += data[i] == '\t' ? kTabWidth : 1;
-    if (cells > pages.widest) pages.widest = cells;
     start = next;
   }
   size_t lines = pages.line_count();
-  if (lines > 0 && pages.line_ends[lines - 1] - pages.line_starts[lines - 1] == 1 &&
+  if (lines > 0 && pages.end - pages.line_starts[lines - 1] == 1 &&
       data[pages.line_starts[lines - 1]] == '\x1A') {
+    pages.end = pages.line_starts[lines - 1];
     pages.line_starts.pop_back();
-    pages.line_ends.pop_back();
+  }
+  for (size_t line = 0; line < pages.line_count(); ++line) {
+    int cells = 0;
+    for (char c : raw_line(pages, line)) cells += c == '\t' ? kTabWidth : 1;
+    pages.widest = std::max(pages.widest, cells);
   }
   return pages;
 }
 
 std::string shown_line(const TextPages& pages, size_t line) {
   if (line >= pages.line_count()) return {};
-  std::string_view raw(pages.text.data() + pages.line_starts[line],
-                       pages.line_ends[line] - pages.line_starts[line]);
-  return with_tabs_set(in_shift_jis(raw, pages.coding));
+  return with_tabs_set(in_shift_jis(raw_line(pages, line), pages.coding));
 }
 
 }  // namespace quon

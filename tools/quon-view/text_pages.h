@@ -14,8 +14,8 @@ namespace quon {
 
 struct TextPages {
   std::string text;                 // the bytes as the file has them
-  std::vector<size_t> line_starts;  // where each line begins in `text`
-  std::vector<size_t> line_ends;    // where it ends, without its line end
+  std::vector<size_t> line_starts;  // where each line begins in `text` (its end: the next start)
+  size_t end = 0;                   // where the last line ends (before an end-of-file mark)
   TextCoding coding = TextCoding::kShiftJis;
   int widest = 0;  // cells of the widest line, tabs counted as eight
 
