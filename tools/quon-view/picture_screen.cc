@@ -124,9 +124,10 @@ void draw_bar_row(const SongMap& song, const PictureView& view, const Geometry& 
 }
 
 // Texts at the columns of their ticks in one row, each in its colour. Texts of one column follow
-// each other; each column's texts stop before the next column that has some, and are left out
-// when they would begin inside the texts before them. A text that must be whole (a number) is
-// left out rather than cut.
+// each other, and stop before the next column that has some; a column's texts are left out when
+// they would begin inside the texts before them. A text that must be whole (a number) is left out
+// rather than cut, but the first of a column may run on over the columns after it, so that where
+// changes crowd (zoomed out) every few columns one of them still shows.
 struct Placed {
   int column = 0;
   std::string text;  // Shift-JIS
@@ -145,13 +146,15 @@ void draw_placed(int row, const char* label, std::vector<Placed> placed, const G
     int column = placed[i].column;
     size_t next = i;
     while (next < placed.size() && placed[next].column == column) ++next;
-    int end = next < placed.size() ? placed[next].column - 1 : g.left + g.width;
+    int picture_end = g.left + g.width;
+    int end = next < placed.size() ? placed[next].column - 1 : picture_end;
     if (column >= free_from) {
       int at = column;
-      for (size_t k = i; k < next && at < end; ++k) {
+      for (size_t k = i; k < next; ++k) {
         const Placed& p = placed[k];
-        int width = std::min(static_cast<int>(p.text.size()), end - at);
-        if (p.whole && width < static_cast<int>(p.text.size())) break;
+        int limit = p.whole && k == i ? picture_end : end;
+        int width = std::min(static_cast<int>(p.text.size()), limit - at);
+        if (width <= 0 || (p.whole && width < static_cast<int>(p.text.size()))) break;
         put_cells(row, at, width, p.text);
         FillAttributes(row, at, width, 1, 0, p.colour);
         at += width + 1;

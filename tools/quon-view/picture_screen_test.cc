@@ -126,6 +126,9 @@ TEST_F(PictureScreenTest, TheCursorTellsPositionTimeMeterTempoAndTheLanesNotes) 
     EXPECT_TRUE(line.starts_with(step.line + " ")) << line;
     EXPECT_EQ(the_screen().text.cursor_column, step.column) << step.line;
   }
+  // Two bars a cell: both changes fall in the first two columns. The first meter still shows,
+  // over the column of the second.
+  EXPECT_EQ(grid_text(3), row_of({{1, " meter  tempo"}, {21, "4/4"}}));
   press(special(kKeyDown));  // the drums
   draw_viewer(viewer);
   EXPECT_NE(grid_text(24).find(" 2 ch10 " + kPiano + ": 3 notes C2-D2"), std::string::npos)

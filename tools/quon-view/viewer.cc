@@ -164,6 +164,13 @@ bool act_on_picture_key(Viewer& viewer, ViewKey key) {
       break;
     case 't':
     case 'T':
+      if (!viewer.pages_made) {
+        // A large song takes a moment to become text: say so meanwhile.
+        viewer.message = "making the SLG text";
+        draw_viewer(viewer);
+        if (the_screen().host.present != nullptr) the_screen().host.present(true);
+        viewer.message.clear();
+      }
       make_pages(viewer);
       viewer.mode = ViewMode::kText;
       break;
