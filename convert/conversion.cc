@@ -1,6 +1,5 @@
 #include "convert/conversion.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "convert/file_kinds.h"
@@ -11,42 +10,37 @@ namespace quon {
 
 namespace {
 
-bool is_foreign(std::string_view extension) {
-  return extension_is_one_of(extension, {"RCP", "MCP", "SNG", "MM2", "MMC", "SEQ"});
-}
-
-const std::string& converter_template(const AppState& state, std::string_view extension) {
-  if (extension_is_one_of(extension, {"RCP", "MCP"})) return state.tool_commands.rcp_command;
-  if (extension == "SNG") return state.tool_commands.sng_command;
-  return state.tool_commands.mm2_command;
-}
-
 // Names without a directory are the current directory's, where the tools run too.
 bool exists(const AppState& state, const std::string& name) {
   return dos_file_exists(state.machine, name);
 }
 
-// A switched-on tool without a template has nothing to run; without a current directory on the
-// host a tool would write somewhere the user never listed, so it does not run either.
-void run(const AppState& state, UserTalk& talk, const std::string& command_line) {
-  const std::string host_directory = dos_current_host_directory(state.machine);
-  if (command_line.empty() || host_directory.empty()) return;
-  talk.run_tool(command_line, host_directory);
-}
-
 // Before `target` is replaced: asks unless the run's answer already holds for every file, and
 // tells whether the tool runs. An abort sets state.aborted.
 bool may_replace(AppState& state, UserTalk& talk, std::string_view source, std::string_view target,
-                 int& answer) {
-  if (answer < 1) talk.confirm_overwrite(source, target, answer);
-  if (answer == 3) {
+                 OverwriteAnswer& answer) {
+  if (asks_again(answer)) talk.confirm_overwrite(source, target, answer);
+  if (answer == OverwriteAnswer::kAbort) {
     state.aborted = true;
     return false;
   }
-  return answer != 2 && answer != -2;
+  return !skips(answer);
 }
 
 }  // namespace
+
+int run_tool_here(const AppState& state, UserTalk& talk, ToolStep step,
+                  const std::string& command_line, std::string_view source,
+                  std::string_view target) {
+  ToolRun run;
+  run.host_directory = dos_current_host_directory(state.machine);
+  if (command_line.empty() || run.host_directory.empty()) return -1;
+  run.step = step;
+  run.command_line = command_line;
+  resolve_dos_path(state.machine, source, run.source);
+  resolve_dos_path(state.machine, target, run.target);
+  return talk.run_tool(run);
+}
 
 std::string conversion_directory(const AppState& state) {
   int drive = state.current_drive;
@@ -62,48 +56,46 @@ std::string conversion_directory(const AppState& state) {
   return path;
 }
 
-void compile_to_slg(AppState& state, UserTalk& talk, std::string_view directory,
-                    std::string_view base_name, int position, int& answer) {
-  const std::string smf = std::string(base_name) + "MID";
-  const std::string text = std::string(base_name) + state.slg_extension;
+void compile_to_slg(AppState& state, UserTalk& talk, std::string_view directory, EngineInput& input,
+                    OverwriteAnswer& answer) {
+  const std::string smf = name_with_extension(input, "MID");
+  const std::string text = name_with_extension(input, state.slg_extension);
   if (!exists(state, smf)) return;  // the converter made nothing: no text either
   const std::string command_line =
       build_host_command(state, 0, state.tool_commands.compile_command, directory, smf);
   if (!exists(state, text)) {
-    run(state, talk, command_line);
+    run_tool_here(state, talk, ToolStep::kCompile, command_line, smf, text);
     // A text this run made; the merge may delete it again.
-    if (is_on(state.switches.merger)) {
-      int& entry = state.selection.entries[position];
-      if (entry > 0) entry = -entry;
-    }
+    if (is_on(state.switches.merger)) input.text_made = true;
     return;
   }
-  // The text was there before: the entry stays positive, so nothing deletes it later.
-  if (may_replace(state, talk, smf, text, answer)) run(state, talk, command_line);
+  // The text was there before: it is not marked, so nothing deletes it later.
+  if (may_replace(state, talk, smf, text, answer)) {
+    run_tool_here(state, talk, ToolStep::kCompile, command_line, smf, text);
+  }
 }
 
 void convert_selection(AppState& state, UserTalk& talk) {
   state.aborted = false;
-  int answer = 0;
+  OverwriteAnswer answer = OverwriteAnswer::kNotAsked;
   const std::string directory = conversion_directory(state);
-  for (int i = 1; i <= state.selection.count && i <= kSelectionLimit; ++i) {
+  for (EngineInput& input : state.inputs) {
     talk.between_steps();
-    std::string base_name, extension;
-    listing_file_name(listing_line(state.list_text, state.selection.entries[i]), base_name,
-                      extension);
-    const std::string source = base_name + extension;
-    const std::string smf = base_name + "MID";
+    const std::string source = name_with_extension(input, input.extension);
+    const std::string smf = name_with_extension(input, "MID");
+    const ConverterKind* converter = converter_for(input.extension);
     bool created = false;
-    if (is_foreign(extension)) {
+    if (converter != nullptr) {
       created = !exists(state, smf);
       if (created || may_replace(state, talk, source, smf, answer)) {
-        run(state, talk,
-            build_host_command(state, 0, converter_template(state, extension), directory, source));
+        const std::string& command = state.tool_commands.*converter->command;
+        run_tool_here(state, talk, ToolStep::kConvert,
+                      build_host_command(state, 0, command, directory, source), source, smf);
       }
       if (state.aborted) return;
     }
-    if (is_on(state.switches.compiler) && (is_foreign(extension) || extension == "MID")) {
-      compile_to_slg(state, talk, directory, base_name, i, answer);
+    if (is_on(state.switches.compiler) && (converter != nullptr || input.extension == "MID")) {
+      compile_to_slg(state, talk, directory, input, answer);
       if (state.aborted) return;
     }
     // The SMF in between is this run's own; with the merge on it is not kept.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/file_kinds.h"
 #include "host/host_command.h"
 #include "host/process.h"
 #include "tests/support/scratch_directory.h"
@@ -29,15 +30,23 @@ std::string read_file(const std::string& path) {
 
 // The user, as the conversion sees them: answers from a script, and a record of what was asked
 // and of what the tools said they did (each test tool appends one line to a log as it runs).
+// How the events write an overwrite answer, in the order of its values.
+std::string code(OverwriteAnswer answer) {
+  static const char* const kCodes[] = {"new", "this", "skip-this", "all", "skip-all", "abort"};
+  return kCodes[static_cast<int>(answer)];
+}
+
 class ScriptedTalk : public UserTalk {
  public:
   std::string log_path;
-  std::deque<int> answers;
+  std::deque<OverwriteAnswer> answers;
   std::string events;
+  std::vector<ToolRun> runs;
   int steps = 0;
 
-  int run_tool(const std::string& command_line, const std::string& host_directory) override {
-    int status = run_host_command(command_line, host_directory);
+  int run_tool(const ToolRun& run) override {
+    runs.push_back(run);
+    int status = run_host_command(run.command_line, run.host_directory);
     std::string said = read_file(log_path);
     std::ofstream(log_path, std::ios::trunc).flush();
     for (char& c : said) c = c == '\n' ? ' ' : c;
@@ -45,29 +54,19 @@ class ScriptedTalk : public UserTalk {
     return status;
   }
   void between_steps() override { ++steps; }
-  void confirm_overwrite(std::string_view source, std::string_view target, int& answer) override {
-    events += "ask " + std::string(source) + ">" + std::string(target) + "(" +
-              std::to_string(answer) + ")=";
+  void confirm_overwrite(std::string_view source, std::string_view target,
+                         OverwriteAnswer& answer) override {
+    events += "ask " + std::string(source) + ">" + std::string(target) + "(" + code(answer) + ")=";
     if (answers.empty()) {
       ADD_FAILURE() << "asked more often than the test expected";
-      answer = 3;
+      answer = OverwriteAnswer::kAbort;
     } else {
       answer = answers.front();
       answers.pop_front();
     }
-    events += std::to_string(answer) + " ";
+    events += code(answer) + " ";
   }
 };
-
-// One listing line in the 37-column layout.
-std::string listing(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string line = base + std::string(8 - base.size(), ' ');
-  if (dot != std::string::npos) line += name.substr(dot);
-  line.resize(12, ' ');
-  return line + "      123  26-12-21 01:00";
-}
 
 class Conversion : public ::testing::Test {
  protected:
@@ -104,14 +103,16 @@ class Conversion : public ::testing::Test {
     return shell_quote(path) + " $c $x";
   }
 
-  // Marks the DOS names in this order; the listing begins with two lines that are not marked.
+  // The inputs by their DOS names, in this order.
   void mark(const std::vector<std::string>& names) {
-    state.list_text = listing("..") + listing("SUB");
-    state.selection.count = 0;
+    state.inputs.clear();
     for (const std::string& name : names) {
-      state.list_text += listing(name);
-      state.selection.entries[++state.selection.count] =
-          static_cast<int>(state.list_text.size()) / 37;
+      EngineInput input;
+      size_t dot = name.find('.');
+      input.base_name = name.substr(0, dot);
+      input.extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+      input.shown_name = name;
+      state.inputs.push_back(input);
     }
   }
 
@@ -142,9 +143,18 @@ class Conversion : public ::testing::Test {
     }
   }
 
-  std::vector<int> entries() const {
-    return std::vector<int>(state.selection.entries.begin() + 1,
-                            state.selection.entries.begin() + 1 + state.selection.count);
+  // The inputs whose SLG text this run made, which the merge may delete.
+  std::vector<std::string> made() const {
+    std::vector<std::string> names;
+    for (const EngineInput& input : state.inputs) {
+      if (input.text_made) names.push_back(input.shown_name);
+    }
+    return names;
+  }
+  std::vector<std::string> kept() const {
+    std::vector<std::string> names;
+    for (const EngineInput& input : state.inputs) names.push_back(input.shown_name);
+    return names;
   }
 };
 
@@ -158,11 +168,15 @@ TEST_F(Conversion, KindsFollowTheExtensionAndTheSwitch) {
   };
   const std::vector<Case> cases = {
       {"RCP", FileKind::kRcpGroup, 2}, {"MCP", FileKind::kRcpGroup, 2},
-      {"SNG", FileKind::kSng, 3},      {"MM2", FileKind::kMm2Group, 4},
-      {"MMC", FileKind::kMm2Group, 4}, {"SEQ", FileKind::kMm2Group, 4},
-      {"MID", FileKind::kSmf, 1},      {"SLG", FileKind::kSlgText, 0},
-      {"TXT", FileKind::kNone, -1},    {"", FileKind::kNone, -1},
-      {"rcp", FileKind::kNone, -1},    {"MI", FileKind::kNone, -1},
+      {"R36", FileKind::kRcpGroup, 2}, {"G36", FileKind::kRcpGroup, 2},
+      {"G18", FileKind::kRcpGroup, 2}, {"SNG", FileKind::kSng, 3},
+      {"MM2", FileKind::kMm2Group, 4}, {"MMC", FileKind::kMm2Group, 4},
+      {"SEQ", FileKind::kMm2Group, 4}, {"MID", FileKind::kSmf, 1},
+      {"SLG", FileKind::kSlgText, 0},  {"TXT", FileKind::kNone, -1},
+      {"", FileKind::kNone, -1},       {"rcp", FileKind::kNone, -1},
+      {"MI", FileKind::kNone, -1},     {"RC", FileKind::kNone, -1},
+      {"CP", FileKind::kNone, -1},     {"P R", FileKind::kNone, -1},
+      {"G3", FileKind::kNone, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file_kind(c.extension, on, "SLG"), c.on) << c.extension;
@@ -179,13 +193,14 @@ TEST_F(Conversion, KindsFollowTheExtensionAndTheSwitch) {
 TEST_F(Conversion, FilterKeepsWhatAStageTakesInMarkingOrder) {
   mark({"E.SLG", "A.RCP", "C.TXT", "B.SNG", "README", "D.MID"});
   state.switches.sng = SwitchState::kOff;
-  EXPECT_EQ(filter_processable(state), 1);
-  EXPECT_EQ(entries(), (std::vector<int>{3, 4, 8}));
+  EXPECT_EQ(filter_processable(state), Processable::kSomeLeft);
+  EXPECT_EQ(kept(), (std::vector<std::string>{"E.SLG", "A.RCP", "D.MID"}));
+  EXPECT_EQ(state.inputs[1].kind, FileKind::kRcpGroup);
 
   // Only kinds whose switches are off: nothing is left and the filer stays.
   mark({"B.SNG", "C.TXT"});
-  EXPECT_EQ(filter_processable(state), 0);
-  EXPECT_EQ(state.selection.count, 0);
+  EXPECT_EQ(filter_processable(state), Processable::kNothingLeft);
+  EXPECT_TRUE(state.inputs.empty());
 }
 
 TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
@@ -195,7 +210,7 @@ TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
   EXPECT_EQ(talk.events, "conv A.RCP compile A.MID compile B.MID ");
   EXPECT_FALSE(state.aborted);
   EXPECT_EQ(talk.steps, 2);
-  EXPECT_EQ(entries(), (std::vector<int>{-3, -4}));
+  EXPECT_EQ(made(), (std::vector<std::string>{"A.RCP", "B.MID"}));
   auto now = files();
   EXPECT_EQ(now.count("A.MID"), 0u);
   EXPECT_EQ(now["A.SLG"], "SLG-of-MThd-from-A.RCP");
@@ -203,26 +218,45 @@ TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
   expect_kept(before);
 }
 
-TEST_F(Conversion, WithTheMergeOffTheSmfStaysAndTheEntryStaysPositive) {
+TEST_F(Conversion, EveryExtensionOfTheRcpGroupGoesToItsConverter) {
+  const std::vector<std::string> names = {"A.RCP", "B.MCP", "C.R36", "D.G36", "E.G18"};
+  for (const std::string& name : names) work.file(name, "rcp " + name);
+  convert(names);
+  EXPECT_EQ(talk.events,
+            "conv A.RCP compile A.MID conv B.MCP compile B.MID conv C.R36 compile C.MID "
+            "conv D.G36 compile D.MID conv E.G18 compile E.MID ");
+  EXPECT_EQ(made(), names);
+  // What each run is for, and the host files it reads and makes.
+  ASSERT_EQ(talk.runs.size(), 10u);
+  EXPECT_EQ(talk.runs[4].step, ToolStep::kConvert);
+  EXPECT_EQ(talk.runs[4].source, work / "C.R36");
+  EXPECT_EQ(talk.runs[4].target, work / "C.MID");
+  EXPECT_EQ(talk.runs[5].step, ToolStep::kCompile);
+  EXPECT_EQ(talk.runs[5].source, work / "C.MID");
+  EXPECT_EQ(talk.runs[5].target, work / "C.SLG");
+  EXPECT_EQ(talk.runs[5].host_directory, work.path());
+}
+
+TEST_F(Conversion, WithTheMergeOffTheSmfStaysAndTheTextIsNotTheMerges) {
   work.file("A.RCP", "rcp A");
   state.switches.merger = SwitchState::kOff;
   auto before = convert({"A.RCP"});
   EXPECT_EQ(talk.events, "conv A.RCP compile A.MID ");
-  EXPECT_EQ(entries(), (std::vector<int>{3}));
+  EXPECT_TRUE(made().empty());
   auto now = files();
   EXPECT_EQ(now["A.MID"], "MThd-from-A.RCP");
   EXPECT_EQ(now["A.SLG"], "SLG-of-MThd-from-A.RCP");
   expect_kept(before);
 }
 
-TEST_F(Conversion, AnExistingTextSkippedForThisFileIsLeftAndStaysPositive) {
+TEST_F(Conversion, AnExistingTextSkippedForThisFileIsLeftAndNotTheMerges) {
   work.file("B.MID", "user's B");
   work.file("B.SLG", "user's text");
   work.file("C.MID", "user's C");
-  talk.answers = {-2};
+  talk.answers = {OverwriteAnswer::kSkipThis};
   auto before = convert({"B.MID", "C.MID"});
-  EXPECT_EQ(talk.events, "ask B.MID>B.SLG(0)=-2 compile C.MID ");
-  EXPECT_EQ(entries(), (std::vector<int>{3, -4}));
+  EXPECT_EQ(talk.events, "ask B.MID>B.SLG(new)=skip-this compile C.MID ");
+  EXPECT_EQ(made(), (std::vector<std::string>{"C.MID"}));
   expect_kept(before);
 }
 
@@ -232,13 +266,13 @@ TEST_F(Conversion, OverwriteAllAtTheFirstAsksNoMoreInTheRun) {
     work.file(std::string(base) + ".MID", "old smf");
     work.file(std::string(base) + ".SLG", "old text");
   }
-  talk.answers = {1};
+  talk.answers = {OverwriteAnswer::kOverwriteAll};
   auto before = convert({"A.RCP", "B.RCP", "C.RCP"});
   EXPECT_EQ(talk.events,
-            "ask A.RCP>A.MID(0)=1 conv A.RCP compile A.MID conv B.RCP compile B.MID "
+            "ask A.RCP>A.MID(new)=all conv A.RCP compile A.MID conv B.RCP compile B.MID "
             "conv C.RCP compile C.MID ");
-  // Replaced on the user's word, not made by this run: kept, and the entries stay positive.
-  EXPECT_EQ(entries(), (std::vector<int>{3, 4, 5}));
+  // Replaced on the user's word, not made by this run: kept, and not the merge's to delete.
+  EXPECT_TRUE(made().empty());
   auto now = files();
   EXPECT_EQ(now["C.MID"], "MThd-from-C.RCP");
   EXPECT_EQ(now["C.SLG"], "SLG-of-MThd-from-C.RCP");
@@ -251,12 +285,13 @@ TEST_F(Conversion, ThisFileAnswersAskAgainWithTheCursorOnTheLastChoice) {
   work.file("B.RCP", "rcp B");
   work.file("B.MID", "user's B");
   work.file("B.SLG", "user's B text");
-  talk.answers = {-1, -2, -1};
+  talk.answers = {OverwriteAnswer::kOverwriteThis, OverwriteAnswer::kSkipThis,
+                  OverwriteAnswer::kOverwriteThis};
   auto before = convert({"A.RCP", "B.RCP"});
   EXPECT_EQ(talk.events,
-            "ask A.RCP>A.MID(0)=-1 conv A.RCP compile A.MID "
-            "ask B.RCP>B.MID(-1)=-2 ask B.MID>B.SLG(-2)=-1 compile B.MID ");
-  EXPECT_EQ(entries(), (std::vector<int>{-3, 4}));
+            "ask A.RCP>A.MID(new)=this conv A.RCP compile A.MID "
+            "ask B.RCP>B.MID(this)=skip-this ask B.MID>B.SLG(skip-this)=this compile B.MID ");
+  EXPECT_EQ(made(), (std::vector<std::string>{"A.RCP"}));
   auto now = files();
   EXPECT_EQ(now["A.MID"], "MThd-from-A.RCP");  // replaced on the user's word, so kept
   EXPECT_EQ(now["B.SLG"], "SLG-of-user's B");
@@ -269,20 +304,21 @@ TEST_F(Conversion, AbortAtTheSecondOfThreeStopsAtOnce) {
     work.file(std::string(base) + ".MID", std::string("user's ") + base);
   }
   work.file("C.SLG", "user's C text");
-  talk.answers = {-1, 3};
+  talk.answers = {OverwriteAnswer::kOverwriteThis, OverwriteAnswer::kAbort};
   auto before = convert({"A.RCP", "B.RCP", "C.RCP"});
   EXPECT_TRUE(state.aborted);
-  EXPECT_EQ(talk.events, "ask A.RCP>A.MID(0)=-1 conv A.RCP compile A.MID ask B.RCP>B.MID(-1)=3 ");
-  EXPECT_EQ(entries(), (std::vector<int>{-3, 4, 5}));
+  EXPECT_EQ(talk.events,
+            "ask A.RCP>A.MID(new)=this conv A.RCP compile A.MID ask B.RCP>B.MID(this)=abort ");
+  EXPECT_EQ(made(), (std::vector<std::string>{"A.RCP"}));
   EXPECT_EQ(files()["A.SLG"], "SLG-of-MThd-from-A.RCP");
   expect_kept(before, {"A.MID"});
 
   // The next run starts afresh: nothing asked yet, not aborted.
   talk.events.clear();
-  talk.answers = {2};
+  talk.answers = {OverwriteAnswer::kSkipAll};
   convert({"C.RCP"});
   EXPECT_FALSE(state.aborted);
-  EXPECT_EQ(talk.events, "ask C.RCP>C.MID(0)=2 ");
+  EXPECT_EQ(talk.events, "ask C.RCP>C.MID(new)=skip-all ");
   expect_kept(before, {"A.MID"});
 }
 
@@ -290,10 +326,10 @@ TEST_F(Conversion, AbortAtATextQuestionEndsTheRunBeforeTheNextFile) {
   work.file("A.MID", "user's A");
   work.file("A.SLG", "user's A text");
   work.file("B.RCP", "rcp B");
-  talk.answers = {3};
+  talk.answers = {OverwriteAnswer::kAbort};
   auto before = convert({"A.MID", "B.RCP"});
   EXPECT_TRUE(state.aborted);
-  EXPECT_EQ(talk.events, "ask A.MID>A.SLG(0)=3 ");
+  EXPECT_EQ(talk.events, "ask A.MID>A.SLG(new)=abort ");
   EXPECT_EQ(files().size(), before.size());
   expect_kept(before);
 }
@@ -304,10 +340,10 @@ TEST_F(Conversion, SkipAllSkipsLaterConflictsButStillMakesMissingTexts) {
   work.file("B.RCP", "rcp B");
   work.file("B.MID", "user's B");
   work.file("B.SLG", "user's B text");
-  talk.answers = {2};
+  talk.answers = {OverwriteAnswer::kSkipAll};
   auto before = convert({"A.RCP", "B.RCP"});
-  EXPECT_EQ(talk.events, "ask A.RCP>A.MID(0)=2 compile A.MID ");
-  EXPECT_EQ(entries(), (std::vector<int>{-3, 4}));
+  EXPECT_EQ(talk.events, "ask A.RCP>A.MID(new)=skip-all compile A.MID ");
+  EXPECT_EQ(made(), (std::vector<std::string>{"A.RCP"}));
   expect_kept(before);
 }
 
@@ -316,7 +352,7 @@ TEST_F(Conversion, AConverterThatWritesNothingLeavesNoTextAndNoQuestion) {
   work.file("A.SLG", "user's A text");  // never asked about: there is no SMF to make it from
   auto before = convert({"A.SNG"});
   EXPECT_EQ(talk.events, "nothing A.SNG ");
-  EXPECT_EQ(entries(), (std::vector<int>{3}));
+  EXPECT_TRUE(made().empty());
   EXPECT_FALSE(state.aborted);
   EXPECT_EQ(files().size(), before.size());
   expect_kept(before);
@@ -327,7 +363,7 @@ TEST_F(Conversion, TextsAreLeftAloneAndAToolWithoutATemplateRunsNothing) {
   work.file("B.MM2", "mm2 B");
   auto before = convert({"A.SLG", "B.MM2"});
   EXPECT_EQ(talk.events, "");
-  EXPECT_EQ(entries(), (std::vector<int>{3, 4}));
+  EXPECT_TRUE(made().empty());
   EXPECT_EQ(files().size(), before.size());
   expect_kept(before);
 }
@@ -346,7 +382,7 @@ TEST_F(Conversion, HostNamesThatAreNoDosNamesGoThroughTheirAliases) {
   mark({"B.RCP", odd});
   convert_selection(state, talk);
   EXPECT_EQ(talk.events, "conv b.rcp compile b.MID conv it's (1);x.rcp compile it's (1);x.MID ");
-  EXPECT_EQ(entries(), (std::vector<int>{-3, -4}));
+  EXPECT_EQ(made().size(), 2u);
   auto now = files();
   EXPECT_EQ(now.count("b.MID"), 0u);
   EXPECT_EQ(now.count("it's (1);x.MID"), 0u);

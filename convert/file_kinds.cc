@@ -1,34 +1,42 @@
 #include "convert/file_kinds.h"
 
-#include <cstdlib>
-#include <initializer_list>
+#include <array>
 
 namespace quon {
 
 namespace {
 
-std::string_view without_trailing_blanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
+constexpr std::array<ConverterKind, 3> kConverterKinds = {{
+    {FileKind::kRcpGroup, " RCP MCP R36 G36 G18", &SwitchSet::rcp, &ToolCommands::rcp_command,
+     "RCP"},
+    {FileKind::kSng, " SNG", &SwitchSet::sng, &ToolCommands::sng_command, "SNG"},
+    {FileKind::kMm2Group, " MM2 MMC SEQ", &SwitchSet::mm2, &ToolCommands::mm2_command, "MM2"},
+}};
 
-}  // namespace
-
-bool extension_is_one_of(std::string_view extension,
-                         std::initializer_list<std::string_view> codes) {
-  for (std::string_view code : codes) {
-    if (extension == code) return true;
+// Whether the list text holds the extension as one of its blank-led items.
+bool list_holds(std::string_view list, std::string_view extension) {
+  if (extension.empty()) return false;
+  for (size_t at = list.find(extension); at != std::string_view::npos;
+       at = list.find(extension, at + 1)) {
+    const size_t end = at + extension.size();
+    if (at > 0 && list[at - 1] == ' ' && (end == list.size() || list[end] == ' ')) return true;
   }
   return false;
 }
 
+}  // namespace
+
+const ConverterKind* converter_for(std::string_view extension) {
+  for (const ConverterKind& kind : kConverterKinds) {
+    if (list_holds(kind.extensions, extension)) return &kind;
+  }
+  return nullptr;
+}
+
 FileKind file_kind(std::string_view extension, const SwitchSet& switches,
                    std::string_view slg_extension) {
-  if (extension_is_one_of(extension, {"RCP", "MCP"}) && is_on(switches.rcp))
-    return FileKind::kRcpGroup;
-  if (extension == "SNG" && is_on(switches.sng)) return FileKind::kSng;
-  if (extension_is_one_of(extension, {"MM2", "MMC", "SEQ"}) && is_on(switches.mm2))
-    return FileKind::kMm2Group;
+  const ConverterKind* converter = converter_for(extension);
+  if (converter != nullptr && is_on(switches.*converter->enabled)) return converter->kind;
   if (extension == "MID" && is_on(switches.compiler)) return FileKind::kSmf;
   if (!extension.empty() && extension == slg_extension && is_on(switches.merger)) {
     return FileKind::kSlgText;
@@ -36,29 +44,31 @@ FileKind file_kind(std::string_view extension, const SwitchSet& switches,
   return FileKind::kNone;
 }
 
-std::string_view listing_line(const std::string& list_text, int entry) {
-  size_t index = static_cast<size_t>(std::abs(entry));
-  if (index == 0 || index * kListingLineLength > list_text.size()) return {};
-  return std::string_view(list_text).substr((index - 1) * kListingLineLength, kListingLineLength);
-}
-
-void listing_file_name(std::string_view line, std::string& base_name, std::string& extension) {
-  base_name = std::string(without_trailing_blanks(line.substr(0, 8))) + ".";
-  extension = line.size() > 9 ? std::string(without_trailing_blanks(line.substr(9, 3))) : "";
-}
-
-int filter_processable(AppState& state) {
-  SelectionList& selection = state.selection;
-  int kept = 0;
-  for (int i = 1; i <= selection.count && i <= kSelectionLimit; ++i) {
-    std::string base_name, extension;
-    listing_file_name(listing_line(state.list_text, selection.entries[i]), base_name, extension);
-    if (file_kind(extension, state.switches, state.slg_extension) != FileKind::kNone) {
-      selection.entries[++kept] = selection.entries[i];
-    }
+std::string_view kind_name(FileKind kind) {
+  for (const ConverterKind& converter : kConverterKinds) {
+    if (converter.kind == kind) return converter.name;
   }
-  selection.count = kept;
-  return kept > 0 ? 1 : 0;
+  switch (kind) {
+    case FileKind::kSmf:
+      return "SMF";
+    case FileKind::kSlgText:
+      return "SLG text";
+    default:
+      return "none";
+  }
+}
+
+Processable filter_processable(AppState& state) {
+  std::vector<EngineInput>& inputs = state.inputs;
+  size_t kept = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    inputs[i].kind = file_kind(inputs[i].extension, state.switches, state.slg_extension);
+    if (inputs[i].kind == FileKind::kNone) continue;
+    if (kept != i) inputs[kept] = std::move(inputs[i]);
+    ++kept;
+  }
+  inputs.resize(kept);
+  return kept > 0 ? Processable::kSomeLeft : Processable::kNothingLeft;
 }
 
 }  // namespace quon

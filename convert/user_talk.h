@@ -8,24 +8,62 @@
 
 namespace quon {
 
+// The answer to the question before a file is replaced. One answer serves a whole run: a choice
+// for all files holds for every later target, a choice for one file is asked again next time
+// (with the cursor on it).
+enum class OverwriteAnswer {
+  kNotAsked,
+  kOverwriteThis,
+  kSkipThis,
+  kOverwriteAll,
+  kSkipAll,
+  kAbort,
+};
+// Whether the next target is asked about (nothing chosen yet, or a choice for one file only).
+inline bool asks_again(OverwriteAnswer answer) {
+  return answer == OverwriteAnswer::kNotAsked || answer == OverwriteAnswer::kOverwriteThis ||
+         answer == OverwriteAnswer::kSkipThis;
+}
+inline bool skips(OverwriteAnswer answer) {
+  return answer == OverwriteAnswer::kSkipThis || answer == OverwriteAnswer::kSkipAll;
+}
+
+// The answer to the question whether the merge goes on.
+enum class GoOnAnswer { kYes, kNo, kEscape };
+
+// What an external tool is run for. A talk that has the compiler built in may do a compile or a
+// merge itself, from `source` into `target`, with the same result as the command line.
+enum class ToolStep {
+  kConvert,  // a converter: a foreign file to an SMF
+  kCompile,  // the compiler: an SMF to SLG text (the template's whole command line)
+  kMerge,    // the merger: the text to an SMF (only the template's program)
+};
+struct ToolRun {
+  ToolStep step = ToolStep::kConvert;
+  std::string command_line;    // a host text
+  std::string host_directory;  // where it runs: the current directory
+  std::string source;          // host paths of the file it reads and of the file it is to make
+  std::string target;
+};
+
 class UserTalk {
  public:
   virtual ~UserTalk() = default;
 
-  // Runs an external tool's command line (a host text) with /bin/sh -c in the host directory and
-  // waits for its end; the full screen is cleared first and the terminal handed to the child.
-  // Returns the child's exit status (128 + signal, or -1 when none could be started).
-  virtual int run_tool(const std::string& command_line, const std::string& host_directory) = 0;
+  // Runs an external tool's command line in its host directory and waits for its end; the full
+  // screen is cleared first and the terminal handed to the child. Returns the child's exit status
+  // (128 + signal, or -1 when none could be started).
+  virtual int run_tool(const ToolRun& run) = 0;
 
   // Between two steps of the system's own work: the Stop key gets its chance here (the full screen
   // may end the program inside, after the user said yes in the quit pop-up).
   virtual void between_steps() = 0;
 
   // The overwrite question before `target` is replaced by a step that makes it from `source`
-  // (DOS names). `answer` comes in as 0, -1 or -2 (where the last choice for one file puts the
-  // cursor) and goes out as -1, -2 (overwrite / skip this file), 1, 2 (overwrite / skip all) or 3
-  // (abort).
-  virtual void confirm_overwrite(std::string_view source, std::string_view target, int& answer) = 0;
+  // (DOS names). `answer` comes in as one that asks again (where the last choice for one file
+  // puts the cursor) and goes out as the choice.
+  virtual void confirm_overwrite(std::string_view source, std::string_view target,
+                                 OverwriteAnswer& answer) = 0;
 
   // The merge's part: the check's verdicts, the progress of dissolving and linking, and the
   // completion. Each has a neutral default (ask: no; keep: yes), so that a talk which only
@@ -43,9 +81,8 @@ class UserTalk {
     kUnreadable,     // it exists but cannot be read: passed over
   };
   virtual void check_verdict(Verdict /*verdict*/, int /*format_type*/, int /*timebase*/) {}
-  // After the verdicts: the reference timebase and the question whether to go on. Answers 1 yes,
-  // 2 no, 3 escape.
-  virtual int ask_go_on(int /*reference_timebase*/) { return 2; }
+  // After the verdicts: the reference timebase and the question whether to go on.
+  virtual GoOnAnswer ask_go_on(int /*reference_timebase*/) { return GoOnAnswer::kNo; }
 
   // What the dissolving and linking panels show about the file at work.
   struct MergePanel {

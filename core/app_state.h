@@ -8,9 +8,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/companion_wire.h"
 #include "base/switch_set.h"  // SwitchState, SwitchSet: part of the record
+#include "core/engine_input.h"
 #include "host/dos_machine.h"
 
 namespace quon {
@@ -26,8 +28,7 @@ struct ToolCommands {
 
 constexpr int kSelectionLimit = 750;
 
-// Marked files: entries 1..count are 1-based listing indices in marking order. An entry made
-// negative marks a file whose SLG text this run created.
+// Marked files: entries 1..count are 1-based listing indices in marking order.
 struct SelectionList {
   int count = 0;
   std::array<int, kSelectionLimit + 1> entries{};
@@ -49,6 +50,8 @@ struct AppState {
   int mask_index = 10;
   std::string list_text;  // one 37-character listing line per entry
   SelectionList selection;
+  // What the conversion and the merge work on: the marked files the file list handed on.
+  std::vector<EngineInput> inputs;
   int max_handover = 200;
   SwitchSet switches;
   ToolCommands tool_commands;

@@ -20,7 +20,7 @@ void run_main_pass(AppState& state, const MainSteps& steps) {
   }
   if (steps.run_file_list != nullptr) steps.run_file_list(state);
   if (steps.convert_selection != nullptr) steps.convert_selection(state);
-  if (!state.aborted && steps.check_formats != nullptr) steps.check_formats(state);
+  if (!state.aborted && steps.merge_selection != nullptr) steps.merge_selection(state);
   state.started = true;
 }
 

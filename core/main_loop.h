@@ -10,7 +10,7 @@ namespace quon {
 struct MainSteps {
   void (*run_file_list)(AppState& state) = nullptr;      // returns when files are to be processed
   void (*convert_selection)(AppState& state) = nullptr;  // sets `aborted` when the user aborts
-  void (*check_formats)(AppState& state) = nullptr;      // the check, and with it the merge
+  void (*merge_selection)(AppState& state) = nullptr;    // the check, and with it the merge
 };
 
 // Arms the quit key (trap 15, the Stop key) and clears the screen.

@@ -25,8 +25,29 @@ std::string fitted(std::string_view text, size_t width) {
   return field;
 }
 
+std::string without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The marked files in marking order, as the conversion and the merge take them: from here on
+// nothing looks at the listing or the marks.
+void hand_on_marks(AppState& state) {
+  state.inputs.clear();
+  for (int i = 1; i <= state.selection.count && i <= kSelectionLimit; ++i) {
+    const int entry = state.selection.entries[i];
+    std::string_view line = list_line(state, entry);
+    EngineInput input;
+    input.base_name = without_trailing_blanks(line.substr(0, 8));
+    input.extension = line.size() > 9 ? without_trailing_blanks(line.substr(9, 3)) : "";
+    input.shown_name = listed_name(state.list_text, entry);
+    state.inputs.push_back(std::move(input));
+  }
+}
+
 FileListStep start_processing(AppState& state, FileListScreen& screen) {
-  if (filter_processable(state) == 1) {
+  hand_on_marks(state);
+  if (filter_processable(state) == Processable::kSomeLeft) {
     apply_drive_path(state, state.current_drive, drive_path(state));
     return FileListStep::kProcess;
   }

@@ -42,6 +42,10 @@ struct DosMachine {
   int drive_count = 0;                       // highest mounted letter
   int current_drive = 0;                     // 1 = A
   std::array<std::string, 27> current_dirs;  // per drive: "\" or "\SONGS\OLD\" (8.3 names)
+  // Per drive: names on it are taken exactly as written, not looked up in the 8.3 view. For a
+  // private directory whose every name the program makes itself in the view's form (quon-merge's
+  // work directory): no lookup lists a directory, however many files it holds.
+  std::array<bool, 27> names_as_written{};
   // Filled through a const machine by every look at a directory, as a cache is; shared by
   // copies, since they see the same disk and must give the same names. Null: numbered afresh.
   std::shared_ptr<DosAliasMemo> aliases = new_dos_alias_memo();

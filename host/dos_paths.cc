@@ -92,6 +92,15 @@ bool find_in_directory(const DosMachine& machine, const std::string& host_dir,
   return false;
 }
 
+// The host name of a component on a drive whose names are taken as written: the name itself,
+// when it is there.
+bool find_as_written(const std::string& host_dir, std::string_view component,
+                     std::string& host_name, std::string& dos_name) {
+  host_name = host_name_as_written(component);
+  dos_name = std::string(component);
+  return exists(joined(host_dir, host_name));
+}
+
 // A host path inside the system's texts is Shift-JIS like every text there; on disk it is UTF-8.
 // Bytes that are not Shift-JIS (a value that could not be converted on its way in) stay as they
 // are.
@@ -148,11 +157,16 @@ ResolvedPath resolve_path(const DosMachine& machine, std::string_view path) {
   place.names_directory = last.empty() || last == "." || last == "..";
 
   place.host_path = machine.mounts[place.drive];
-  if (!is_directory(place.host_path)) return place;  // a drive that is not ready
+  // A drive whose names are taken as written is a directory the program made: not looked at.
+  const bool as_written = machine.names_as_written[place.drive];
+  if (!as_written && !is_directory(place.host_path)) return place;  // a drive that is not ready
   for (size_t i = 0; i < wanted.size(); ++i) {
     std::string host_name;
     std::string dos_name;
-    if (!find_in_directory(machine, place.host_path, wanted[i], host_name, dos_name)) {
+    const bool found =
+        as_written ? find_as_written(place.host_path, wanted[i], host_name, dos_name)
+                   : find_in_directory(machine, place.host_path, wanted[i], host_name, dos_name);
+    if (!found) {
       bool is_last = i + 1 == wanted.size();
       place.status = is_last && !place.names_directory ? kDosFileNotFound : kDosPathNotFound;
       for (; i < wanted.size(); ++i) {

@@ -78,6 +78,33 @@ TEST_F(DosPaths, ResolveFindsComponentsThroughTheView) {
   }
 }
 
+TEST_F(DosPaths, ADriveWhoseNamesAreTakenAsWrittenLooksNothingUp) {
+  t.file("WORK/F0001.MID");
+  t.file("WORK/_tmp_1000.001");
+  std::string error;
+  ASSERT_EQ(start_dos_machine(machine, ("C=" + t.path() + "/WORK").c_str(), t.path(), error), 0);
+  machine.names_as_written[3] = true;
+  struct Case {
+    const char* path;
+    int status;
+    const char* host;  // under WORK
+  } cases[] = {
+      {"C:\\F0001.MID", 0, "F0001.MID"},
+      {"_tmp_1000.001", 0, "_tmp_1000.001"},    // longer than 8.3: no alias needed
+      {"C:\\f0001.mid", 2, "f0001.mid"},        // another letter case is another name
+      {"C:\\_TMP_1~1.001", 2, "_TMP_1~1.001"},  // and an alias no name at all
+      {"C:\\F0002.SLG", 2, "F0002.SLG"},
+      {"C:\\NONE\\F0002.SLG", 3, "NONE/F0002.SLG"},
+  };
+  for (const Case& c : cases) {
+    std::string host_path;
+    EXPECT_EQ(resolve_dos_path(machine, c.path, host_path), c.status) << c.path;
+    EXPECT_EQ(host_path, t / ("WORK/" + std::string(c.host))) << c.path;
+  }
+  EXPECT_TRUE(dos_file_exists(machine, "F0001.MID"));
+  EXPECT_FALSE(dos_file_exists(machine, "f0001.MID"));
+}
+
 TEST_F(DosPaths, ResolveTakesHostPathsAsTheyAre) {
   struct Case {
     std::string path;

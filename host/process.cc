@@ -1,11 +1,15 @@
 #include "host/process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
+
+#include "host/plain_command.h"
 
 namespace quon {
 
@@ -20,8 +24,21 @@ void write_error(const char* what, const char* detail) {
   }
 }
 
-// /bin/sh -c `command_line` in `host_directory`; `own_group`: in a process group of its own.
-pid_t spawn(const std::string& command_line, const std::string& host_directory, bool own_group) {
+// `command_line` in `host_directory`, directly when it needs no shell (`words`) and else with
+// /bin/sh -c; `own_group`: in a process group of its own; `output_path`: where its standard
+// output and error go (empty: where this process's go).
+pid_t spawn(const std::string& command_line, const std::string& host_directory, bool own_group,
+            const std::string& output_path = {}) {
+  // Everything the child needs is made before the fork: after it only async-signal-safe calls.
+  std::vector<std::string> words;
+  if (output_path.empty() || !split_plain_command(command_line, words)) {
+    words = {"/bin/sh", "sh", "-c", command_line};
+  } else {
+    words.insert(words.begin(), words.front());
+  }
+  std::vector<char*> argv;
+  for (size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].data());
+  argv.push_back(nullptr);
   pid_t child = fork();
   if (child == 0) {
     if (own_group) setpgid(0, 0);
@@ -31,12 +48,16 @@ pid_t spawn(const std::string& command_line, const std::string& host_directory, 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!output_path.empty()) {
+      int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(127);
+    }
     if (!host_directory.empty() && chdir(host_directory.c_str()) != 0) {
       write_error(host_directory.c_str(), std::strerror(errno));
       _exit(127);
     }
-    execl("/bin/sh", "sh", "-c", command_line.c_str(), static_cast<char*>(nullptr));
-    write_error("/bin/sh", std::strerror(errno));
+    execv(words[0].c_str(), argv.data());
+    write_error(words[0].c_str(), std::strerror(errno));
     _exit(127);
   }
   if (child > 0 && own_group) setpgid(child, child);  // both sides: whichever runs first
@@ -62,8 +83,9 @@ int run_host_command(const std::string& command_line, const std::string& host_di
   return result;
 }
 
-pid_t start_host_command(const std::string& command_line, const std::string& host_directory) {
-  return spawn(command_line, host_directory, true);
+pid_t start_host_command(const std::string& command_line, const std::string& host_directory,
+                         const std::string& output_path) {
+  return spawn(command_line, host_directory, true, output_path);
 }
 
 int finish_host_command(pid_t child) {

@@ -20,9 +20,12 @@ int run_host_command(const std::string& command_line, const std::string& host_di
 
 // The same child started without waiting, for commands that may run side by side; this process's
 // signals stay as they are. The child leads a process group of its own, so that it and what it
-// started can be ended together (kill(-child, ...)). Returns the child's process id, or -1 when
-// none could be started.
-pid_t start_host_command(const std::string& command_line, const std::string& host_directory);
+// started can be ended together (kill(-child, ...)). With an `output_path` the child's standard
+// output and error go to that file (made anew), and a command line that needs no shell
+// (host/plain_command.h) is started directly, without /bin/sh. Returns the child's process id, or
+// -1 when none could be started.
+pid_t start_host_command(const std::string& command_line, const std::string& host_directory,
+                         const std::string& output_path = {});
 // Waits for a child of start_host_command: its status as run_host_command gives it.
 int finish_host_command(pid_t child);
 

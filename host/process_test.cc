@@ -53,6 +53,30 @@ TEST(HostCommand, ADirectoryThatCannotBeEnteredRunsNothing) {
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+TEST(HostCommand, AStartedCommandWritesItsOutputToTheFileGiven) {
+  ScratchDirectory scratch;
+  std::string place = scratch.directory("work dir");
+  const std::string output = scratch / "said.txt";
+  struct Case {
+    std::string command;
+    std::string said;
+    int status;
+  } cases[] = {
+      // Plain words start the program directly; the arguments arrive unchanged.
+      {"/bin/echo " + shell_quote("a 'b' c;d") + " x", "a 'b' c;d x\n", 0},
+      {"/bin/pwd", place + "\n", 0},
+      {"/no/such/program a", "quon: /no/such/program: No such file or directory\n", 127},
+      // Anything else goes through the shell as before.
+      {"echo $((1 + 2)) >&2; exit 4", "3\n", 4},
+  };
+  for (const Case& c : cases) {
+    pid_t child = start_host_command(c.command, place, output);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(finish_host_command(child), c.status) << c.command;
+    EXPECT_EQ(contents(output), c.said) << c.command;
+  }
+}
+
 TEST(HostCommand, InterruptsGoToTheChildOnly) {
   struct sigaction before {};
   sigaction(SIGINT, nullptr, &before);

@@ -1,14 +1,9 @@
 #include "merge/format_check.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "convert/conversion.h"
 #include "host/dos_machine.h"
-#include "merge/merge_completion.h"
 #include "merge/slg_text.h"
-#include "merge/track_dissolving.h"
-#include "merge/track_linking.h"
 
 namespace quon {
 
@@ -42,10 +37,10 @@ bool read_slg_header(const AppState& state, std::string_view file_name, int& for
   return true;
 }
 
-MergeCheck check_merge_texts(const AppState& state, UserTalk& talk) {
+MergeCheck check_formats(const AppState& state, UserTalk& talk) {
   MergeCheck check;
-  const int count = std::clamp(state.selection.count, 0, kSelectionLimit);
-  check.entries.assign(count + 1, MergeEntry{});
+  const int count = static_cast<int>(state.inputs.size());
+  check.entries.assign(state.inputs.size() + 1, MergeEntry{});
   talk.check_start();
   for (int position = 1; position <= count; ++position) {
     talk.between_steps();
@@ -71,35 +66,6 @@ MergeCheck check_merge_texts(const AppState& state, UserTalk& talk) {
     }
   }
   return check;
-}
-
-void merge_checked_texts(AppState& state, UserTalk& talk, MergeCheck& check) {
-  const std::string directory = conversion_directory(state);
-  if (check.found_count >= 2) {
-    Outcome done = dissolve_tracks(state, talk, check);
-    if (done.ok() && !state.aborted) done = link_tracks(state, talk, check);
-    if (!done.ok()) {
-      discard_pieces(state);
-      state.aborted = true;
-      talk.merge_failed(done.message());
-      return;
-    }
-    if (!state.aborted) complete_merge(state, talk, directory, state.merged_name + ".", true);
-  } else if (check.found_count == 1) {
-    complete_merge(state, talk, directory, merge_base_name(state, check.last_found),
-                   made_by_this_run(state, check.last_found));
-  }
-}
-
-void check_formats(AppState& state, UserTalk& talk) {
-  if (!is_on(state.switches.merger)) return;
-  state.aborted = false;
-  MergeCheck check = check_merge_texts(state, talk);
-  if (talk.ask_go_on(check.reference.timebase) != 1) {
-    state.aborted = true;
-    return;
-  }
-  merge_checked_texts(state, talk, check);
 }
 
 }  // namespace quon

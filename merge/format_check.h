@@ -1,5 +1,5 @@
-// The entry of the merge: the headers of the selected files' SLG texts, the reference format and
-// timebase, the question whether to go on, and from there dissolving, linking and completion.
+// The check that opens the merge: the headers of the inputs' SLG texts, a verdict on each, and the
+// reference format and timebase of the merged file.
 #pragma once
 
 #include <string_view>
@@ -15,17 +15,8 @@ namespace quon {
 bool read_slg_header(const AppState& state, std::string_view file_name, int& format_type,
                      int& timebase);
 
-// Reads the header of every selected file's SLG text in selection order, gives the verdicts and
-// settles the reference.
-MergeCheck check_merge_texts(const AppState& state, UserTalk& talk);
-
-// With two or more texts found: dissolving, linking and completion; with one, completion on that
-// text alone. A step that cannot be done is told through the talk, leaves no pieces and sets
-// `aborted`.
-void merge_checked_texts(AppState& state, UserTalk& talk, MergeCheck& check);
-
-// Does nothing unless the merger switch is on. Checks, asks, and merges when the user agrees;
-// sets `aborted` when the user declines or the merge cannot go on.
-void check_formats(AppState& state, UserTalk& talk);
+// Reads the header of every input's SLG text in order, tells the verdicts and settles the
+// reference. Changes nothing on disk.
+MergeCheck check_formats(const AppState& state, UserTalk& talk);
 
 }  // namespace quon

@@ -14,18 +14,6 @@ std::string verdict(Verdict v, int format_type, int timebase) {
          " " + std::to_string(timebase);
 }
 
-TEST(FormatCheck, WithTheMergerOffNothingIsShownOrRead) {
-  MergeFixture f;
-  f.text("A.SLG", format1_text(480, 2));
-  f.select({"A.SLG", "B.SLG"});
-  f.state.switches.merger = SwitchState::kOff;
-  f.state.aborted = true;
-  RecordingTalk talk;
-  check_formats(f.state, talk);
-  EXPECT_TRUE(talk.told.empty());
-  EXPECT_TRUE(f.state.aborted);
-}
-
 TEST(FormatCheck, VerdictsAndTheReference) {
   MergeFixture f;
   f.text("A.SLG", {"@MThd", "@FORMAT 1", "@TIMEBASE 96", "@END"});
@@ -36,7 +24,7 @@ TEST(FormatCheck, VerdictsAndTheReference) {
   f.text("W.SLG", {"@FORMAT 1", "@TIMEBASE 15360"});  // widened: all its digits
   f.select({"A.SLG", "B.SLG", "MISSING.SLG", "C.SLG", "D.SLG", "E.SLG", "W.SLG"});
   RecordingTalk talk;
-  MergeCheck check = check_merge_texts(f.state, talk);
+  MergeCheck check = check_formats(f.state, talk);
   EXPECT_EQ(talk.told,
             (std::vector<std::string>{"check", "file A.SLG", verdict(Verdict::kRecorded, 1, 96),
                                       "file B.SLG", verdict(Verdict::kRecorded, 0, 480),
@@ -49,156 +37,6 @@ TEST(FormatCheck, VerdictsAndTheReference) {
   EXPECT_EQ(check.reference.format_type, 1);
   EXPECT_EQ(check.reference.timebase, 15360);
   EXPECT_FALSE(check.entries[4].recorded());
-}
-
-TEST(FormatCheck, NoAtTheQuestionChangesNothing) {
-  for (int answer : {2, 3}) {
-    MergeFixture f;
-    f.text("A.SLG", format1_text(480, 2));
-    f.text("B.SLG", format1_text(480, 3));
-    f.select({"A.SLG", "B.SLG"}, {true, true});
-    auto before = f.snapshot();
-    RecordingTalk talk;
-    talk.go_on_answer = answer;
-    check_formats(f.state, talk);
-    EXPECT_TRUE(f.state.aborted);
-    EXPECT_EQ(talk.told.back(), "ask 480");
-    EXPECT_EQ(f.snapshot(), before);
-  }
-}
-
-TEST(FormatCheck, TwoFilesMergeIntoTheArrangeForm) {
-  MergeFixture f;
-  f.text("A.SLG", format1_text(480, 8));
-  f.text("B.SLG", format1_text(480, 2));
-  f.text("_tmp_007.003", {"old"});  // an unrelated file of the current directory stays
-  f.dir.file("work/_tmp_009.001", "left over\r\n");
-  f.select({"A.SLG", "B.SLG"}, {true, false});
-  RecordingTalk talk;
-  talk.keep_text = false;
-  check_formats(f.state, talk);
-  EXPECT_FALSE(f.state.aborted);
-  EXPECT_TRUE(f.pieces().empty());  // pieces and leftovers are gone
-  EXPECT_FALSE(f.exists("A.SLG"));  // made by this run: dissolved and deleted
-  EXPECT_TRUE(f.exists("B.SLG"));   // the user's own: kept
-  EXPECT_TRUE(f.exists("_tmp_007.003"));
-  EXPECT_TRUE(f.exists("SMFmerge.MID"));
-  EXPECT_FALSE(f.exists("SMFmerge.SLG"));  // not kept
-  // Only the program part of the template runs, with the text and no options.
-  EXPECT_EQ(f.lines_of("merger-args.txt"), (std::vector<std::string>{"SMFmerge.SLG"}));
-}
-
-TEST(FormatCheck, TheArrangeFormLines) {
-  MergeFixture f;
-  f.text("A.SLG", format1_text(480, 8));
-  f.text("B.SLG", format1_text(480, 2));
-  f.select({"A.SLG", "B.SLG"});
-  RecordingTalk talk;
-  check_formats(f.state, talk);
-  EXPECT_EQ(f.lines_of("SMFmerge.SLG"), arrange_form(480, {
-                                                              "@MTrk 1",
-                                                              "1|1|000 @BEAT 4/4",
-                                                              "1|1|000 @TEMPO 120",
-                                                              "8|4|000 @EOT",
-                                                              "9|1|000 @BEAT 4/4",
-                                                              "9|1|000 @TEMPO 120",
-                                                              "10|4|000 @EOT",
-                                                              "@END",
-                                                              "",
-                                                              "@MTrk 2",
-                                                              "1|1|000 01:NOTE C4 100   1|000",
-                                                              "1|2|010 01:NOTE E4 100   0|240",
-                                                              "8|1|000 @EOT",
-                                                              "9|1|000 01:NOTE C4 100   1|000",
-                                                              "9|2|010 01:NOTE E4 100   0|240",
-                                                              "10|1|000 @EOT",
-                                                              "@END",
-                                                              "",
-                                                          }));
-  EXPECT_EQ(talk.told.back(),
-            "completion " + f.state.drive_paths[f.state.current_drive] + "SMFmerge.SLG written");
-}
-
-TEST(FormatCheck, OneFoundFileGoesToTheMergerAsItStands) {
-  for (bool made : {false, true}) {
-    MergeFixture f;
-    f.text("ONLY.SLG", format1_text(480, 2));
-    f.select({"ONLY.SLG", "GONE.SLG"}, {made, false});
-    RecordingTalk talk;
-    talk.keep_text = false;
-    check_formats(f.state, talk);
-    EXPECT_TRUE(f.exists("ONLY.MID"));
-    EXPECT_TRUE(f.pieces().empty());
-    // "No" deletes the text only when this run made it; a text the user had stays.
-    EXPECT_EQ(f.exists("ONLY.SLG"), !made);
-  }
-}
-
-TEST(FormatCheck, AFailedMergerKeepsTheText) {
-  MergeFixture f;
-  std::vector<std::string> failing = format1_text(480, 2);
-  failing.push_back("; FAIL");
-  f.text("ONLY.SLG", failing);
-  f.select({"ONLY.SLG"}, {true});
-  RecordingTalk talk;
-  talk.keep_text = false;
-  check_formats(f.state, talk);
-  EXPECT_NE(talk.told.back().find(" failed"), std::string::npos);
-  EXPECT_TRUE(f.exists("ONLY.SLG"));
-}
-
-TEST(FormatCheck, AnUnwritableWorkDirectoryStopsBeforeAnyTextIsDeleted) {
-  MergeFixture f;
-  f.text("A.SLG", format1_text(480, 2));
-  f.text("B.SLG", format1_text(480, 2));
-  f.select({"A.SLG", "B.SLG"}, {true, true});
-  f.state.temp_dir = f.dir.path() + "/no-such-directory/";
-  RecordingTalk talk;
-  check_formats(f.state, talk);
-  EXPECT_TRUE(f.state.aborted);
-  EXPECT_EQ(talk.told.back().substr(0, 7), "failed ");
-  EXPECT_TRUE(f.exists("A.SLG"));
-  EXPECT_TRUE(f.exists("B.SLG"));
-  EXPECT_FALSE(f.exists("SMFmerge.SLG"));
-}
-
-// The Stop key ends the program between two steps; here the talk stops the merge there.
-struct Stopped {};
-class StoppingTalk : public RecordingTalk {
- public:
-  explicit StoppingTalk(int at) : at_(at) {}
-  void between_steps() override {
-    if (++steps_ == at_) throw Stopped{};
-  }
-  int steps() const { return steps_; }
-
- private:
-  int at_;
-  int steps_ = 0;
-};
-
-TEST(FormatCheck, AStopAtAnyStepLeavesTheUsersFilesAsTheyWere) {
-  for (int at = 1;; ++at) {
-    MergeFixture f;
-    f.text("A.SLG", format1_text(480, 2));
-    f.text("B.SLG", format1_text(96, 3, false));
-    f.text("C.SLG", format1_text(480, 1));
-    f.select({"A.SLG", "B.SLG", "C.SLG"}, {false, true, false});
-    auto before = f.snapshot();
-    StoppingTalk talk(at);
-    bool stopped = false;
-    try {
-      check_formats(f.state, talk);
-    } catch (const Stopped&) {
-      stopped = true;
-    }
-    // The texts the user had are untouched whenever the program ends.
-    for (const char* name : {"A.SLG", "C.SLG"}) {
-      std::string path = f.dir / name;
-      EXPECT_EQ(f.snapshot()[path], before[path]) << name << " at step " << at;
-    }
-    if (!stopped) break;
-  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "merge/merge_completion.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "convert/command_template.h"
+#include "convert/conversion.h"
 #include "convert/tool_command.h"
 
 namespace quon {
@@ -22,23 +22,22 @@ MergeCompletion complete_merge(AppState& state, UserTalk& talk, std::string_view
   }
   if (!dos_file_exists(state.machine, text_name)) return MergeCompletion::kNoText;
 
-  int answer = 0;
+  OverwriteAnswer answer = OverwriteAnswer::kNotAsked;
   std::string force;
   if (dos_file_exists(state.machine, smf_name)) {
     talk.confirm_overwrite(text_name, smf_name, answer);
     force = " -f";
   }
-  const int choice = std::abs(answer);
-  if (choice == 3) return MergeCompletion::kCancelled;
+  if (answer == OverwriteAnswer::kAbort) return MergeCompletion::kCancelled;
 
   UserTalk::MergerResult result;
   result.smf_name = smf_name;
-  if (choice < 2) {
+  if (!skips(answer)) {
     // Only the program part of the template: the text file and the force option, no options.
     std::string command =
         build_host_command(state, 0, program + " $c" + force, directory, text_name);
     result.ran = true;
-    result.status = talk.run_tool(command, dos_current_host_directory(state.machine));
+    result.status = run_tool_here(state, talk, ToolStep::kMerge, command, text_name, smf_name);
     result.smf_written = result.status == 0 && dos_file_exists(state.machine, smf_name);
   }
   const bool failed = result.ran && !result.smf_written;

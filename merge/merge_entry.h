@@ -1,4 +1,4 @@
-// What the merge knows about each selected file while it runs, and the names of its files.
+// What the merge knows about each input while it runs, and the names of its files.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,31 @@
 
 namespace quon {
 
-// One per selection position. A file whose timebase is above 0 was recorded by the check and
-// takes part in dissolving and linking.
+// Whether a file's track 1 (format 0: its channel 1) carries a time signature.
+enum class BeatState {
+  kNone,      // none was met while dissolving
+  kMarked,    // a line of it holds "@beat"
+  kInserted,  // none was met, and linking has inserted one (its measures are re-timed)
+};
+
+// One per input position. A file whose timebase is above 0 was recorded by the check and takes
+// part in dissolving and linking.
 struct MergeEntry {
   int format_type = 0;
   int timebase = 0;
   int64_t last_measure = 0;  // the largest measure met while dissolving
-  int beat_state = 0;        // 0 no time signature in track 1, 1 one there, -1 linking inserted one
+  BeatState beat_state = BeatState::kNone;
+  // By track (or channel): dissolving wrote a piece of it into the work directory, so linking
+  // knows the pieces without looking for them.
+  std::vector<bool> pieces;
   bool recorded() const { return timebase > 0; }
+  bool has_piece(int track) const {
+    return track >= 0 && static_cast<size_t>(track) < pieces.size() && pieces[track];
+  }
+  void note_piece(int track) {
+    if (static_cast<size_t>(track) >= pieces.size()) pieces.resize(track + 1);
+    pieces[track] = true;
+  }
 };
 
 // The format and timebase of the merged file: the largest over the recorded files, the format
@@ -28,20 +45,20 @@ struct MergeReference {
 
 // What the check hands on to the merge.
 struct MergeCheck {
-  std::vector<MergeEntry> entries;  // 1..N; slot 0 unused
+  std::vector<MergeEntry> entries;  // 1..N, one per input in order; slot 0 unused
   MergeReference reference;
-  int found_count = 0;    // selected files whose SLG text exists
+  int found_count = 0;    // inputs whose SLG text exists
   int last_found = 0;     // the position of the last of them
   int highest_track = 0;  // set by dissolving: the largest track or channel met
 };
 
-// The base name of selection position `position` (1-based) followed by ".", from list_text.
-std::string merge_base_name(const AppState& state, int position);
+// The input at a position (1-based).
+inline const EngineInput& input_at(const AppState& state, int position) {
+  return state.inputs[static_cast<size_t>(position - 1)];
+}
 // The SLG text of a position: base name + "." + the SLG extension.
 std::string merge_text_name(const AppState& state, int position);
 // The arrange-form text: merged_name + "." + the SLG extension.
 std::string arrange_form_name(const AppState& state);
-// Whether the SLG text of a position was made by this run (a negative entry).
-bool made_by_this_run(const AppState& state, int position);
 
 }  // namespace quon

@@ -24,9 +24,11 @@ namespace {
 
 class QuietTalk : public UserTalk {
  public:
-  int run_tool(const std::string&, const std::string&) override { return 0; }
+  int run_tool(const ToolRun&) override { return 0; }
   void between_steps() override {}
-  void confirm_overwrite(std::string_view, std::string_view, int& answer) override { answer = 2; }
+  void confirm_overwrite(std::string_view, std::string_view, OverwriteAnswer& answer) override {
+    answer = OverwriteAnswer::kSkipAll;
+  }
 };
 
 const std::string& scratch() {
@@ -62,14 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dos_path_of_host(state.machine, dir + "/", state.drive_paths[state.current_drive]);
   state.switches.merger = SwitchState::kOn;
   state.temp_dir = dir + "/work/";
-  state.list_text =
-      std::string("A       .SLG") + std::string(25, ' ') + "B       .SLG" + std::string(25, ' ');
-  state.selection.count = 2;
-  state.selection.entries[1] = 1;
-  state.selection.entries[2] = 2;
+  for (const char* base : {"A", "B"}) {
+    EngineInput input;
+    input.base_name = base;
+    input.extension = "SLG";
+    input.kind = FileKind::kSlgText;
+    state.inputs.push_back(input);
+  }
 
   QuietTalk talk;
-  MergeCheck check = check_merge_texts(state, talk);
+  MergeCheck check = check_formats(state, talk);
   // A text can name track 30000: keep the linking's walk over the tracks short.
   if (check.found_count == 2 && dissolve_tracks(state, talk, check).ok() &&
       check.highest_track <= 200) {

@@ -1,4 +1,4 @@
-// Test code only: a directory with SLG texts, the AppState that lists them as selected, and a
+// Test code only: a directory with SLG texts, the AppState that takes them as its inputs, and a
 // talk that records what the merge tells and answers as the test says.
 #pragma once
 
@@ -23,16 +23,17 @@ class RecordingTalk : public UserTalk {
  public:
   std::vector<std::string> told;
   std::vector<std::string> commands;
-  int go_on_answer = 1;
+  GoOnAnswer go_on_answer = GoOnAnswer::kYes;
   bool keep_text = true;
-  int overwrite_answer = 1;
+  OverwriteAnswer overwrite_answer = OverwriteAnswer::kOverwriteAll;
 
-  int run_tool(const std::string& command_line, const std::string& host_directory) override {
-    commands.push_back(command_line);
-    return run_host_command(command_line + " >/dev/null 2>&1", host_directory);
+  int run_tool(const ToolRun& run) override {
+    commands.push_back(run.command_line);
+    return run_host_command(run.command_line + " >/dev/null 2>&1", run.host_directory);
   }
   void between_steps() override {}
-  void confirm_overwrite(std::string_view source, std::string_view target, int& answer) override {
+  void confirm_overwrite(std::string_view source, std::string_view target,
+                         OverwriteAnswer& answer) override {
     told.push_back("overwrite " + std::string(source) + " " + std::string(target));
     answer = overwrite_answer;
   }
@@ -42,7 +43,7 @@ class RecordingTalk : public UserTalk {
     told.push_back("verdict " + std::to_string(static_cast<int>(verdict)) + " " +
                    std::to_string(format_type) + " " + std::to_string(timebase));
   }
-  int ask_go_on(int timebase) override {
+  GoOnAnswer ask_go_on(int timebase) override {
     told.push_back("ask " + std::to_string(timebase));
     return go_on_answer;
   }
@@ -79,19 +80,19 @@ class MergeFixture {
     state.tool_commands.compile_command = merger + " $c -x";
   }
 
-  // Selects files by their 8.3 names in this order; `made` marks those whose text this run made.
+  // The inputs by their 8.3 names, in this order; `made` marks those whose text this run made.
   void select(const std::vector<std::string>& names, const std::vector<bool>& made = {}) {
-    state.list_text.assign(37 * (names.size() + 1), ' ');
+    state.inputs.clear();
     for (size_t i = 0; i < names.size(); ++i) {
-      std::string base = names[i].substr(0, names[i].find('.'));
-      std::string line =
-          base + std::string(8 - base.size(), ' ') + "." + names[i].substr(names[i].find('.') + 1);
-      line.resize(37, ' ');
-      state.list_text.replace(i * 37, 37, line);
-      int entry = static_cast<int>(i + 1);
-      state.selection.entries[i + 1] = i < made.size() && made[i] ? -entry : entry;
+      EngineInput input;
+      size_t dot = names[i].find('.');
+      input.base_name = names[i].substr(0, dot);
+      input.extension = dot == std::string::npos ? "" : names[i].substr(dot + 1);
+      input.kind = FileKind::kSlgText;
+      input.text_made = i < made.size() && made[i];
+      input.shown_name = names[i];
+      state.inputs.push_back(input);
     }
-    state.selection.count = static_cast<int>(names.size());
   }
 
   // DOS text: the lines joined with CR LF.

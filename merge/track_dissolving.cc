@@ -112,10 +112,11 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
     talk.dissolve_piece(name, track);
     talk.between_steps();
     if (!create(name, piece)) return false;
+    entry.note_piece(track);
     while ((have_line = reader.next(raw))) {
       pace();
       line = without_leading_blanks(raw);
-      if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
+      if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
       LineShape shape = shape_of(line, rescale ? 3 : 2);
       if (!shape.is_position() && starts_with_keyword(line, "@end")) break;
       write_track_line(piece, line, shape, out);
@@ -136,6 +137,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
   };
   auto open_channel = [&](int channel) {
     if (!create(piece_name(position, channel), slots[channel])) return false;
+    entry.note_piece(channel);
     had_piece[channel] = true;
     ++channel_pieces;
     slots[channel].writer.put(channel_line(channel));
@@ -172,7 +174,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
         }
       }
     }
-    if (channel == 1 && contains_keyword(line, "@beat")) entry.beat_state = 1;
+    if (channel == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
     Piece& target = had_piece[channel] ? slots[channel] : slots[0];
     LineShape shape = shape_of(line, rescale ? 3 : 2);
     if (!shape.is_position() && starts_with_keyword(line, "@end")) {
@@ -250,7 +252,8 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
   for (int position = 1; position <= count; ++position) {
     MergeEntry& entry = check.entries[position];
     entry.last_measure = 0;
-    entry.beat_state = 0;
+    entry.beat_state = BeatState::kNone;
+    entry.pieces.clear();
     const std::string name = merge_text_name(state, position);
     if (entry.recorded()) {
       talk.between_steps();
@@ -285,7 +288,7 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       }
       entry.last_measure = work.measure_candidate;
     }
-    if (made_by_this_run(state, position) && dos_file_exists(state.machine, name)) {
+    if (input_at(state, position).text_made && dos_file_exists(state.machine, name)) {
       dos_delete_file(state.machine, name);
     }
   }

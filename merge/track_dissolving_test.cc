@@ -34,7 +34,7 @@ TEST(TrackDissolving, TicksAreRescaledToWholeTicks) {
 // Dissolving alone, after the check, with the pieces left for the test to read.
 MergeCheck dissolved(MergeFixture& f) {
   RecordingTalk talk;
-  MergeCheck check = check_merge_texts(f.state, talk);
+  MergeCheck check = check_formats(f.state, talk);
   Outcome done = dissolve_tracks(f.state, talk, check);
   EXPECT_TRUE(done.ok()) << done.message();
   return check;
@@ -55,8 +55,8 @@ TEST(TrackDissolving, Format1TracksBecomePiecesWithoutTheirHeaders) {
   EXPECT_EQ(f.lines_of("work/_tmp_001.003"),
             (std::vector<std::string>{"2|3|050 01:NOTE C4 100   1|050", "5|1|000 @EOT"}));
   EXPECT_EQ(check.entries[1].last_measure, 7);
-  EXPECT_EQ(check.entries[1].beat_state, 1);
-  EXPECT_EQ(check.entries[2].beat_state, 0);
+  EXPECT_EQ(check.entries[1].beat_state, BeatState::kMarked);
+  EXPECT_EQ(check.entries[2].beat_state, BeatState::kNone);
   EXPECT_EQ(check.highest_track, 3);
   EXPECT_TRUE(f.exists("A.SLG"));  // the user's texts stay
 }
@@ -79,7 +79,7 @@ TEST(TrackDissolving, Format0ChannelsGetPiecesOfTheirOwn) {
   EXPECT_EQ(f.lines_of("work/_tmp_001.010"),
             (std::vector<std::string>{"1|1|000 @CH 10", "1|1|000 10:NOTE C2 100   0|120"}));
   EXPECT_EQ(check.highest_track, 10);
-  EXPECT_EQ(check.entries[1].beat_state, 1);
+  EXPECT_EQ(check.entries[1].beat_state, BeatState::kMarked);
   EXPECT_EQ(check.entries[1].last_measure, 3);
   EXPECT_FALSE(f.exists("Z.SLG"));  // made by this run
 }

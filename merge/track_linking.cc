@@ -95,9 +95,9 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       if (!entry.recorded()) continue;
       const int64_t ratio =
           std::max(1, whole_number(static_cast<double>(reference.timebase) / entry.timebase));
+      if (!entry.has_piece(track)) continue;
       const std::string name = piece_name(position, track);
       const std::string piece_path = state.temp_dir + name;
-      if (!dos_file_exists(state.machine, piece_path)) continue;
       talk.between_steps();
       if (!track_open) {
         out.put("@MTrk " + plain_number(track));
@@ -116,10 +116,10 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
           talk.between_steps();
         }
         std::string_view line = raw;
-        if (entry.beat_state != 1) {
-          if (track == 1 && entry.beat_state == 0) {
+        if (entry.beat_state != BeatState::kMarked) {
+          if (track == 1 && entry.beat_state == BeatState::kNone) {
             out.put(plain_number(offset + 1) + "|1|000 @BEAT 4/4");
-            entry.beat_state = -1;
+            entry.beat_state = BeatState::kInserted;
             entry.last_measure = entry.last_measure * kRetimeUnit / entry.timebase + 1;
           }
           text = retime_line(line, entry.timebase, ratio);

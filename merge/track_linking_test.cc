@@ -39,7 +39,7 @@ TEST(TrackLinking, AFileWithoutTimeSignatureGetsOneAndIsRetimed) {
   f.text("C.SLG", format1_text(96, 1));
   f.select({"A.SLG", "B.SLG", "C.SLG"});
   RecordingTalk talk;
-  MergeCheck check = check_merge_texts(f.state, talk);
+  MergeCheck check = check_formats(f.state, talk);
   ASSERT_TRUE(dissolve_tracks(f.state, talk, check).ok());
   ASSERT_TRUE(link_tracks(f.state, talk, check).ok());
   std::vector<std::string> lines = f.lines_of("SMFmerge.SLG");
@@ -50,7 +50,7 @@ TEST(TrackLinking, AFileWithoutTimeSignatureGetsOneAndIsRetimed) {
                         "1|1|000 @BEAT 4/4", "1|1|000 @TEMPO 120", "8|4|000 @EOT",
                         "9|1|000 @BEAT 4/4", "9|1|000 @TEMPO 120", "12|4|048 @EOT",
                         "14|1|000 @BEAT 4/4", "14|1|000 @TEMPO 120", "14|4|000 @EOT"}));
-  EXPECT_EQ(check.entries[2].beat_state, -1);
+  EXPECT_EQ(check.entries[2].beat_state, BeatState::kInserted);
   EXPECT_EQ(check.entries[2].last_measure, 5);
   EXPECT_TRUE(f.pieces().empty());
 }
@@ -63,7 +63,7 @@ TEST(TrackLinking, TracksWithoutPiecesGetNoBlock) {
                    "1|1|000 10:CC 7 1", "@END"});
   f.select({"A.SLG", "Z.SLG"});
   RecordingTalk talk;
-  MergeCheck check = check_merge_texts(f.state, talk);
+  MergeCheck check = check_formats(f.state, talk);
   ASSERT_TRUE(dissolve_tracks(f.state, talk, check).ok());
   ASSERT_TRUE(link_tracks(f.state, talk, check).ok());
   EXPECT_EQ(check.highest_track, 10);

@@ -7,7 +7,7 @@
 #include "convert/command_template.h"
 #include "host/dos_names.h"
 #include "host/process.h"
-#include "merge/format_check.h"
+#include "merge/merge_run.h"
 #include "merge/slg_text.h"
 #include "ui/keyboard.h"
 #include "ui/overwrite_dialog.h"
@@ -28,11 +28,16 @@ constexpr int kPathWidth = 20;
 // The title row of a merge screen: the text, then reverse blinking in `colour`, on rows 1-25;
 // the screens below it scroll in rows 2-25.
 void title_row(std::string_view utf8_title, int colour) {
-  SetScrollRegion(1, 25);
+  SetScrollRegion(1, kScreenRows);
   ClearText();
   MoveCursor(1, 1);
   WriteText(sjis(utf8_title));
-  FillAttributes(1, 1, 80, 1, 6, colour);
+  FillAttributes(1, 1, kScreenColumns, 1, 6, colour);
+}
+
+// The rows below the title row, where the merge screens scroll.
+void below_title() {
+  SetScrollRegion(2, kScreenRows);
 }
 
 void write_at(int row, int column, std::string_view text) {
@@ -45,10 +50,10 @@ std::string one_digit(int value) {
   return plain_number(value).substr(0, 1);
 }
 
-// A text centred by its byte length: column |80 - length| / 2 + 1, rounded with halves to the
-// even neighbour.
+// A text centred by its byte length: column |columns - length| / 2 + 1, rounded with halves to
+// the even neighbour.
 void write_centred(int row, std::string_view text) {
-  double column = std::abs(80.0 - static_cast<double>(text.size())) / 2 + 1;
+  double column = std::abs(kScreenColumns - static_cast<double>(text.size())) / 2 + 1;
   write_at(row, static_cast<int>(std::nearbyint(column)), text);
 }
 
@@ -71,12 +76,24 @@ void lower_labels(std::string_view row11_label) {
   write_at(13, kPanelColumn, "Measure      : ");
 }
 
+// The overwrite dialog's answer codes: 0 nothing asked, -1 / -2 this file, 1 / 2 all files, 3
+// abort.
+struct DialogCode {
+  OverwriteAnswer answer;
+  int code;
+};
+constexpr DialogCode kDialogCodes[] = {
+    {OverwriteAnswer::kNotAsked, 0},  {OverwriteAnswer::kOverwriteThis, -1},
+    {OverwriteAnswer::kSkipThis, -2}, {OverwriteAnswer::kOverwriteAll, 1},
+    {OverwriteAnswer::kSkipAll, 2},   {OverwriteAnswer::kAbort, 3},
+};
+
 }  // namespace
 
-int ScreenTalk::run_tool(const std::string& command_line, const std::string& host_directory) {
+int ScreenTalk::run_tool(const ToolRun& run) {
   ClearText();
   SuspendScreenHost();
-  int status = run_host_command(command_line, host_directory);
+  int status = run_host_command(run.command_line, run.host_directory);
   ResumeScreenHost();
   return status;
 }
@@ -85,13 +102,21 @@ void ScreenTalk::between_steps() {
   CheckKeyTraps();
 }
 
-void ScreenTalk::confirm_overwrite(std::string_view source, std::string_view target, int& answer) {
-  ConfirmOverwrite(source, target, answer);
+void ScreenTalk::confirm_overwrite(std::string_view source, std::string_view target,
+                                   OverwriteAnswer& answer) {
+  int code = 0;
+  for (const DialogCode& c : kDialogCodes) {
+    if (c.answer == answer) code = c.code;
+  }
+  ConfirmOverwrite(source, target, code);
+  for (const DialogCode& c : kDialogCodes) {
+    if (c.code == code) answer = c.answer;
+  }
 }
 
 void ScreenTalk::check_start() {
   title_row(" SMF連結 : Format Type & Timebase Check", kCyan);
-  SetScrollRegion(2, 25);
+  below_title();
   WriteLine("");
 }
 
@@ -120,19 +145,26 @@ void ScreenTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
   SetTextColour(kTextWhite);
 }
 
-int ScreenTalk::ask_go_on(int reference_timebase) {
+GoOnAnswer ScreenTalk::ask_go_on(int reference_timebase) {
   WriteLine("");
   WriteSpaces(30);
   WriteText(sjis("●基準Timebase ="));
   WriteNumber(reference_timebase);
   WriteLine("");
   WriteLine("");
-  return AskYesNo(CursorRow(), 23, sjis("《 処理を続けますか？  [y]es / [n]o 》"));
+  switch (AskYesNo(CursorRow(), 23, sjis("《 処理を続けますか？  [y]es / [n]o 》"))) {
+    case kAnswerYes:
+      return GoOnAnswer::kYes;
+    case kAnswerNo:
+      return GoOnAnswer::kNo;
+    default:
+      return GoOnAnswer::kEscape;
+  }
 }
 
 void ScreenTalk::dissolve_start() {
   title_row(" SMF連結 : Track解体作業中", kYellow);
-  SetScrollRegion(2, 25);
+  below_title();
 }
 
 void ScreenTalk::dissolve_file(const MergePanel& panel) {
@@ -172,7 +204,7 @@ void ScreenTalk::dissolve_overflow_line(long number) {
 
 void ScreenTalk::link_start() {
   title_row(" SMF連結 : Track連結作業中", kCyan);
-  SetScrollRegion(2, 25);
+  below_title();
 }
 
 void ScreenTalk::link_track(const MergePanel& panel) {
@@ -209,7 +241,7 @@ bool ScreenTalk::completion_keep_text(std::string_view text_path, const MergerRe
   if (failed) {
     // The text is all the user has of the merge: it stays, and the screen waits to be read.
     write_centred(12, sjis("《 上記ﾃｷｽﾄ･ﾌｧｲﾙは残します  [何かｷｰを押してください] 》"));
-    FillAttributes(12, 1, 80, 1, 8, kCyan);
+    FillAttributes(12, 1, kScreenColumns, 1, 8, kCyan);
     WaitKey();
     return true;
   }
@@ -217,7 +249,7 @@ bool ScreenTalk::completion_keep_text(std::string_view text_path, const MergerRe
 }
 
 void ScreenTalk::merge_failed(std::string_view message) {
-  SetScrollRegion(1, 25);
+  SetScrollRegion(1, kScreenRows);
   MoveCursor(16, 1);
   SetTextColour(kTextRed);
   WriteLine(sjis("●連結を中止しました : ") + std::string(message));
@@ -226,9 +258,9 @@ void ScreenTalk::merge_failed(std::string_view message) {
   WaitKey();
 }
 
-void check_formats_on_screen(AppState& state) {
+void merge_selection_on_screen(AppState& state) {
   ScreenTalk talk;
-  check_formats(state, talk);
+  merge_selection(state, talk);
 }
 
 }  // namespace quon

@@ -13,14 +13,15 @@ namespace quon {
 
 class ScreenTalk : public UserTalk {
  public:
-  int run_tool(const std::string& command_line, const std::string& host_directory) override;
+  int run_tool(const ToolRun& run) override;
   void between_steps() override;
-  void confirm_overwrite(std::string_view source, std::string_view target, int& answer) override;
+  void confirm_overwrite(std::string_view source, std::string_view target,
+                         OverwriteAnswer& answer) override;
 
   void check_start() override;
   void check_file(std::string_view file_name) override;
   void check_verdict(Verdict verdict, int format_type, int timebase) override;
-  int ask_go_on(int reference_timebase) override;
+  GoOnAnswer ask_go_on(int reference_timebase) override;
 
   void dissolve_start() override;
   void dissolve_file(const MergePanel& panel) override;
@@ -39,6 +40,6 @@ class ScreenTalk : public UserTalk {
 };
 
 // The check and the merge as a step of the main loop.
-void check_formats_on_screen(AppState& state);
+void merge_selection_on_screen(AppState& state);
 
 }  // namespace quon

@@ -44,7 +44,7 @@ TEST(ScreenTalk, TheChecksVerdictLinesAndQuestion) {
   talk.check_verdict(UserTalk::Verdict::kUnknownFormat, 3, 480);
   talk.check_file("X.SLG");
   talk.check_verdict(UserTalk::Verdict::kNoTimebase, 0, 0);
-  EXPECT_EQ(talk.ask_go_on(480), 1);
+  EXPECT_EQ(talk.ask_go_on(480), GoOnAnswer::kYes);
 
   EXPECT_EQ(row(1), " SMF" + sjis("連結") + " : Format Type & Timebase Check");
   expect_attributes(1, 1, 80, kCyanTitle);

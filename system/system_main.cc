@@ -35,6 +35,6 @@ int main(int argc, char** argv) {
   MainSteps steps;
   steps.run_file_list = run_file_list;
   steps.convert_selection = convert_selection_on_screen;
-  steps.check_formats = check_formats_on_screen;
+  steps.merge_selection = merge_selection_on_screen;
   run_main_loop(state, steps);
 }

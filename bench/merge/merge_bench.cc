@@ -1,23 +1,25 @@
-// The merge of many large files, in figures from one run:
-//   the merge proper (check, dissolving, linking) on SLG texts, against copying those texts twice
-//   with cat (the floor: the merge reads every line twice and writes it twice);
-//   the whole quon-merge of the SMFs, against midicsv turning the same SMFs into text;
-//   the peak memory of the merge proper for few and for many files.
-// Usage: merge_bench [FILES [EVENTS_PER_FILE]]   (default 50 files of 20000 events)
+// quon-merge at scale, in figures from one run, with the goals beside them:
+//   quon-merge against midicsv turning the same SMFs into CSV one after another (wall and CPU),
+//   for 2 x 1 MB, 50 x 200 KB, 500 x 5 KB and 30 MB + 20 KB;
+//   the time per file at 100, 1,000 and 10,000 small files, and the peak memory there, of the
+//   whole merge and of its plan (conversion, check, dissolving and linking, without the merger).
+// The SMFs come from slgc_smfgen. Usage: merge_bench [--quick]   (--quick: a tenth of the files
+// in the series). BENCH_DIR is where the files go (default: $TMPDIR or /tmp, where quon-merge
+// makes its work directory too).
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-
-#include "merge/format_check.h"
-#include "merge/track_dissolving.h"
-#include "merge/track_linking.h"
+#include <vector>
 
 namespace {
 
@@ -25,121 +27,195 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Measured {
-  double seconds = 0;  // wall clock
-  double cpu = 0;      // user and system time
+  double wall = 0;  // seconds
+  double cpu = 0;   // user and system seconds of the child
   long peak_kib = 0;
-  int status = 0;
+  bool ok = true;
 };
 
-// Runs `work` in a child process and measures its time and peak memory.
-template <typename Work>
-Measured measured(Work work) {
-  auto start = Clock::now();
+// Runs a program to its end with its output thrown away and measures it.
+Measured run(const std::vector<std::string>& argv) {
+  std::vector<char*> words;
+  for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+  words.push_back(nullptr);
+  std::fflush(stdout);  // the child must not write this program's lines a second time
+  const auto start = Clock::now();
   pid_t child = fork();
-  if (child == 0) _exit(work());
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execv(words[0], words.data());
+    _exit(127);
+  }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
   Measured m;
-  m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  m.peak_kib = usage.ru_maxrss;
+  m.wall = std::chrono::duration<double>(Clock::now() - start).count();
   m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  m.peak_kib = usage.ru_maxrss;
+  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return m;
 }
 
-Measured shell(const std::string& command) {
-  return measured([&] { return execl("/bin/sh", "sh", "-c", command.c_str(), nullptr), 127; });
+std::string where_midicsv() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    std::string path = std::string(dir) + "/midicsv";
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
 }
 
-class SilentTalk : public quon::UserTalk {
- public:
-  int run_tool(const std::string&, const std::string&) override { return 0; }
-  void between_steps() override {}
-  void confirm_overwrite(std::string_view, std::string_view, int& answer) override { answer = 1; }
-};
-
-// The merge proper over the first `count` texts T001.SLG ... in `dir`.
-int merge_proper(const std::string& dir, int count) {
-  using namespace quon;
-  AppState state;
-  std::string error;
-  // The texts' directory is the drive, as quon-merge mounts its work directory.
-  start_dos_machine(state.machine, ("C=" + dir).c_str(), dir, error);
-  state.current_drive = state.machine.current_drive;
-  dos_path_of_host(state.machine, dir + "/", state.drive_paths[state.current_drive]);
-  state.switches.merger = SwitchState::kOn;
-  state.temp_dir = dir + "/work/";
-  state.list_text.assign(37 * (count + 1), ' ');
-  for (int i = 1; i <= count; ++i) {
-    char line[48];
-    std::snprintf(line, sizeof line, "T%03d    .SLG%25s", i, "");
-    state.list_text.replace((i - 1) * 37, 37, line);
-    state.selection.entries[i] = i;
+// An SMF of about `bytes` bytes with `tracks` tracks of notes (and a conductor track).
+std::string generate(const std::string& dir, const std::string& name, long bytes, int tracks) {
+  const std::string path = dir + "/" + name;
+  long events = std::max(2L, bytes / 3 / tracks);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run({SMFGEN_BINARY, "large", std::to_string(tracks), std::to_string(events), path});
+    const long size = static_cast<long>(fs::file_size(path));
+    if (size > bytes * 95 / 100 && size < bytes * 105 / 100) break;
+    events = std::max(2L, events * bytes / std::max(1L, size));
   }
-  state.selection.count = count;
-  SilentTalk talk;
-  MergeCheck check = check_merge_texts(state, talk);
-  if (!dissolve_tracks(state, talk, check).ok()) return 1;
-  if (!link_tracks(state, talk, check).ok()) return 1;
-  return check.found_count == count ? 0 : 1;
+  return path;
+}
+
+// `count` names for the same SMF in a directory of their own: the inputs of one case.
+std::vector<std::string> inputs_of(const std::string& dir, const std::vector<std::string>& smfs,
+                                   const std::vector<int>& counts) {
+  fs::create_directories(dir);
+  std::vector<std::string> inputs;
+  for (size_t k = 0; k < smfs.size(); ++k) {
+    for (int i = 1; i <= counts[k]; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/%zu-%05d.mid", k, i);
+      inputs.push_back(dir + name);
+      if (link(smfs[k].c_str(), inputs.back().c_str()) != 0) std::perror(inputs.back().c_str());
+    }
+  }
+  return inputs;
+}
+
+Measured quon_merge(const std::vector<std::string>& inputs, const std::string& output, bool plan) {
+  std::vector<std::string> argv = {QUON_MERGE_BINARY, "--replace", "-o", output};
+  if (plan) argv.push_back("--plan");
+  argv.insert(argv.end(), inputs.begin(), inputs.end());
+  return run(argv);
+}
+
+// midicsv of every input into a CSV file, one after another.
+Measured midicsv(const std::string& program, const std::vector<std::string>& inputs) {
+  Measured sum;
+  for (const std::string& input : inputs) {
+    Measured one = run({program, input, input + ".csv"});
+    sum.wall += one.wall;
+    sum.cpu += one.cpu;
+    sum.peak_kib = std::max(sum.peak_kib, one.peak_kib);
+    sum.ok = sum.ok && one.ok;
+    fs::remove(input + ".csv");
+  }
+  return sum;
+}
+
+long total_bytes(const std::vector<std::string>& inputs) {
+  long bytes = 0;
+  for (const std::string& input : inputs) bytes += static_cast<long>(fs::file_size(input));
+  return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int files = argc > 1 ? std::atoi(argv[1]) : 50;
-  const int events = argc > 2 ? std::atoi(argv[2]) : 20000;
-  std::string dir = (fs::temp_directory_path() / "quon-merge-bench-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) return 1;
-  fs::create_directories(dir + "/smf");
-  fs::create_directories(dir + "/slg/work");
-  const std::string slgc = SLGC_BINARY;
-
-  std::printf("%d files of %d events (4 tracks each)\n", files, events);
-  for (int i = 1; i <= files; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "T%03d", i);
-    std::string smf = dir + "/smf/" + name + ".MID";
-    std::string command = std::string(SMFGEN_BINARY) + " large 4 " + std::to_string(events / 4) +
-                          " " + smf + " && '" + slgc + "' -o " + dir + "/slg/" + name + ".SLG " +
-                          smf;
-    if (std::system(command.c_str()) != 0) return 1;
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const std::string midicsv_program = where_midicsv();
+  if (midicsv_program.empty()) {
+    std::fprintf(stderr, "merge_bench: needs midicsv (scripts/install-deps.sh installs it)\n");
+    return 1;
   }
-  Measured size = shell("du -sk " + dir + "/slg | cut -f1 > " + dir + "/size");
-  (void)size;
-  std::FILE* size_file = std::fopen((dir + "/size").c_str(), "r");
-  long kib = 0;
-  if (size_file != nullptr && std::fscanf(size_file, "%ld", &kib) != 1) kib = 0;
-  if (size_file != nullptr) std::fclose(size_file);
-  std::printf("SLG texts: %.1f MiB\n", static_cast<double>(kib) / 1024.0);
+  const char* base_setting = std::getenv("BENCH_DIR");
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = base_setting != nullptr && *base_setting != '\0' ? base_setting
+                     : tmp != nullptr && *tmp != '\0'                 ? tmp
+                                                                      : "/tmp";
+  std::string dir = base + "/quon-merge-bench-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) {
+    std::perror(dir.c_str());
+    return 1;
+  }
+  const std::string smf_dir = dir + "/smf";
+  fs::create_directories(smf_dir);
+  std::printf("quon-merge against midicsv of the same SMFs (each to CSV, one after another)\n");
+  std::printf("%-16s %12s %19s %19s %13s  %s\n", "", "input", "quon-merge s", "midicsv s", "ratio",
+              "goal");
+  std::printf("%-16s %12s %19s %19s %13s\n", "", "", "wall     CPU", "wall     CPU", "wall   CPU");
+  struct Case {
+    const char* name;
+    std::vector<long> bytes;
+    std::vector<int> tracks;
+    std::vector<int> counts;
+    bool cpu_goal;  // the goal is on CPU time, else on wall time
+  } cases[] = {
+      {"2 x 1 MB", {1000000}, {4}, {2}, false},
+      {"50 x 200 KB", {200000}, {4}, {50}, false},
+      {"500 x 5 KB", {5000}, {1}, {500}, true},
+      {"30 MB + 20 KB", {30000000, 20000}, {16, 1}, {1, 1}, false},
+  };
+  bool all_ok = true;
+  int number = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> smfs;
+    for (size_t k = 0; k < c.bytes.size(); ++k) {
+      smfs.push_back(generate(smf_dir,
+                              "case" + std::to_string(number) + "-" + std::to_string(k) + ".mid",
+                              c.bytes[k], c.tracks[k]));
+    }
+    const std::string case_dir = dir + "/case" + std::to_string(number++);
+    std::vector<std::string> inputs = inputs_of(case_dir, smfs, c.counts);
+    Measured merged = quon_merge(inputs, case_dir + "/merged.mid", false);
+    Measured csv = midicsv(midicsv_program, inputs);
+    all_ok = all_ok && merged.ok && csv.ok;
+    std::printf("%-16s %9.1f MB %9.3f %9.3f %9.3f %9.3f %6.2f %6.2f  %s%s\n", c.name,
+                static_cast<double>(total_bytes(inputs)) / 1e6, merged.wall, merged.cpu, csv.wall,
+                csv.cpu, merged.wall / csv.wall, merged.cpu / csv.cpu,
+                c.cpu_goal ? "CPU <= 1.00x" : "wall <= 0.50x", merged.ok ? "" : "  (FAILED)");
+    fs::remove_all(case_dir);
+  }
 
-  const std::string slg_dir = dir + "/slg";
-  Measured merge = measured([&] { return merge_proper(slg_dir, files); });
-  fs::remove(slg_dir + "/SMFmerge.SLG");
-  Measured floor = shell("cat " + slg_dir + "/T*.SLG > " + dir + "/copy1 && cat " + dir +
-                         "/copy1 > " + dir + "/copy2");
-  fs::remove(dir + "/copy1");
-  fs::remove(dir + "/copy2");
-  Measured few = measured([&] { return merge_proper(slg_dir, std::min(files, 5)); });
-  fs::remove(slg_dir + "/SMFmerge.SLG");
-  std::printf("merge proper (check, dissolving, linking): %.3f s, cpu %.3f s   (status %d)\n",
-              merge.seconds, merge.cpu, merge.status);
-  std::printf(
-      "cat twice (the floor):                      %.3f s, cpu %.3f s   ratio %.2f (goal <= 3)\n",
-      floor.seconds, floor.cpu, merge.seconds / floor.seconds);
-  std::printf("peak memory of the merge proper: %ld KiB for %d files, %ld KiB for %d files\n",
-              merge.peak_kib, files, few.peak_kib, std::min(files, 5));
-
-  Measured whole = shell("cd " + dir + "/smf && '" QUON_MERGE_BINARY "' --replace T*.MID");
-  Measured csv =
-      shell("cd " + dir + "/smf && for f in T*.MID; do midicsv \"$f\" > \"$f.csv\"; done");
-  std::printf("quon-merge of the SMFs:   %.3f s, cpu %.3f s   (status %d, peak %ld KiB)\n",
-              whole.seconds, whole.cpu, whole.status, whole.peak_kib);
-  std::printf("midicsv of the same SMFs: %.3f s, cpu %.3f s   ratio %.2f (goal <= 1)\n",
-              csv.seconds, csv.cpu, whole.seconds / csv.seconds);
+  std::printf("\ntime per file: 1 KB SMFs of 2 tracks (a conductor and 300 events)\n");
+  std::printf("%8s %10s %14s %10s %16s %16s\n", "files", "wall s", "per file ms", "CPU s",
+              "peak KiB", "plan peak KiB");
+  const std::string small = generate(smf_dir, "small.mid", 1000, 1);
+  std::vector<int> series = {100, 1000, 10000};
+  if (quick) series = {10, 100, 1000};
+  double first_per_file = 0;
+  double last_per_file = 0;
+  long first_plan_peak = 0;
+  long last_plan_peak = 0;
+  for (int count : series) {
+    const std::string case_dir = dir + "/series" + std::to_string(count);
+    std::vector<std::string> inputs = inputs_of(case_dir, {small}, {count});
+    Measured merged = quon_merge(inputs, case_dir + "/merged.mid", false);
+    Measured plan = quon_merge(inputs, case_dir + "/merged.mid", true);
+    all_ok = all_ok && merged.ok && plan.ok;
+    const double per_file = merged.wall / count * 1000;
+    if (first_per_file == 0) {
+      first_per_file = per_file;
+      first_plan_peak = plan.peak_kib;
+    }
+    last_per_file = per_file;
+    last_plan_peak = plan.peak_kib;
+    std::printf("%8d %10.3f %14.3f %10.3f %16ld %16ld%s\n", count, merged.wall, per_file,
+                merged.cpu, merged.peak_kib, plan.peak_kib,
+                merged.ok && plan.ok ? "" : "  (FAILED)");
+    fs::remove_all(case_dir);
+  }
+  std::printf("per file at %d files / at %d files: %.2fx   (goal <= 1.30x)\n", series.back(),
+              series.front(), last_per_file / first_per_file);
+  std::printf("plan's peak memory at %d files / at %d files: %.2fx   (goal: flat, 1x)\n",
+              series.back(), series.front(),
+              static_cast<double>(last_plan_peak) / static_cast<double>(first_plan_peak));
   std::error_code ignored;
   fs::remove_all(dir, ignored);
-  return merge.status == 0 && whole.status == 0 ? 0 : 1;
+  return all_ok ? 0 : 1;
 }

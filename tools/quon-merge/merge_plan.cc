@@ -1,9 +1,11 @@
 #include "merge_plan.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
 
+#include "convert/file_kinds.h"
 #include "merge/slg_text.h"
 
 namespace quon {
@@ -50,6 +52,18 @@ struct Grid {
     }
   }
 };
+
+std::string rescale_text(int timebase, int reference) {
+  if (timebase == reference) return "";
+  double ratio = static_cast<double>(reference) / timebase;
+  char text[64];
+  if (ratio == std::floor(ratio)) {
+    std::snprintf(text, sizeof text, " (x%g to %d)", ratio, reference);
+  } else {
+    std::snprintf(text, sizeof text, " (x%.4g to %d, ticks rounded)", ratio, reference);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -116,6 +130,34 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
   }
   answer_until(INT64_MAX, false);
   return true;
+}
+
+std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
+                       const std::string& arrange_host_path) {
+  std::vector<BarStart> starts(files.size());
+  int64_t offset = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    starts[i].bar = offset + 1;
+    offset += check.entries[i + 1].last_measure;
+  }
+  if (!read_bar_starts(arrange_host_path, check.reference.timebase, starts)) {
+    return "the arrange form cannot be read";
+  }
+  std::printf("merged: format %d, timebase %d, %lld bars\n", check.reference.format_type,
+              check.reference.timebase, static_cast<long long>(offset));
+  for (size_t i = 0; i < files.size(); ++i) {
+    const MergeEntry& entry = check.entries[i + 1];
+    std::printf(
+        "%zu %s: %s, format %d, timebase %d%s, starts at bar %lld tick %lld, %s at %s, "
+        "%lld bars\n",
+        i + 1, files[i].shown_name.c_str(), std::string(kind_name(files[i].kind)).c_str(),
+        entry.format_type, entry.timebase,
+        rescale_text(entry.timebase, check.reference.timebase).c_str(),
+        static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
+        starts[i].meter.c_str(), starts[i].tempo.c_str(),
+        static_cast<long long>(entry.last_measure));
+  }
+  return {};
 }
 
 }  // namespace quon

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_input.h"
+#include "merge/merge_entry.h"
+
 namespace quon {
 
 struct BarStart {
@@ -20,5 +23,13 @@ struct BarStart {
 // arrange form at `host_path`, whose ticks are `timebase` to a quarter note. False when it
 // cannot be read.
 bool read_bar_starts(const std::string& host_path, int timebase, std::vector<BarStart>& starts);
+
+// Prints the plan on standard output: the merged file's format, timebase and length, and per
+// input (by its shown name) its kind, format, timebase and rescale, the bar and tick where it
+// starts, the meter and tempo in force there and its length in bars, from the check's entries
+// after linking and the arrange form at `arrange_host_path`. Returns empty, or why it could not
+// be made.
+std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& inputs,
+                       const std::string& arrange_host_path);
 
 }  // namespace quon

@@ -1,124 +1,198 @@
 #include "plain_talk.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "host/host_command.h"
+#include "file_conversion.h"
 #include "host/process.h"
 #include "work_directory.h"
 
 namespace quon {
 
-void PlainTalk::progress(const std::string& line) const {
-  if (progress_) std::fprintf(stderr, "quon-merge: %s\n", line.c_str());
+namespace {
+
+// A conversion of the shipped slgc, done here: what the program would have printed, with the
+// files named as the program is given them (in the directory it runs in).
+int convert_here(const ToolRun& run, std::string& messages) {
+  const slg::Direction direction =
+      run.step == ToolStep::kMerge ? slg::Direction::kToSmf : slg::Direction::kToText;
+  slg::Report report;
+  const bool done = slg::convert_file(run.source, run.target, direction, &report);
+  const std::string place = run.host_directory + "/";
+  auto in_place = [&](std::string line) {
+    for (size_t at = line.find(place); at != std::string::npos; at = line.find(place, at)) {
+      line.erase(at, place.size());
+    }
+    return line;
+  };
+  const std::string input = in_place(run.source);
+  for (const std::string& warning : report.warnings) {
+    messages += "slgc: " + input + ": warning: " + warning + "\n";
+  }
+  if (!done) messages += "slgc: " + in_place(report.error) + "\n";
+  return done ? 0 : 1;
 }
 
-std::string PlainTalk::with_user_names(std::string text) const {
-  for (const auto& [work_name, shown] : aliases_) {
-    for (size_t at = text.find(work_name); at != std::string::npos;
-         at = text.find(work_name, at + shown.size())) {
-      text.replace(at, work_name.size(), shown);
+// A program that wrote its file under another letter case: the work directory's names are taken
+// as written, so it is given the name the steps look for. One look at the directory, and only
+// when the file is missing.
+void take_in_its_case(const std::string& target) {
+  struct stat st;
+  if (target.empty() || lstat(target.c_str(), &st) == 0) return;
+  const size_t slash = target.rfind('/');
+  const std::string directory = target.substr(0, slash);
+  auto lowered = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  };
+  const std::string wanted = lowered(target.substr(slash + 1));
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (lowered(entry->d_name) == wanted) {
+      rename((directory + "/" + entry->d_name).c_str(), target.c_str());
+      break;
     }
   }
-  return text;
+  closedir(listing);
 }
 
-std::string PlainTalk::user_name(std::string_view work_name) const {
-  for (const auto& [name, shown] : aliases_) {
-    if (name == work_name) return shown;
-  }
-  return std::string(work_name);
-}
-
-PlainTalk::ToolRun PlainTalk::start_tool(const std::string& command_line,
-                                         const std::string& host_directory) {
-  // The tool's messages name the work directory's files: they are gathered and shown with the
-  // user's names. Standard output goes with them; quon-merge's own is for the plan.
-  ToolRun run;
-  run.command_line = command_line;
-  // Side by side, the line waits for the messages it goes with.
-  run.announced = side_by_side_limit_ < 1;
-  if (run.announced) progress("running " + with_user_names(command_line));
-  run.messages = scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
-  run.child = start_host_command(
-      "{ " + command_line + "\n} >" + shell_quote(run.messages) + " 2>&1", host_directory);
-  // A signal that stops the run ends the tool first.
-  if (run.child > 0) note_child(run.child);
-  return run;
-}
-
-int PlainTalk::finish_tool(const ToolRun& run) {
-  int status = -1;
-  if (run.child > 0) {
-    status = finish_host_command(run.child);
-    forget_child(run.child);
-  }
-  if (!run.announced) progress("running " + with_user_names(run.command_line));
-  std::ifstream in(run.messages, std::ios::binary);
+std::string contents_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  std::string shown = with_user_names(text.str());
-  if (!shown.empty()) std::fputs(shown.c_str(), stderr);
-  unlink(run.messages.c_str());
-  return status;
+  return text.str();
 }
 
-int PlainTalk::run_tool(const std::string& command_line, const std::string& host_directory) {
-  if (side_by_side_limit_ < 1) return finish_tool(start_tool(command_line, host_directory));
-  while (static_cast<int>(running_.size()) >= side_by_side_limit_) {
-    finish_tool(running_.front());
+}  // namespace
+
+void PlainTalk::progress(const std::string& line) const {
+  std::fprintf(stderr, "quon-merge: %s\n", line.c_str());
+}
+
+bool PlainTalk::done_here(const ToolRun& run) const {
+  return (run.step == ToolStep::kCompile && built_in_.compile) ||
+         (run.step == ToolStep::kMerge && built_in_.merge);
+}
+
+std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
+  auto job = std::make_unique<Job>();
+  job->run = run;
+  const bool here = done_here(run);
+  if (progress_) {
+    const std::string& file = run.step == ToolStep::kMerge ? run.target : run.source;
+    job->shown = here ? std::string(run.step == ToolStep::kMerge ? "merging into " : "compiling ") +
+                            names_.user_name(file.substr(file.rfind('/') + 1)) +
+                            " with the built-in slgc"
+                      : "running " + names_.with_user_names(run.command_line);
+  }
+  const bool side_by_side = side_by_side_limit_ > 0;
+  // Side by side, the line waits for the messages it goes with.
+  if (!side_by_side && progress_) {
+    progress(job->shown);
+    job->shown.clear();
+  }
+  if (here && side_by_side) {
+    if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
+    Job* queued = job.get();
+    job->done =
+        queue_->add([queued] { queued->status = convert_here(queued->run, queued->messages); });
+  } else if (here) {
+    job->status = convert_here(run, job->messages);
+  } else {
+    // The tool's messages name the work directory's files: they are gathered and shown with the
+    // user's names. Standard output goes with them; quon-merge's own is for the plan.
+    job->messages_path = scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
+    job->child = start_host_command(run.command_line, run.host_directory, job->messages_path);
+    // A signal that stops the run ends the tool first.
+    if (job->child > 0) note_child(job->child);
+  }
+  return job;
+}
+
+int PlainTalk::finish_tool(Job& job) {
+  if (job.done.valid()) job.done.wait();
+  if (job.child > 0) {
+    job.status = finish_host_command(job.child);
+    forget_child(job.child);
+    job.messages = contents_of(job.messages_path);
+    unlink(job.messages_path.c_str());
+    take_in_its_case(job.run.target);
+  }
+  if (!job.shown.empty()) progress(job.shown);
+  if (!job.messages.empty()) std::fputs(names_.with_user_names(job.messages).c_str(), stderr);
+  return job.status;
+}
+
+int PlainTalk::run_tool(const ToolRun& run) {
+  if (side_by_side_limit_ < 1) return finish_tool(*start_tool(run));
+  // Programs run at most `limit` at once; the conversions done here wait in the queue, a few
+  // more of them, so that its threads always have the next at hand.
+  const size_t window = static_cast<size_t>(side_by_side_limit_) * (done_here(run) ? 4 : 1);
+  while (running_.size() >= window) {
+    finish_tool(*running_.front());
     running_.pop_front();
   }
-  running_.push_back(start_tool(command_line, host_directory));
+  running_.push_back(start_tool(run));
   return 0;  // its status is not known yet; nothing asks for it
 }
 
 void PlainTalk::finish_tools() {
   while (!running_.empty()) {
-    finish_tool(running_.front());
+    finish_tool(*running_.front());
     running_.pop_front();
   }
+  queue_.reset();
   side_by_side_limit_ = 0;
 }
 
 void PlainTalk::check_start() {
-  progress("checking the texts' headers");
+  if (progress_) progress("checking the texts' headers");
 }
 
 void PlainTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
-  const std::string name = user_name(current_);
+  const std::string name = names_.user_name(current_);
   switch (verdict) {
     case Verdict::kRecorded:
-      progress(name + ": format " + std::to_string(format_type) + ", timebase " +
-               std::to_string(timebase));
-      break;
+      if (progress_) {
+        progress(name + ": format " + std::to_string(format_type) + ", timebase " +
+                 std::to_string(timebase));
+      }
+      return;
     case Verdict::kUnknownFormat:
-      std::fprintf(stderr, "quon-merge: %s: format %d is not one quon can merge\n", name.c_str(),
-                   format_type);
+      progress(name + ": format " + std::to_string(format_type) + " is not one quon can merge");
       break;
     case Verdict::kNoTimebase:
-      std::fprintf(stderr, "quon-merge: %s: no timebase in its header; not an SLG text\n",
-                   name.c_str());
+      progress(name + ": no timebase in its header; not an SLG text");
       break;
     case Verdict::kUnreadable:
-      std::fprintf(stderr, "quon-merge: %s: cannot be read\n", name.c_str());
+      progress(name + ": cannot be read");
       break;
+  }
+  if (failure_.empty()) {
+    failure_ = names_.given_name(current_) +
+               ": its SLG text holds no format and timebase quon "
+               "can merge";
   }
 }
 
 void PlainTalk::dissolve_file(const MergePanel& panel) {
-  progress("dissolving " + user_name(panel.file_name));
+  if (progress_) progress("dissolving " + names_.user_name(panel.file_name));
 }
 
 void PlainTalk::link_start() {
-  progress("linking the tracks");
+  if (progress_) progress("linking the tracks");
 }
 
 void PlainTalk::merge_failed(std::string_view message) {
-  failure_ = with_user_names(std::string(message));
+  failure_ = names_.with_user_names(message);
 }
 
 }  // namespace quon

@@ -6,24 +6,28 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <future>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "convert/user_talk.h"
+#include "work_names.h"
+#include "work_queue.h"
 
 namespace quon {
 
 class PlainTalk : public UserTalk {
  public:
-  PlainTalk(bool progress, std::string scratch_directory)
-      : progress_(progress), scratch_(std::move(scratch_directory)) {}
+  PlainTalk(bool progress, std::string scratch_directory, const WorkNames& names)
+      : progress_(progress), scratch_(std::move(scratch_directory)), names_(names) {}
+  ~PlainTalk() override { finish_tools(); }
 
-  // A name of the work directory and what the user knows it as, for the tools' messages.
-  void add_alias(std::string work_name, std::string user_name) {
-    aliases_.emplace_back(std::move(work_name), std::move(user_name));
-  }
-  const std::string& failure() const { return failure_; }
+  // The steps that the shipped slgc does here, through its library, instead of as a program.
+  struct BuiltIn {
+    bool compile = false;
+    bool merge = false;
+  };
+  void build_in(BuiltIn steps) { built_in_ = steps; }
 
   // From here on tools run side by side, at most `limit` at once, until finish_tools(): for runs
   // whose results nothing looks at before then. Their progress lines and messages are shown in
@@ -32,42 +36,54 @@ class PlainTalk : public UserTalk {
   // Waits for every tool still running; tools run one at a time again.
   void finish_tools();
 
-  int run_tool(const std::string& command_line, const std::string& host_directory) override;
+  // Why the merge did not go on: the first file the check passed over, or what could not be
+  // written.
+  const std::string& failure() const { return failure_; }
+
+  int run_tool(const ToolRun& run) override;
   void between_steps() override {}
   // Only the work directory's own files can stand in the way: they are replaced.
-  void confirm_overwrite(std::string_view, std::string_view, int& answer) override { answer = 1; }
+  void confirm_overwrite(std::string_view, std::string_view, OverwriteAnswer& answer) override {
+    answer = OverwriteAnswer::kOverwriteAll;
+  }
 
   void check_start() override;
-  void check_verdict(Verdict verdict, int format_type, int timebase) override;
   void check_file(std::string_view file_name) override { current_ = std::string(file_name); }
-  int ask_go_on(int) override { return 1; }
+  void check_verdict(Verdict verdict, int format_type, int timebase) override;
+  // Every file takes part, or the merge does not go on.
+  GoOnAnswer ask_go_on(int) override {
+    return failure_.empty() ? GoOnAnswer::kYes : GoOnAnswer::kNo;
+  }
   void dissolve_file(const MergePanel& panel) override;
   void link_start() override;
   bool completion_keep_text(std::string_view, const MergerResult&) override { return true; }
   void merge_failed(std::string_view message) override;
 
-  std::string user_name(std::string_view work_name) const;
-
  private:
-  struct ToolRun {
-    std::string command_line;
-    std::string messages;  // the file its output goes to
-    pid_t child = -1;
-    bool announced = false;  // its progress line is shown
+  struct Job {
+    ToolRun run;
+    std::string shown;  // its progress line, without "quon-merge: "
+    pid_t child = -1;   // a program, whose messages go to `messages_path`
+    std::string messages_path;
+    std::future<void> done;  // or a conversion done here, which says `messages`
+    std::string messages;
+    int status = -1;
   };
   void progress(const std::string& line) const;
-  std::string with_user_names(std::string text) const;
-  ToolRun start_tool(const std::string& command_line, const std::string& host_directory);
+  bool done_here(const ToolRun& run) const;  // a step of the built-in slgc
+  std::unique_ptr<Job> start_tool(const ToolRun& run);
   // Waits for the tool, shows its progress line and messages; its status.
-  int finish_tool(const ToolRun& run);
+  int finish_tool(Job& job);
 
   bool progress_;
   std::string scratch_;
+  const WorkNames& names_;
+  BuiltIn built_in_;
   std::string current_;
   std::string failure_;
-  std::vector<std::pair<std::string, std::string>> aliases_;
   int side_by_side_limit_ = 0;
-  std::deque<ToolRun> running_;
+  std::deque<std::unique_ptr<Job>> running_;
+  std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
   int runs_started_ = 0;
 };
 

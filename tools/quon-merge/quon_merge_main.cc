@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "merge_options.h"
-#include "merge_run.h"
+#include "merge_command_line.h"
+#include "quon_merge_run.h"
 
 int main(int argc, char** argv) {
-  quon::MergeOptions options;
-  std::string wrong = quon::parse_merge_options(argc, argv, options);
+  quon::MergeCommandLine options;
+  std::string wrong = quon::parse_merge_command_line(argc, argv, options);
   if (!wrong.empty()) {
     std::fprintf(stderr, "quon-merge: %s\n%s", wrong.c_str(), quon::kMergeUsage);
     return 2;
@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     std::printf("quon-merge %s\n", QUON_VERSION);
     return 0;
   }
-  return quon::run_merge(options, argv[0]);
+  return quon::run_quon_merge(options, argv[0]);
 }

@@ -25,6 +25,9 @@ constexpr int kMostChildren = 256;
 // it with the signals blocked, so the handler never sees half of a name.
 struct StopCleanup {
   char directory[PATH_MAX];
+  // Where the directory is moved before it is emptied: conversions that run on other threads
+  // can then make nothing more in it.
+  char moved[PATH_MAX];
   char temporary[PATH_MAX];
   pid_t children[kMostChildren];
 };
@@ -106,12 +109,16 @@ void stop_on_signal(int signal_number) {
   }
   if (stop_cleanup.temporary[0] != '\0') unlink(stop_cleanup.temporary);
   if (stop_cleanup.directory[0] != '\0') {
-    int directory = open(stop_cleanup.directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const char* path = stop_cleanup.directory;
+    if (stop_cleanup.moved[0] != '\0' && rename(path, stop_cleanup.moved) == 0) {
+      path = stop_cleanup.moved;
+    }
+    int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (directory >= 0) {
       empty_directory(directory, 0);
       close(directory);
     }
-    rmdir(stop_cleanup.directory);
+    rmdir(path);
   }
   // Ended by the signal, as the caller expects of a command that was stopped.
   signal(signal_number, SIG_DFL);
@@ -145,6 +152,7 @@ std::string WorkDirectory::make() {
   }
   path_ = pattern;
   copy_name(stop_cleanup.directory, path_.c_str());
+  copy_name(stop_cleanup.moved, (path_ + ".stopped").c_str());
   catch_stop_signals();
   return {};
 }

@@ -190,6 +190,11 @@ class QuonMerge : public ::testing::Test {
   }
 };
 
+// A quon.cfg of the merge alone, whose compiler is the slgc in its own directory ($QUON_HOME).
+constexpr const char* kMergeOnly =
+    "@quon\r\n[function] on\r\n[temp] %QUON_WORK%/\r\n@mid\r\n[function] on\r\n"
+    "[shell] %QUON_HOME%/slgc $c\r\n";
+
 // A format 1 file at `division`: a conductor track with meter and tempo, and one track of notes
 // on channel 1 (keys from `first_key`), three events at tick 0 in a fixed order.
 std::string song(int division, int first_key, uint32_t end) {
@@ -345,6 +350,83 @@ TEST_F(QuonMerge, OneFileAloneGoesStraightToTheMerger) {
   EXPECT_EQ(read_file(path("only.mid")), original);
 }
 
+TEST_F(QuonMerge, TheBuiltInSlgcWritesTheBytesOfTheProgram) {
+  // The same quon.cfg with a compiler that only runs the shipped slgc as a program.
+  const std::string tools = path("tools");
+  fs::create_directories(tools);
+  write("tools/quon.cfg", kMergeOnly);
+  write("tools/slgc", "#!/bin/sh\nexec '" + home + "/slgc' \"$@\"\n");
+  fs::permissions(tools + "/slgc", fs::perms::owner_all);
+  Track single = {meter(0, 3, 2), note_on(0, 1, 60), note_on(0, 10, 36), note_off(100, 10, 36),
+                  note_off(480, 1, 60)};
+  write("zero.mid", smf(0, 96, {single}, 400));
+  write("one.mid", song(480, 72, 1920));
+  write("two.mid", song(120, 50, 500));
+  const std::string files = "zero.mid one.mid two.mid --keep-text";
+  Result built_in = run(files + " -o built-in.mid");
+  ASSERT_EQ(built_in.status, 0) << built_in.err;
+  home = tools;
+  Result program = run(files + " -o program.mid");
+  ASSERT_EQ(program.status, 0) << program.err;
+  EXPECT_EQ(read_file(path("built-in.mid")), read_file(path("program.mid")));
+  EXPECT_EQ(read_file(path("built-in.SLG")), read_file(path("program.SLG")));
+  EXPECT_EQ(built_in.err, program.err);
+  // What the help says of it.
+  EXPECT_NE(run("--help").out.find("through slgc's own library: the same code, so the same bytes"),
+            std::string::npos);
+}
+
+TEST_F(QuonMerge, AConverterMayWriteItsSmfInAnyLetterCase) {
+  // An RCP-group converter (here for .R36) that writes the SMF under a lower-case name.
+  const std::string tools = path("tools");
+  fs::create_directories(tools);
+  write("tools/quon.cfg",
+        std::string(kMergeOnly) + "@rcp\r\n[function] on\r\n[shell] " + tools + "/conv $c\r\n");
+  write("tools/conv",
+        "#!/bin/sh\nbase=$(printf %s \"${1%.*}\" | tr A-Z a-z)\ncp \"$1\" \"$base.mid\"\n");
+  fs::permissions(tools + "/conv", fs::perms::owner_all);
+  fs::create_symlink(home + "/slgc", tools + "/slgc");  // the shipped slgc, by another path
+  write("old.r36", song(480, 60, 1920));                // what the converter turns into an SMF
+  write("new.mid", song(480, 72, 1920));
+  home = tools;
+  Result result = run("old.r36 new.mid");
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  auto channels = by_channel(csv_of(path("SMFmerge.MID"), division));
+  ASSERT_EQ(channels[1].size(), 12u);
+  EXPECT_EQ(channels[1][2], "0 Note_on_c, 60, 100");
+  EXPECT_EQ(channels[1][8], "1920 Note_on_c, 72, 100");
+}
+
+TEST_F(QuonMerge, MoreFilesThanThreeDigitsCanNameAreMergedInOrder) {
+  // Each file is one bar long: file k starts at bar k. Its key tells it apart.
+  const int count = 1001;
+  std::string names;
+  for (int k = 1; k <= count; ++k) {
+    const std::string name = "s" + std::to_string(k) + ".mid";
+    write(name, smf(1, 480, {{}, {note_on(0, 1, k % 128), note_off(240, 1, k % 128)}}, 1920));
+    names += " " + name;
+  }
+  Result result = run(names.substr(1));
+  ASSERT_EQ(result.status, 0) << result.err;
+  int division = 0;
+  std::vector<std::string> notes = by_channel(csv_of(path("SMFmerge.MID"), division))[1];
+  ASSERT_EQ(notes.size(), 2u * count);
+  for (int k : {1, 2, 999, 1000, 1001}) {
+    const long start = 1920L * (k - 1);
+    EXPECT_EQ(notes[2 * (k - 1)],
+              std::to_string(start) + " Note_on_c, " + std::to_string(k % 128) + ", 100")
+        << k;
+  }
+
+  // A bad file past the three digits is named as the user gave it.
+  write("fake.mid", "this is no MIDI file at all");
+  Result bad = run(names.substr(1) + " fake.mid --replace");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("fake.mid: no SLG text could be made"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.err.find("F1002"), std::string::npos) << bad.err;
+}
+
 TEST_F(QuonMerge, AnExistingResultIsReplacedOnlyWhenTheUserSaidSo) {
   write("a.mid", song(480, 60, 1920));
   write("b.mid", song(480, 62, 1920));
@@ -431,9 +513,7 @@ TEST_F(QuonMerge, AStoppedRunLeavesNoWorkDirectoryAndChangesNothing) {
   const std::string started = path("started");
   fs::create_directories(tools);
   fs::create_directories(path("tmp"));
-  write("tools/quon.cfg",
-        "@quon\r\n[function] on\r\n[temp] %QUON_WORK%/\r\n@mid\r\n[function] on\r\n"
-        "[shell] %QUON_HOME%/slgc $c\r\n");
+  write("tools/quon.cfg", kMergeOnly);
   write("tools/slgc",
         "#!/bin/sh\n: > '" + started + "'\nsleep 30\nexec '" + home + "/slgc' \"$@\"\n");
   fs::permissions(tools + "/slgc", fs::perms::owner_all);

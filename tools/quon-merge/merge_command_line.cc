@@ -1,4 +1,4 @@
-#include "merge_options.h"
+#include "merge_command_line.h"
 
 #include <string_view>
 
@@ -14,9 +14,15 @@ const char kMergeUsage[] =
     "  --keep-text        keep the merged SLG text beside the SMF (.SLG)\n"
     "  --plan             change nothing; print where each file would start and what it holds\n"
     "  -h, --help         this text     --version   the version\n"
-    "quon.cfg is read from $QUON_HOME, else from the directory of this program.\n";
+    "Any number of files can be merged. quon.cfg is the first of $QUON_HOME/quon.cfg,\n"
+    "~/.config/quon/quon.cfg ($XDG_CONFIG_HOME), the $XDG_CONFIG_DIRS and the one that comes\n"
+    "with this program. When its compiler is the slgc that lies beside this program\n"
+    "(as in the shipped quon.cfg), the SMFs are compiled and the merged text made an SMF here,\n"
+    "through slgc's own library: the same code, so the same bytes, with no process per file (a\n"
+    "compile template with options of its own still runs slgc as a program). Any other\n"
+    "compiler, and every converter, runs as a program.\n";
 
-std::string parse_merge_options(int argc, char** argv, MergeOptions& options) {
+std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& options) {
   bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
@@ -32,9 +38,9 @@ std::string parse_merge_options(int argc, char** argv, MergeOptions& options) {
       options.output = std::string(word.substr(9));
       if (options.output.empty()) return "--output needs a file name";
     } else if (word == "--replace") {
-      options.replace = MergeOptions::Replace::kYes;
+      options.replace = MergeCommandLine::Replace::kYes;
     } else if (word == "--no-replace") {
-      options.replace = MergeOptions::Replace::kNo;
+      options.replace = MergeCommandLine::Replace::kNo;
     } else if (word == "--keep-text") {
       options.keep_text = true;
     } else if (word == "--plan") {

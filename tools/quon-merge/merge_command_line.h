@@ -6,7 +6,7 @@
 
 namespace quon {
 
-struct MergeOptions {
+struct MergeCommandLine {
   std::vector<std::string> files;       // in the order given
   std::string output = "SMFmerge.MID";  // the merged SMF
   enum class Replace { kUndecided, kYes, kNo } replace = Replace::kUndecided;
@@ -17,7 +17,7 @@ struct MergeOptions {
 };
 
 // Returns empty when the words make sense, else the message for a wrong command line.
-std::string parse_merge_options(int argc, char** argv, MergeOptions& options);
+std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& options);
 
 extern const char kMergeUsage[];
 

@@ -1,0 +1,360 @@
+#include "quon_merge_run.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "convert/command_template.h"
+#include "convert/conversion.h"
+#include "convert/file_kinds.h"
+#include "core/app_state.h"
+#include "core/configuration.h"
+#include "host/configuration_lookup.h"
+#include "merge/merge_run.h"
+#include "merge_plan.h"
+#include "plain_talk.h"
+#include "work_directory.h"
+#include "work_names.h"
+
+namespace quon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file the user gave, until it is linked into the work directory.
+struct Input {
+  std::string host_path;  // absolute
+  std::string extension;  // upper case, as the DOS view would list it
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quon-merge: %s\n", message.c_str());
+  return 1;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Where this program lies.
+std::string program_directory(const char* program_path) {
+  char resolved[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+  std::string program =
+      length > 0 ? std::string(resolved, static_cast<size_t>(length)) : std::string(program_path);
+  return fs::path(program).parent_path().string();
+}
+
+// What quon.cfg names through environment references, as the companion sets it up; the work
+// directory is always this run's own, so that no other session's pieces are touched.
+void set_environment(const std::string& home, const std::string& work) {
+  setenv("QUON_HOME", home.c_str(), 0);
+  setenv("QUON_WORK", work.c_str(), 1);
+  const char* editor = std::getenv("EDITOR");
+  if (editor == nullptr || *editor == '\0') setenv("EDITOR", "vi", 1);
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') setenv("SHELL", "/bin/sh", 1);
+}
+
+// A file the user gave: there, a plain file, readable.
+std::string check_input(const std::string& given, Input& input) {
+  struct stat st;
+  if (stat(given.c_str(), &st) != 0) return given + ": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return given + ": is a directory";
+  if (!S_ISREG(st.st_mode)) return given + ": not a plain file";
+  int fd = open(given.c_str(), O_RDONLY);
+  if (fd < 0) return given + ": " + std::strerror(errno);
+  close(fd);
+  std::error_code error;
+  input.host_path = fs::absolute(given, error).lexically_normal().string();
+  std::string extension = fs::path(given).extension().string();
+  input.extension = upper(extension.empty() ? "" : extension.substr(1));
+  return {};
+}
+
+// The text of a file copied to `target` through a temporary file beside it, renamed into place
+// once complete: a failure leaves no part of it.
+std::string copy_into_place(const std::string& source, const std::string& target) {
+  std::string directory = fs::path(target).parent_path().string();
+  if (directory.empty()) directory = ".";
+  std::string temporary = directory + "/.quon-merge-XXXXXX";
+  int out = mkstemp(temporary.data());
+  if (out < 0) return target + ": " + std::strerror(errno);
+  note_temporary_file(temporary.c_str());
+  int in = open(source.c_str(), O_RDONLY);
+  std::string error = in < 0 ? std::string(std::strerror(errno)) : "";
+  char buffer[1 << 16];
+  while (error.empty()) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0) error = std::strerror(errno);
+    if (got <= 0) break;
+    for (ssize_t done = 0; done < got && error.empty();) {
+      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0)
+        error = std::strerror(errno);
+      else
+        done += put;
+    }
+  }
+  if (in >= 0) close(in);
+  mode_t mask = umask(0);
+  umask(mask);
+  if (error.empty() && fchmod(out, 0666 & ~mask) != 0) error = std::strerror(errno);
+  if (error.empty() && fsync(out) != 0) error = std::strerror(errno);
+  if (close(out) != 0 && error.empty()) error = std::strerror(errno);
+  if (error.empty() && rename(temporary.c_str(), target.c_str()) != 0) error = std::strerror(errno);
+  if (!error.empty()) unlink(temporary.c_str());
+  note_temporary_file(nullptr);
+  return error.empty() ? std::string() : target + ": " + error;
+}
+
+std::string text_beside(const std::string& smf) {
+  fs::path path(smf);
+  std::string extension = path.extension().string();
+  bool lower = !extension.empty() && extension != upper(extension);
+  return path.replace_extension(lower ? ".slg" : ".SLG").string();
+}
+
+// How many tools may run side by side: the processors this process may use (64 at most, which
+// the stop on a signal can keep track of).
+int processor_count() {
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  return std::clamp(CPU_COUNT(&usable), 1, 64);
+}
+
+// Everything that can be known before anything is changed: the files, and the targets in the way.
+std::string check_before_changing(const MergeCommandLine& options, std::vector<Input>& inputs) {
+  inputs.resize(options.files.size());
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    if (std::string wrong = check_input(options.files[i], inputs[i]); !wrong.empty()) return wrong;
+  }
+  if (options.plan) return {};
+  std::vector<std::string> in_the_way;
+  struct stat st;
+  if (lstat(options.output.c_str(), &st) == 0) in_the_way.push_back(options.output);
+  const std::string text_output = text_beside(options.output);
+  if (options.keep_text && lstat(text_output.c_str(), &st) == 0) in_the_way.push_back(text_output);
+  if (in_the_way.empty() || options.replace == MergeCommandLine::Replace::kYes) return {};
+  std::string names;
+  for (const std::string& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
+  return options.replace == MergeCommandLine::Replace::kNo
+             ? names + ": exists and is not replaced (--no-replace); nothing was changed"
+             : "would replace " + names + "; give --replace or --no-replace (nothing was changed)";
+}
+
+// The state a run starts from: its work directory is drive C:, whose names are all the run's own
+// and so taken as written (nothing lists it, however many files it holds), and quon.cfg is read.
+std::string set_up_state(const WorkDirectory& work, const std::string& home, AppState& state) {
+  std::string error;
+  // A path that the drive setting could not hold (";" separates its items) is reached from the
+  // root instead, through the 8.3 view.
+  const bool own_drive = work.path().find(';') == std::string::npos;
+  const std::string drives = own_drive ? "C=" + work.path() : std::string("C=/");
+  if (start_dos_machine(state.machine, drives.c_str(), work.path(), error) != 0) return error;
+  state.machine.names_as_written[state.machine.current_drive] = own_drive;
+  state.current_drive = state.machine.current_drive;
+  state.drive_count = state.machine.drive_count;
+  if (dos_path_of_host(state.machine, work.path() + "/", state.drive_paths[state.current_drive]) !=
+      kDosOk) {
+    return "the work directory cannot be reached: " + work.path();
+  }
+  sjis_from_utf8(home + "/quon.cfg", state.config_path);
+  if (Outcome read = read_configuration_file(state); !read.ok()) return read.message();
+  if (!is_on(state.switches.merger)) {
+    return "the merge is switched off in " + home + "/quon.cfg ([function] of @quon)";
+  }
+  return {};
+}
+
+// The files given, linked into the work directory under their work names, become the engine's
+// inputs, shown by the names the user gave.
+std::string link_inputs(const std::vector<std::string>& given, const std::vector<Input>& inputs,
+                        const WorkDirectory& work, WorkNames& names, AppState& state) {
+  names.set_input_count(inputs.size());
+  state.inputs.clear();
+  state.inputs.reserve(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Input& input = inputs[i];
+    EngineInput engine_input;
+    engine_input.base_name = names.base_name(i);
+    engine_input.extension = input.extension;
+    engine_input.kind = file_kind(input.extension, state.switches, state.slg_extension);
+    engine_input.shown_name = given[i];
+    if (engine_input.kind == FileKind::kNone) {
+      return given[i] + ": not a file this merge takes (" +
+             (input.extension.empty() ? std::string("no extension") : "." + input.extension) +
+             ": no tool of quon.cfg that is on handles it)";
+    }
+    const std::string link_path =
+        work.path() + "/" + name_with_extension(engine_input, input.extension);
+    if (symlink(input.host_path.c_str(), link_path.c_str()) != 0) {
+      return given[i] + ": " + std::strerror(errno);
+    }
+    state.inputs.push_back(std::move(engine_input));
+  }
+  names.set_inputs(state.inputs);
+  return {};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The steps the slgc beside this program does here through its library: those of quon.cfg's
+// compiler when that is this slgc. The merge takes only the template's program; the compile its
+// whole command line, so only one that gives the file alone ("$c") is done here.
+PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& program_directory) {
+  const std::string& compile_command = state.tool_commands.compile_command;
+  std::string program;
+  std::string unused;
+  expand_template(state, 0, compile_command, "", "", program, unused);
+  std::string host_program;
+  utf8_from_sjis(program, host_program);
+  PlainTalk::BuiltIn steps;
+  if (program.empty() || !same_file(host_program, program_directory + "/slgc")) return steps;
+  steps.merge = true;
+  std::string_view arguments = std::string_view(compile_command).substr(program.size());
+  while (!arguments.empty() && arguments.front() == ' ') arguments.remove_prefix(1);
+  while (!arguments.empty() && arguments.back() == ' ') arguments.remove_suffix(1);
+  steps.compile = arguments == "$c";
+  return steps;
+}
+
+// The conversion of every input into its SLG text in the work directory. SMFs are only compiled,
+// and no compile's text is looked at before all are done: they may run side by side. A
+// converter's SMF is compiled as soon as it is there, so with any other kind everything runs one
+// after another.
+std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory& work) {
+  const bool only_compiles =
+      std::all_of(state.inputs.begin(), state.inputs.end(), [](const EngineInput& input) {
+        return input.kind == FileKind::kSmf || input.kind == FileKind::kSlgText;
+      });
+  if (only_compiles) talk.run_tools_side_by_side(processor_count());
+  convert_selection(state, talk);
+  talk.finish_tools();
+  if (state.aborted) return "the conversion was aborted";
+  for (const EngineInput& input : state.inputs) {
+    if (!dos_file_exists(state.machine, name_with_extension(input, state.slg_extension))) {
+      return input.shown_name + ": no SLG text could be made of it" +
+             (input.kind == FileKind::kSmf ? " (is it a MIDI file?)" : "");
+    }
+    // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
+    if (input.kind == FileKind::kSmf) {
+      unlink((work.path() + "/" + name_with_extension(input, "MID")).c_str());
+    }
+  }
+  return {};
+}
+
+// Why a merge that came to its end wrote no SMF, or empty when it did.
+std::string completion_failure(const MergeResult& result, const std::string& merged_smf) {
+  switch (result.completion) {
+    case MergeCompletion::kNoMerger:
+      return "no merger: the [shell] program of @mid in quon.cfg is missing";
+    case MergeCompletion::kNoText:
+      return "the merged text was not made";
+    case MergeCompletion::kCancelled:
+    case MergeCompletion::kPassed:
+      return "the merged SMF was not written";
+    case MergeCompletion::kFailed: {
+      struct stat st;
+      return lstat(merged_smf.c_str(), &st) == 0 ? "the merger failed; nothing was written"
+                                                 : "the merger wrote no SMF; nothing was written";
+    }
+    case MergeCompletion::kWritten:
+      break;
+  }
+  return {};
+}
+
+// Where the run's results go: the merged SMF (and the text, when kept) copied out of the work
+// directory to the places the user named.
+std::string place_output(const MergeCommandLine& options, const std::string& work_smf,
+                         const std::string& work_text) {
+  if (std::string wrong = copy_into_place(work_smf, options.output); !wrong.empty()) return wrong;
+  if (!options.keep_text) return {};
+  if (std::string wrong = copy_into_place(work_text, text_beside(options.output)); !wrong.empty()) {
+    return wrong + " (the merged SMF " + options.output + " was written)";
+  }
+  return {};
+}
+
+}  // namespace
+
+int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
+  std::vector<Input> inputs;
+  if (std::string wrong = check_before_changing(options, inputs); !wrong.empty()) {
+    return fail(wrong);
+  }
+  WorkDirectory work;
+  if (std::string wrong = work.make(); !wrong.empty()) return fail(wrong);
+  const std::string pieces = work.path() + "/work";
+  if (mkdir(pieces.c_str(), 0700) != 0) {
+    return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
+  }
+  const ConfigurationSearch search = publish_configuration(program_directory(program_path));
+  if (search.found.empty()) return fail(configuration_not_found(search));
+  const std::string home = configuration_home(search.found);
+  set_environment(home, pieces);
+
+  AppState state;
+  if (std::string wrong = set_up_state(work, home, state); !wrong.empty()) return fail(wrong);
+  WorkNames names;
+  if (std::string wrong = link_inputs(options.files, inputs, work, names, state); !wrong.empty()) {
+    return fail(wrong);
+  }
+  inputs = {};  // linked: from here on the work directory holds them
+  PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
+  talk.build_in(built_in_steps(state, program_directory(program_path)));
+  if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
+
+  MergeOptions merge;
+  merge.stop_after_linking = options.plan;
+  const MergeResult result = merge_selection(state, talk, merge);
+  switch (result.end) {
+    case MergeEnd::kSwitchedOff:
+    case MergeEnd::kNothingFound:
+      return fail("the merge found no SLG text to merge");
+    case MergeEnd::kDeclined:
+    case MergeEnd::kFailed:
+      return fail(talk.failure());
+    case MergeEnd::kStopped:
+      return fail("the merge was stopped; nothing was written");
+    case MergeEnd::kLinked: {
+      std::string arrange;
+      resolve_dos_path(state.machine, arrange_form_name(state), arrange);
+      std::string wrong = print_plan(result.check, state.inputs, arrange);
+      return wrong.empty() ? 0 : fail(wrong);
+    }
+    case MergeEnd::kCompleted:
+      break;
+  }
+  const std::string work_smf = work.path() + "/" + result.base_name + "MID";
+  if (std::string wrong = completion_failure(result, work_smf); !wrong.empty()) return fail(wrong);
+  const std::string work_text = work.path() + "/" + result.base_name + state.slg_extension;
+  if (std::string wrong = place_output(options, work_smf, work_text); !wrong.empty()) {
+    return fail(wrong);
+  }
+  return 0;
+}
+
+}  // namespace quon

@@ -1,0 +1,43 @@
+#include "work_queue.h"
+
+namespace quon {
+
+WorkQueue::WorkQueue(int threads) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+}
+
+WorkQueue::~WorkQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  waiting_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+std::future<void> WorkQueue::add(std::function<void()> work) {
+  std::packaged_task<void()> task(std::move(work));
+  std::future<void> done = task.get_future();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_.push_back(std::move(task));
+  }
+  waiting_.notify_one();
+  return done;
+}
+
+void WorkQueue::serve() {
+  for (;;) {
+    std::packaged_task<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      waiting_.wait(lock, [this] { return ending_ || !work_.empty(); });
+      if (work_.empty()) return;
+      task = std::move(work_.front());
+      work_.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace quon
