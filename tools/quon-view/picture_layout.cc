@@ -14,8 +14,9 @@ int64_t bars_per_cell(int zoom) {
   return int64_t{1} << -zoom;
 }
 
-uint32_t bar_start(const SongMap& song, int64_t bar_index) {
-  return song.bar_starts[static_cast<size_t>(bar_index)];
+// The start of a bar counted from 0.
+uint32_t start_of_bar_index(const SongMap& song, int64_t index) {
+  return bar_start(song, static_cast<int>(index + 1));
 }
 
 // Keeps `first` such that `at` is among the `shown` items from it, and no nearer the end than
@@ -53,7 +54,8 @@ Slice slice_at(const SongMap& song, int zoom, int64_t slice) {
   if (zoom >= 0) {
     int64_t bar = slice / cells_per_bar(zoom);
     int64_t part = slice % cells_per_bar(zoom);
-    uint64_t begin = bar_start(song, bar), length = bar_start(song, bar + 1) - begin;
+    uint64_t begin = start_of_bar_index(song, bar),
+             length = start_of_bar_index(song, bar + 1) - begin;
     s.start = static_cast<uint32_t>(begin + length * static_cast<uint64_t>(part) /
                                                 static_cast<uint64_t>(cells_per_bar(zoom)));
     s.end = static_cast<uint32_t>(begin + length * static_cast<uint64_t>(part + 1) /
@@ -62,8 +64,8 @@ Slice slice_at(const SongMap& song, int zoom, int64_t slice) {
   } else {
     int64_t first = slice * bars_per_cell(zoom);
     int64_t last = std::min<int64_t>(first + bars_per_cell(zoom), song.bar_count());
-    s.start = bar_start(song, first);
-    s.end = bar_start(song, last);
+    s.start = start_of_bar_index(song, first);
+    s.end = start_of_bar_index(song, last);
     s.first_bar = static_cast<int>(first + 1);
     s.last_bar = static_cast<int>(last);
   }
@@ -79,7 +81,7 @@ int64_t slice_of_tick(const SongMap& song, int zoom, uint32_t tick) {
   int bar = bar_of_tick(song, tick);
   int64_t slice = slice_of_bar(song, zoom, bar);
   if (zoom <= 0) return slice;
-  uint64_t begin = bar_start(song, bar - 1), length = bar_start(song, bar) - begin;
+  uint64_t begin = bar_start(song, bar), length = bar_start(song, bar + 1) - begin;
   if (length == 0 || tick < begin) return slice;
   uint64_t part = (tick - begin) * static_cast<uint64_t>(cells_per_bar(zoom)) / length;
   return slice + std::min<int64_t>(static_cast<int64_t>(part), cells_per_bar(zoom) - 1);

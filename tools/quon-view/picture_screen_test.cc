@@ -175,6 +175,30 @@ TEST_F(PictureScreenTest, ALargerGridGetsAWiderNameColumnAndMoreOfTheSong) {
   EXPECT_EQ(attribute_at(40, 2), kCyanText);
 }
 
+TEST_F(PictureScreenTest, ASmallFileOfAGreatManyBarsIsShownToItsEnd) {
+  // At one tick a quarter note a bar of 4/4 is four ticks: half a billion bars in a few bytes.
+  std::string tracks = "@MTrk 1\n";
+  for (int k = 0; k < 10; ++k) {
+    tracks += std::to_string(k * 50000000 + 1) + "|1|000 01:NOTE C4 100 0|001\n";
+  }
+  tracks += "500000000|1|000 @EOT\n@END\n";
+  ViewedFile file;
+  file.name = "MANY.MID";
+  file.bytes = smf_of(tracks, 1, 1);
+  file.smf = true;
+  ASSERT_TRUE(read_song_map(file.bytes, file.song).ok());
+  EXPECT_EQ(file.song.bar_count(), 499999999);
+  open_viewer(std::move(file), viewer);
+  for (const char* key : {"-", "-", "-", "-", "-", "-"}) press(key);
+  press(special(kKeyHelp));
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(24).starts_with(" bars 499999937-499999999 ")) << grid_text(24);
+  press(special(kKeyHome));
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(24).starts_with(" bars 1-64 ")) << grid_text(24);
+  EXPECT_EQ(grid_text(5).substr(19, 3), "\x96+ ");  // bar 1's note in the first 64 bars
+}
+
 TEST_F(PictureScreenTest, QAndEscLeaveAndTheTextComesAndGoesWithT) {
   press("t");
   EXPECT_EQ(viewer.mode, ViewMode::kText);

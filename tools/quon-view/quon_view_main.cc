@@ -34,8 +34,7 @@ int render(const ViewOptions& options) {
     return complain(file.path + " has " + std::to_string(song.bar_count()) + " bars");
   }
   std::string from_bar;
-  Outcome done =
-      song_from(file.bytes, song.bar_starts[static_cast<size_t>(options.bar - 1)], from_bar);
+  Outcome done = song_from(file.bytes, bar_start(song, options.bar), from_bar);
   Player player;
   if (done.ok()) done = find_player(machine_player_search(), player);
   std::vector<std::string> command;

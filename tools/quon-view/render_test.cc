@@ -105,7 +105,7 @@ TEST(Render, TheWaveSoundsAndLastsAsLongAsTheSongFromEachBar) {
   struct Case {
     int bar;
     double seconds;
-  } cases[] = {{1, length}, {3, length - seconds_at(song, song.bar_starts[2])}};
+  } cases[] = {{1, length}, {3, length - seconds_at(song, bar_start(song, 3))}};
   for (const Case& c : cases) {
     slg_testing::ProgramResult r = slg_testing::run_program(
         {QUON_VIEW_BINARY, "--render", "song.wav", "--bar", std::to_string(c.bar), "song.mid"},

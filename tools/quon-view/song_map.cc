@@ -15,6 +15,8 @@ namespace {
 constexpr uint8_t kMetaName = 0x03;
 constexpr uint8_t kMetaInstrument = 0x04;
 constexpr uint8_t kMetaMarker = 0x06;
+// Bar numbers stay ints with room for the one after the last.
+constexpr int64_t kMostBars = 0x7FFFFFFE;
 
 std::string event_text(const slg::Track& track, const slg::Event& event) {
   return std::string(reinterpret_cast<const char*>(track.bytes.data()) + event.offset, event.size);
@@ -100,19 +102,12 @@ std::string track_name(const slg::Track& track) {
 
 // The bars up to the one the song ends in: an end on a bar line closes the bar before it, as in
 // the song's SLG text.
-void find_bars(const slg::MeterGrid& grid, SongMap& song) {
+void count_bars(SongMap& song) {
+  const slg::MeterGrid& grid = song.grid;
   slg::Position last = song.end_tick > 0 && grid.starts_measure(song.end_tick)
                            ? grid.position_before_bar(song.end_tick)
                            : grid.position_of(song.end_tick);
-  song.bar_starts.clear();
-  for (int64_t measure = 1; measure <= last.measure + 1; ++measure) {
-    uint32_t tick = 0;
-    slg::Position start;
-    start.measure = measure;
-    if (!grid.tick_of(start, &tick)) break;
-    song.bar_starts.push_back(tick);
-  }
-  if (song.bar_starts.size() < 2) song.bar_starts = {0, std::max<uint32_t>(song.end_tick, 1)};
+  song.bars = static_cast<int>(std::clamp<int64_t>(last.measure, 1, kMostBars));
 }
 
 void time_tempi(SongMap& song) {
@@ -152,15 +147,20 @@ Outcome read_song_map(std::string_view smf, SongMap& song) {
   }
   std::stable_sort(song.markers.begin(), song.markers.end(),
                    [](const Marker& a, const Marker& b) { return a.tick < b.tick; });
-  find_bars(song.grid, song);
+  count_bars(song);
   time_tempi(song);
   return Outcome::Done();
 }
 
+uint32_t bar_start(const SongMap& song, int bar) {
+  slg::Position start;
+  start.measure = std::clamp(bar, 1, song.bars + 1);
+  uint32_t tick = 0;
+  return song.grid.tick_of(start, &tick) ? tick : slg::kMaxTick;
+}
+
 int bar_of_tick(const SongMap& song, uint32_t tick) {
-  auto after = std::upper_bound(song.bar_starts.begin(), song.bar_starts.end(), tick);
-  int bar = static_cast<int>(after - song.bar_starts.begin());
-  return std::clamp(bar, 1, song.bar_count());
+  return static_cast<int>(std::clamp<int64_t>(song.grid.position_of(tick).measure, 1, song.bars));
 }
 
 const TempoChange& tempo_at(const SongMap& song, uint32_t tick) {

@@ -52,18 +52,21 @@ struct SongMap {
   int track_count = 0;
   uint32_t end_tick = 0;     // the latest end of a track
   slg::MeterGrid grid{480};  // measure|beat|tick of a tick, as the SLG text writes it
-  // Bar n (from 1) begins at bar_starts[n - 1]; one more entry ends the last bar.
-  std::vector<uint32_t> bar_starts;
+  int bars = 1;              // up to the one the song ends in; each bar's start comes from the grid
   std::vector<MeterChange> meters;  // the conductor's meters that move the bars
   std::vector<TempoChange> tempos;  // the conductor's tempi, the first at tick 0
   std::vector<Marker> markers;      // marker events of every track, by tick
   std::vector<Lane> lanes;          // by track, then channel
 
-  int bar_count() const { return static_cast<int>(bar_starts.size()) - 1; }
+  int bar_count() const { return bars; }
 };
 
 // Reads the map of an SMF held in memory; the reader's message when it is refused.
 Outcome read_song_map(std::string_view smf, SongMap& song);
+
+// The tick where a bar (from 1) begins; bar_count() + 1 gives the end of the last bar. Bars are
+// not held one by one: a small file can have a great many of them (at a timebase of 1, say).
+uint32_t bar_start(const SongMap& song, int bar);
 
 // The bar (from 1) that holds a tick; ticks at or past the end are in the last bar.
 int bar_of_tick(const SongMap& song, uint32_t tick);

@@ -18,8 +18,11 @@ SongMap map_of(const std::string& smf) {
 TEST(SongMap, BarsFollowTheMeterAndTheClockTheTempo) {
   SongMap song = map_of(two_track_song());
   // 4/4 for two bars, then 3/4; the end on the bar line of bar 5 closes bar 4.
-  EXPECT_EQ(song.bar_starts, (std::vector<uint32_t>{0, 1920, 3840, 5280, 6720}));
   EXPECT_EQ(song.bar_count(), 4);
+  for (int bar = 1; bar <= 5; ++bar) {
+    static const uint32_t kStarts[] = {0, 1920, 3840, 5280, 6720};
+    EXPECT_EQ(bar_start(song, bar), kStarts[bar - 1]) << bar;
+  }
   ASSERT_EQ(song.meters.size(), 2u);
   EXPECT_EQ(song.meters[1].tick, 3840u);
   EXPECT_EQ(song.meters[1].numerator, 3);

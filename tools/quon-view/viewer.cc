@@ -86,9 +86,7 @@ void play_from_cursor(Viewer& viewer) {
     return;
   }
   std::string from_bar;
-  if (Outcome cut =
-          song_from(viewer.file.bytes, song.bar_starts[static_cast<size_t>(bar - 1)], from_bar);
-      !cut.ok()) {
+  if (Outcome cut = song_from(viewer.file.bytes, bar_start(song, bar), from_bar); !cut.ok()) {
     viewer.message = screen_message(cut.message());
     return;
   }
