@@ -165,19 +165,37 @@ void draw_placed(int row, const char* label, std::vector<Placed> placed, const G
   }
 }
 
+// The changes (meters, tempi, markers: each kind by tick) whose ticks the picture shows; a song
+// may have a great many, and only these are looked at.
+template <typename Change>
+std::pair<typename std::vector<Change>::const_iterator,
+          typename std::vector<Change>::const_iterator>
+shown_changes(const std::vector<Change>& changes, const SongMap& song, const PictureView& view,
+              const Geometry& g) {
+  uint32_t first = slice_at(song, view.zoom, view.first_slice).start;
+  uint32_t last = slice_at(song, view.zoom, view.first_slice + g.width - 1).end;
+  auto by_tick = [](const Change& c, uint32_t tick) { return c.tick < tick; };
+  auto from = std::lower_bound(changes.begin(), changes.end(), first, by_tick);
+  auto to = std::lower_bound(from, changes.end(), last, by_tick);
+  if (to != changes.end() && last == song.end_tick) to = changes.end();  // those at the end too
+  return {from, to};
+}
+
 void draw_changes(const SongMap& song, const PictureView& view, const Geometry& g) {
   std::vector<Placed> placed;
-  for (const MeterChange& m : song.meters) {
-    int column = column_of(g, view, slice_of_tick(song, view.zoom, m.tick));
+  auto [first_meter, last_meter] = shown_changes(song.meters, song, view, g);
+  for (auto m = first_meter; m != last_meter; ++m) {
+    int column = column_of(g, view, slice_of_tick(song, view.zoom, m->tick));
     if (column != 0) {
-      placed.push_back({column, formatted("%d/%d", m.numerator, m.denominator), kGreen, true});
+      placed.push_back({column, formatted("%d/%d", m->numerator, m->denominator), kGreen, true});
     }
   }
-  for (const TempoChange& t : song.tempos) {
-    if (!t.in_file) continue;  // the SMF default that a song without a tempo plays at
-    int column = column_of(g, view, slice_of_tick(song, view.zoom, t.tick));
+  auto [first_tempo, last_tempo] = shown_changes(song.tempos, song, view, g);
+  for (auto t = first_tempo; t != last_tempo; ++t) {
+    if (!t->in_file) continue;  // the SMF default that a song without a tempo plays at
+    int column = column_of(g, view, slice_of_tick(song, view.zoom, t->tick));
     if (column != 0) {
-      placed.push_back({column, sjis("♪") + tempo_text(t.microseconds), kMagenta, true});
+      placed.push_back({column, sjis("♪") + tempo_text(t->microseconds), kMagenta, true});
     }
   }
   draw_placed(kChangeRow, " meter  tempo", placed, g);
@@ -185,11 +203,12 @@ void draw_changes(const SongMap& song, const PictureView& view, const Geometry& 
 
 void draw_markers(const SongMap& song, const PictureView& view, const Geometry& g) {
   std::vector<Placed> placed;
-  for (const Marker& m : song.markers) {
-    int column = column_of(g, view, slice_of_tick(song, view.zoom, m.tick));
+  auto [first, last] = shown_changes(song.markers, song, view, g);
+  for (auto m = first; m != last; ++m) {
+    int column = column_of(g, view, slice_of_tick(song, view.zoom, m->tick));
     if (column != 0) {
-      placed.push_back(
-          {column, sjis("▼") + one_line(in_shift_jis(m.text, coding_of(m.text))), kYellow, false});
+      placed.push_back({column, sjis("▼") + one_line(in_shift_jis(m->text, coding_of(m->text))),
+                        kYellow, false});
     }
   }
   draw_placed(kMarkerRow, " marker", placed, g);
