@@ -65,6 +65,12 @@ check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old
 check "--keep-muted " rcp2smf --k
 check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
+check "--encoding " slgc --e
+check "shift-jis utf-8 " slgc --encoding ""
+check "B.MID a.mid c.slg d.RCP e.sng f.mm2 g.wav notes.txt old " quon-view ""
+check "g.wav old " quon-view --render ""
+check "--render " quon-view --r
+check "" quon-view --bar ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -64,8 +64,8 @@ int run(const slg::Options& options) {
   if (std::string error = out.open(target); !error.empty()) return complain(error);
   slg::FileSink sink(out.file());
   slg::Report report;
-  bool ok =
-      to_smf ? slg::slg_to_smf(source, sink, &report) : slg::smf_to_slg(source, sink, &report);
+  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, options.encoding)
+                   : slg::smf_to_slg(source, sink, &report, options.encoding);
   if (in != stdin) fclose(in);
   for (const std::string& warning : report.warnings) {
     fprintf(stderr, "slgc: %s: warning: %s\n", shown.c_str(), warning.c_str());
