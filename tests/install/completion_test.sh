@@ -33,7 +33,7 @@ offered() {
     # compopt works only under a real Tab, and says so here.
     "$(complete -p "$program" | sed 's/.*-F \([^ ]*\) .*/\1/')" "$program" "${!#}" \
       "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
-    [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' '
   )
 }
 
@@ -67,7 +67,7 @@ check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
 check "--encoding " slgc --e
 check "shift-jis utf-8 " slgc --encoding ""
-check "B.MID a.mid c.slg d.RCP e.sng f.mm2 g.wav notes.txt old " quon-view ""
+check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " quon-view ""
 check "g.wav old " quon-view --render ""
 check "--render " quon-view --r
 check "" quon-view --bar ""
