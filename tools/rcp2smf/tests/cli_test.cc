@@ -52,6 +52,24 @@ std::vector<std::string> notes_in(const std::string& path) {
   return notes;
 }
 
+// The system exclusives midicsv finds: "tick length, bytes".
+std::vector<std::string> exclusives_in(const std::string& path) {
+  slg_testing::MidicsvView view;
+  std::string error;
+  std::vector<std::string> found;
+  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
+    ADD_FAILURE() << error;
+    return found;
+  }
+  for (const auto& [track, records] : view.tracks) {
+    for (const std::string& r : records) {
+      size_t kind = r.find(", System_exclusive, ");
+      if (kind != std::string::npos) found.push_back(r.substr(0, kind) + " " + r.substr(kind + 20));
+    }
+  }
+  return found;
+}
+
 TEST(Cli, EachSongsSmfStandsBesideItUnderItsBaseName) {
   ScratchDirectory dir;
   slg_testing::write_file(dir.file("SONG.RCP"), rcp_file(small_song(60)));
@@ -172,25 +190,26 @@ TEST(Cli, ControlFilesAreLookedForBesideTheSong) {
   song.cm6 = "MT32.CM6";
   mkdir(dir.file("songs").c_str(), 0755);
   slg_testing::write_file(dir.file("songs/A.RCP"), rcp_file(song));
-  std::string gsd = std::string("COME ON MUSIC\0GS CONTROL 1.0", 28);
-  gsd.resize(0xA71, '\0');
-  slg_testing::write_file(dir.file("songs/sc55.gsd"), gsd);
+  slg_testing::write_file(dir.file("songs/sc55.gsd"), blank_gsd());
   // Reached through a link, as quon-merge links the files it is given: beside the song itself.
   ASSERT_EQ(symlink("songs/A.RCP", dir.file("LINK.RCP").c_str()), 0);
   for (const char* given : {"songs/A.RCP", "LINK.RCP"}) {
     ProgramResult r = rcp2smf({given}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "rcp2smf: " + std::string(given) +
-                         ": warning: the settings of the control file SC55.GSD are not converted; "
-                         "the song is converted without them\n"
-                         "rcp2smf: " +
-                         given +
                          ": warning: the control file MT32.CM6 that the song names is not beside "
                          "it; the song is converted without it\n");
+    // The GS settings in a setup measure of their own, a GS reset first; the song after it.
+    const std::string smf = dir.file(given == std::string("LINK.RCP") ? "LINK.MID" : "songs/A.MID");
+    EXPECT_EQ(notes_in(smf), (Names{"192 60", "240 62"}));
+    EXPECT_EQ(exclusives_in(smf).size(), 173u);
+    EXPECT_EQ(exclusives_in(smf)[0], "0 10, 65, 16, 66, 18, 64, 0, 127, 0, 65, 247");
   }
   ProgramResult quiet = rcp2smf({"--no-control-files", "LINK.RCP"}, dir);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(notes_in(dir.file("LINK.MID")), (Names{"0 60", "48 62"}));
+  EXPECT_TRUE(exclusives_in(dir.file("LINK.MID")).empty());
 }
 
 TEST(Cli, TheCommandLine) {
