@@ -260,5 +260,14 @@ TEST(ControlFiles, TheSecondGsFileGoesToTheSecondPort) {
   EXPECT_EQ(sent(c).size(), 2 * 173u + 85u);
 }
 
+TEST(ControlFiles, ANegativeTickShiftMovesATrackIntoTheSetupMeasure) {
+  SongPlan song = song_naming("", "SC55.GSD");
+  song.tracks[0].step_shift = 0xFB;  // -5
+  Converted c = convert(rcp_file(song), {}, files({{"SC55.GSD", blank_gsd()}}));
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_TRUE(c.warnings.empty()) << c.warnings[0];  // nothing is moved to the first tick
+  EXPECT_EQ(c.events(2), (Records{"187: 90 3C 64", "227: 90 3C 00"}));
+}
+
 }  // namespace
 }  // namespace rcp_testing

@@ -30,42 +30,44 @@ SongPlan small_song(int key) {
   return song;
 }
 
-// The notes midicsv finds in an SMF: "tick key" for each that starts.
-std::vector<std::string> notes_in(const std::string& path) {
+// The records of one kind that midicsv finds in an SMF ("Note_on_c"): each "tick" and the values
+// after the kind.
+std::vector<std::pair<std::string, std::string>> midicsv_records(const std::string& path,
+                                                                 const std::string& kind) {
   slg_testing::MidicsvView view;
   std::string error;
-  std::vector<std::string> notes;
+  std::vector<std::pair<std::string, std::string>> found;
   if (!slg_testing::read_with_midicsv(path, &view, &error)) {
     ADD_FAILURE() << error;
-    return notes;
+    return found;
   }
+  const std::string marked = ", " + kind + ", ";
   for (const auto& [track, records] : view.tracks) {
     for (const std::string& r : records) {
-      // "tick, Note_on_c, channel, key, velocity"
-      size_t kind = r.find(", Note_on_c, ");
-      if (kind == std::string::npos || r.substr(r.rfind(", ") + 2) == "0") continue;
-      std::string rest = r.substr(kind + 13);
-      std::string key = rest.substr(rest.find(", ") + 2);
-      notes.push_back(r.substr(0, kind) + " " + key.substr(0, key.find(',')));
+      size_t at = r.find(marked);
+      if (at != std::string::npos) found.push_back({r.substr(0, at), r.substr(at + marked.size())});
     }
+  }
+  return found;
+}
+
+// The notes midicsv finds in an SMF: "tick key" for each that starts.
+std::vector<std::string> notes_in(const std::string& path) {
+  std::vector<std::string> notes;
+  for (const auto& [tick, values] : midicsv_records(path, "Note_on_c")) {
+    // "channel, key, velocity"
+    if (values.substr(values.rfind(", ") + 2) == "0") continue;
+    std::string key = values.substr(values.find(", ") + 2);
+    notes.push_back(tick + " " + key.substr(0, key.find(',')));
   }
   return notes;
 }
 
 // The system exclusives midicsv finds: "tick length, bytes".
 std::vector<std::string> exclusives_in(const std::string& path) {
-  slg_testing::MidicsvView view;
-  std::string error;
   std::vector<std::string> found;
-  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
-    ADD_FAILURE() << error;
-    return found;
-  }
-  for (const auto& [track, records] : view.tracks) {
-    for (const std::string& r : records) {
-      size_t kind = r.find(", System_exclusive, ");
-      if (kind != std::string::npos) found.push_back(r.substr(0, kind) + " " + r.substr(kind + 20));
-    }
+  for (const auto& [tick, values] : midicsv_records(path, "System_exclusive")) {
+    found.push_back(tick + " " + values);
   }
   return found;
 }
