@@ -12,11 +12,6 @@ namespace {
 constexpr size_t kLongestGsData = 128;
 constexpr size_t kLongestMt32Data = 256;
 
-void append_messages(const std::vector<std::vector<uint8_t>>& messages, int port,
-                     std::vector<SetupMessage>& out) {
-  for (const std::vector<uint8_t>& m : messages) out.push_back({m, port});
-}
-
 }  // namespace
 
 std::vector<ControlFile> named_control_files(const Song& song) {
@@ -79,7 +74,7 @@ std::vector<SetupMessage> control_file_messages(const Song& song, const ControlF
       report.warn("the control file " + file.name + " holds values above 127 in " +
                   std::to_string(left_out) + " of its settings; they are left out");
     }
-    append_messages(messages, file.port, setup);
+    for (std::vector<uint8_t>& m : messages) setup.push_back({std::move(m), file.port});
   }
   return setup;
 }
