@@ -207,4 +207,91 @@ int track_header_number(std::string_view trimmed_line) {
   return whole_number(field_value(trimmed_line, field));
 }
 
+bool starts_with_word(std::string_view text, std::string_view lowered_keyword) {
+  return starts_with_keyword(text, lowered_keyword) &&
+         (text.size() == lowered_keyword.size() || text[lowered_keyword.size()] == ' ' ||
+          text[lowered_keyword.size()] == '\t');
+}
+
+namespace {
+
+constexpr const char* kKeyNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                       "F#", "G",  "G#", "A",  "A#", "B"};
+// Semitones above C of the letters A to G.
+constexpr int kLetterSemitones[7] = {9, 11, 0, 2, 4, 5, 7};
+
+}  // namespace
+
+bool key_number(std::string_view word, int& key) {
+  if (word.empty()) return false;
+  int value = 0;
+  if (is_digit(word[0])) {
+    if (word.size() > 3) return false;
+    for (char c : word) {
+      if (!is_digit(c)) return false;
+      value = value * 10 + (c - '0');
+    }
+  } else {
+    const int letter = lowered(word[0]) - 'a';
+    if (letter < 0 || letter > 6) return false;
+    int semitone = kLetterSemitones[letter];
+    size_t i = 1;
+    if (i < word.size() && word[i] == '#') {
+      ++semitone;
+      ++i;
+    } else if (i < word.size() && lowered(word[i]) == 'b') {
+      --semitone;
+      ++i;
+    }
+    const bool negative = i < word.size() && word[i] == '-';
+    if (negative) ++i;
+    if (i + 1 != word.size() || !is_digit(word[i])) return false;
+    int octave = word[i] - '0';
+    if (negative) {
+      if (octave != 1) return false;
+      octave = -1;
+    }
+    value = (octave + 1) * 12 + semitone;
+  }
+  if (value < 0 || value > 127) return false;
+  key = value;
+  return true;
+}
+
+std::string key_name(int key) {
+  key = std::clamp(key, 0, 127);
+  const int octave = key / 12 - 1;
+  return std::string(kKeyNames[key % 12]) + (octave < 0 ? "-1" : std::to_string(octave));
+}
+
+std::string quoted_text(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b >= 0x7F || c == ':' || c == '|' || c == '@' || c == '"' || c == '\\') {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+bool data_is_empty(std::string_view items) {
+  for (size_t i = 0; i < items.size();) {
+    const char c = items[i];
+    if (c == ' ' || c == '\t' || c == '+' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (items.substr(i, 2) == "\"\"") {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace quon

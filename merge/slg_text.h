@@ -89,4 +89,21 @@ int channel_mark(std::string_view line);
 // the keyword, 0 when there is none.
 int track_header_number(std::string_view trimmed_line);
 
+// Whether `text` begins with the keyword as a whole word (a blank or the end after it), the
+// ASCII letters in any case: "@CH 2" is "@ch", "@CHPREFIX 2" is not.
+bool starts_with_word(std::string_view text, std::string_view lowered_keyword);
+
+// A key as SLG writes it: a name from C-1 (0) to G9 (127), "#" or "b" after the letter, middle C
+// being C4; or its number. False for anything else.
+bool key_number(std::string_view word, int& key);
+// The name of a key 0 to 127 ("C#4").
+std::string key_name(int key);
+
+// Bytes as one quoted SLG text ("..."), each byte that is not printable ASCII, and the bytes
+// that would mislead a reader of the line (: | @ " \), written as \xHH.
+std::string quoted_text(std::string_view bytes);
+// Whether the data items of a text event (quoted texts and hex bytes, as they follow the keyword
+// on its line and on its continuation lines) hold no byte: nothing, or empty texts only.
+bool data_is_empty(std::string_view items);
+
 }  // namespace quon
