@@ -280,18 +280,43 @@ std::string quoted_text(std::string_view bytes) {
   return out + "\"";
 }
 
-bool data_is_empty(std::string_view items) {
-  for (size_t i = 0; i < items.size();) {
+std::string data_bytes(std::string_view items) {
+  std::string bytes;
+  auto hex = [](char c) {
+    if (is_digit(c)) return c - '0';
+    const char l = lowered(c);
+    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+  };
+  size_t i = 0;
+  while (i < items.size()) {
     const char c = items[i];
-    if (c == ' ' || c == '\t' || c == '+' || c == '\r' || c == '\n') {
-      ++i;
-    } else if (items.substr(i, 2) == "\"\"") {
+    if (c == '"') {
+      for (++i; i < items.size() && items[i] != '"'; ++i) {
+        const auto b = static_cast<uint8_t>(items[i]);
+        const auto next = i + 1 < items.size() ? static_cast<uint8_t>(items[i + 1]) : 0;
+        if (is_text_lead_byte(b) &&
+            ((next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC))) {
+          bytes += items.substr(i, 2);  // a double-byte character, whatever its second byte
+          ++i;
+        } else if (items[i] != '\\' || i + 1 >= items.size()) {
+          bytes += items[i];
+        } else if (items[i + 1] == 'x' && i + 3 < items.size() && hex(items[i + 2]) >= 0 &&
+                   hex(items[i + 3]) >= 0) {
+          bytes += static_cast<char>(hex(items[i + 2]) * 16 + hex(items[i + 3]));
+          i += 3;
+        } else {
+          bytes += items[++i];  // \\ and \"
+        }
+      }
+      ++i;  // the closing quote
+    } else if (i + 1 < items.size() && hex(c) >= 0 && hex(items[i + 1]) >= 0) {
+      bytes += static_cast<char>(hex(c) * 16 + hex(items[i + 1]));
       i += 2;
     } else {
-      return false;
+      ++i;  // blanks, the "+" of a continuation line
     }
   }
-  return true;
+  return bytes;
 }
 
 }  // namespace quon

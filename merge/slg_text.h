@@ -102,8 +102,8 @@ std::string key_name(int key);
 // Bytes as one quoted SLG text ("..."), each byte that is not printable ASCII, and the bytes
 // that would mislead a reader of the line (: | @ " \), written as \xHH.
 std::string quoted_text(std::string_view bytes);
-// Whether the data items of a text event (quoted texts and hex bytes, as they follow the keyword
-// on its line and on its continuation lines) hold no byte: nothing, or empty texts only.
-bool data_is_empty(std::string_view items);
+// The bytes of the data items of an event (quoted texts and hex bytes, as they follow the keyword
+// on its line, or a continuation line with its "+"); what is neither is passed over.
+std::string data_bytes(std::string_view items);
 
 }  // namespace quon

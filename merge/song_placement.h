@@ -23,7 +23,7 @@ struct SongPlacement {
   // last note): they are written where the next song starts.
   bool clamps = false;
   int64_t clamp_tick = 0;
-  int clamped_lines = 0;  // counted while linking
+  int clamped_lines = 0;  // of them its events (not its ends of track), counted while linking
   int64_t offset = 0;     // set by linking: the measures before its first bar in the merged file
 };
 

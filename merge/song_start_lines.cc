@@ -46,14 +46,16 @@ std::string base_name_of(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+bool has_name(const SongFacts& facts) {
+  for (const std::string& line : facts.title_lines) {
+    if (!data_bytes(line).empty()) return true;
+  }
+  return false;
+}
+
 void marker(const SongStart& start, const std::string& at, std::vector<std::string>& lines) {
   const SongFacts& facts = start.song->facts;
-  bool named = facts.has_title;
-  if (named) {
-    named = false;
-    for (const std::string& line : facts.title_lines) named = named || !data_is_empty(line);
-  }
-  if (!named) {
+  if (!has_name(facts)) {
     lines.push_back(at + "@MARKER " + quoted_text(base_name_of(start.file_name)));
     return;
   }
@@ -85,6 +87,13 @@ std::vector<std::string> song_start_lines(const SongStart& start, const MergeOpt
   }
   if (options.markers) marker(start, at, lines);
   return lines;
+}
+
+std::string song_title(const SongFacts& facts, std::string_view file_name) {
+  if (!has_name(facts)) return base_name_of(file_name);
+  std::string bytes;
+  for (const std::string& line : facts.title_lines) bytes += data_bytes(line);
+  return bytes;
 }
 
 }  // namespace quon

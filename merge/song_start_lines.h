@@ -28,4 +28,8 @@ struct SongStart {
 // The lines, in the order written, positions in the merged file's measures.
 std::vector<std::string> song_start_lines(const SongStart& start, const MergeOptions& options);
 
+// The title of a song, as its marker carries it: the bytes of its first track's name, else its
+// file name without the directories.
+std::string song_title(const SongFacts& facts, std::string_view file_name);
+
 }  // namespace quon

@@ -236,7 +236,7 @@ class Linker {
     }
     if (placement.clamps &&
         entry.facts.meters.tick_of(measure, beat, tick) > placement.clamp_tick) {
-      ++entry.placement.clamped_lines;
+      if (!starts_with_word(event, "@eot")) ++entry.placement.clamped_lines;
       line_ =
           plain_number(songs.offset + placement.span + placement.gap + 1) + "|1|000" + event_text;
       return &line_;

@@ -9,6 +9,8 @@
 
 #include "core/engine_input.h"
 #include "merge/merge_entry.h"
+#include "merge/merge_options.h"
+#include "plain_talk.h"
 
 namespace quon {
 
@@ -31,5 +33,11 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
 // be made.
 std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& inputs,
                        const std::string& arrange_host_path);
+
+// The same as one JSON object (README.md has its fields), with the options it was made for and,
+// per input, its title and the warnings of the merge and of the tools (`talk`) about it.
+std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInput>& inputs,
+                            const std::string& arrange_host_path, const MergeOptions& options,
+                            const PlainTalk& talk);
 
 }  // namespace quon
