@@ -180,10 +180,15 @@ class QuonMerge : public ::testing::Test {
   void write(const std::string& name, const std::string& contents) { scratch.file(name, contents); }
 
   Result run(const std::string& arguments, const std::string& prefix = "") {
+    return run_command(prefix + "env QUON_HOME='" + home + "' '" QUON_MERGE_BINARY "' " +
+                       arguments);
+  }
+
+  // A shell command run in the directory, its output and messages gathered.
+  Result run_command(const std::string& command_line) {
     Result result;
-    std::string command = "cd '" + scratch.path() + "' && " + prefix + "env QUON_HOME='" + home +
-                          "' '" QUON_MERGE_BINARY "' " + arguments + " >'" + scratch.path() +
-                          "/.out' 2>'" + scratch.path() + "/.err'";
+    std::string command = "cd '" + scratch.path() + "' && " + command_line + " >'" +
+                          scratch.path() + "/.out' 2>'" + scratch.path() + "/.err'";
     int status = std::system(command.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = read_file(scratch / ".out");
