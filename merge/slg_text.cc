@@ -66,6 +66,29 @@ double leading_number_to(std::string_view text, size_t& end) {
   return negative ? -value : value;
 }
 
+// The common form of a position, "12|3|045" of plain digits and a blank after it, read without
+// the general number reading that every other form takes; false when the line is not of it.
+// `after` gets the index just past the tick.
+bool plain_position(std::string_view line, int64_t (&fields)[3], size_t& after) {
+  size_t i = 0;
+  for (int f = 0; f < 3; ++f) {
+    const size_t start = i;
+    int64_t value = 0;
+    while (i < line.size() && i - start < 10 && line[i] >= '0' && line[i] <= '9') {
+      value = value * 10 + (line[i++] - '0');
+    }
+    if (i == start) return false;
+    fields[f] = value;
+    if (f < 2) {
+      if (i >= line.size() || line[i] != '|') return false;
+      ++i;
+    }
+  }
+  if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
+  after = i;
+  return fields[0] > 0;
+}
+
 }  // namespace
 
 std::string piece_name(int position, int track) {
@@ -317,6 +340,45 @@ std::string data_bytes(std::string_view items) {
     }
   }
   return bytes;
+}
+
+bool position_fields(std::string_view line, int64_t (&fields)[3], size_t& after) {
+  if (plain_position(line, fields, after)) return true;
+  const LineShape shape = shape_of(line, 2);
+  if (!shape.is_position()) return false;
+  const NumberField tick = field_after(line, shape.second);
+  fields[0] = whole_number(shape.leading);
+  fields[1] = whole_number(leading_number(line.substr(shape.first + 1)));
+  fields[2] = whole_number(field_value(line, tick));
+  after = std::min(tick.end, line.size());
+  return true;
+}
+
+bool read_meter(std::string_view data, MeterData& meter) {
+  auto number = [&](int64_t& value, int64_t most) {
+    data = without_leading_blanks(data);
+    size_t i = 0;
+    value = 0;
+    while (i < data.size() && is_digit(data[i]) && value <= most)
+      value = value * 10 + (data[i++] - '0');
+    const bool any = i > 0 && value <= most;
+    data.remove_prefix(i);
+    return any;
+  };
+  constexpr int64_t kMost = int64_t{1} << 32;
+  if (!number(meter.numerator, kMost) || data.empty() || data.front() != '/') return false;
+  data.remove_prefix(1);
+  if (data.empty() || !is_digit(data.front()) || !number(meter.denominator, kMost)) return false;
+  if (!data.empty() && data.front() != ' ' && data.front() != '\t') return false;
+  meter.clocks = 24;
+  meter.notes = 8;
+  int64_t clocks = 0;
+  int64_t notes = 0;
+  if (number(clocks, 255) && number(notes, 255)) {
+    meter.clocks = static_cast<int>(clocks);
+    meter.notes = static_cast<int>(notes);
+  }
+  return true;
 }
 
 }  // namespace quon

@@ -31,24 +31,6 @@ int64_t whole_value(std::string_view line, NumberField field) {
   return whole_number(field_value(line, field));
 }
 
-// "n/d" of a @BEAT line's data; false when it is not one.
-bool read_meter(std::string_view data, int64_t& numerator, int64_t& denominator) {
-  std::string_view word = next_word(data);
-  const size_t slash = word.find('/');
-  if (slash == std::string_view::npos || slash == 0 || slash + 1 >= word.size()) return false;
-  numerator = 0;
-  denominator = 0;
-  for (char c : word.substr(0, slash)) {
-    if (c < '0' || c > '9' || numerator > 1000000) return false;
-    numerator = numerator * 10 + (c - '0');
-  }
-  for (char c : word.substr(slash + 1)) {
-    if (c < '0' || c > '9' || denominator > (int64_t{1} << 32)) return false;
-    denominator = denominator * 10 + (c - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
 int SongFacts::held_count() const {
@@ -92,7 +74,7 @@ void SongFactGatherer::finish() {
   }
 }
 
-void SongFactGatherer::line(std::string_view line, const LineShape& shape) {
+void SongFactGatherer::line(std::string_view line) {
   if (in_title_) {
     if (!line.empty() && line.front() == '+') {
       facts_.title_lines.emplace_back(line);
@@ -100,26 +82,29 @@ void SongFactGatherer::line(std::string_view line, const LineShape& shape) {
     }
     in_title_ = false;
   }
-  if (!shape.is_position()) return;
-  const NumberField tick_field = field_after(line, shape.second);
-  const int64_t measure = whole_number(shape.leading);
-  const int64_t beat = whole_number(leading_number(line.substr(shape.first + 1)));
-  const int64_t tick = facts_.meters.tick_of(measure, beat, whole_value(line, tick_field));
+  int64_t fields[3];
+  size_t after = 0;
+  if (!position_fields(line, fields, after)) return;
+  const int64_t measure = fields[0];
+  const int64_t beat = fields[1];
+  const int64_t tick = facts_.meters.tick_of(measure, beat, fields[2]);
   facts_.end_tick = std::max(facts_.end_tick, tick);
 
-  std::string_view event = skip_blanks(line.substr(std::min(tick_field.end, line.size())));
-  int channel = channel_mark(line);
-  if (channel != 0) event = skip_blanks(event.substr(event.find(':') + 1));
+  std::string_view event = skip_blanks(line.substr(after));
+  int channel = 0;
+  if (!event.empty() && event.front() != '@') {
+    channel = channel_mark(line);
+    if (channel != 0) event = skip_blanks(event.substr(event.find(':') + 1));
+  }
   if (channel == 0 && !event.empty() && event.front() == '@') {
     if (starts_with_word(event, "@ch")) {
       const int hinted = whole_number(leading_number(event.substr(3)));
       hint_channel_ = hinted >= 1 && hinted <= 16 ? hinted : 0;
     } else if (track_ == 1 && starts_with_word(event, "@beat")) {
-      int64_t numerator = 0;
-      int64_t denominator = 0;
-      if (read_meter(event.substr(5), numerator, denominator) &&
-          SongMeters::moves_bars(timebase_, numerator, denominator)) {
-        facts_.meters.apply(tick, numerator, denominator);
+      MeterData meter;
+      if (read_meter(event.substr(5), meter) &&
+          SongMeters::moves_bars(timebase_, meter.numerator, meter.denominator)) {
+        facts_.meters.apply(tick, meter.numerator, meter.denominator);
         if (tick == 0 && measure == 1 && beat == 1) facts_.opens_with_meter = true;
       }
     } else if (track_ == 1 && !facts_.has_title && starts_with_word(event, "@name")) {
@@ -131,10 +116,10 @@ void SongFactGatherer::line(std::string_view line, const LineShape& shape) {
   }
   if (channel == 0) channel = hint_channel_;
   if (channel == 0) return;
-  channel_event(line, shape, channel, event, tick);
+  channel_event(line, line.size() - event.size(), channel, event, tick);
 }
 
-void SongFactGatherer::channel_event(std::string_view line, const LineShape& shape, int channel,
+void SongFactGatherer::channel_event(std::string_view line, size_t event_at, int channel,
                                      std::string_view event, int64_t tick) {
   facts_.channels |= uint32_t{1} << channel;
   std::string_view rest = event;
@@ -146,9 +131,10 @@ void SongFactGatherer::channel_event(std::string_view line, const LineShape& sha
   int key = 0;
   const bool known_key = key_number(next_word(rest), key);
   int64_t release = tick;
-  if (note && shape.separators >= 3) {
-    release += whole_value(line, field_before(line, shape.third)) * timebase_ +
-               whole_value(line, field_after(line, shape.third));
+  // A channel event holds no text: the length's "|" is the first after the event's start.
+  if (const size_t bar = line.find('|', event_at); note && bar != std::string_view::npos) {
+    release += whole_value(line, field_before(line, bar)) * timebase_ +
+               whole_value(line, field_after(line, bar));
     facts_.end_tick = std::max(facts_.end_tick, release);
   }
   facts_.last_release = std::max(facts_.last_release, release);

@@ -46,16 +46,15 @@ class SongFactGatherer {
   SongFactGatherer(SongFacts& facts, int timebase);
   // A track block begins (its number from its header).
   void start_track(int track);
-  // A line of the current track, leading blanks removed and its ticks at the merge's timebase;
-  // `shape` is its shape_of with three separators looked for.
-  void line(std::string_view line, const LineShape& shape);
+  // A line of the current track, leading blanks removed and its ticks at the merge's timebase.
+  void line(std::string_view line);
   // The text is read: the notes left sounding are counted.
   void finish();
 
  private:
   void fold_track();
-  void channel_event(std::string_view line, const LineShape& shape, int channel,
-                     std::string_view event, int64_t tick);
+  void channel_event(std::string_view line, size_t event_at, int channel, std::string_view event,
+                     int64_t tick);
 
   SongFacts& facts_;
   int timebase_;

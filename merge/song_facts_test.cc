@@ -14,7 +14,7 @@ SongFacts facts_of(const std::vector<std::pair<int, std::vector<std::string>>>& 
   SongFactGatherer gatherer(facts, timebase);
   for (const auto& [number, lines] : tracks) {
     gatherer.start_track(number);
-    for (const std::string& line : lines) gatherer.line(line, shape_of(line, 3));
+    for (const std::string& line : lines) gatherer.line(line);
   }
   gatherer.finish();
   return facts;

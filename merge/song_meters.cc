@@ -28,12 +28,15 @@ void SongMeters::apply(int64_t tick, int64_t numerator, int64_t denominator) {
 }
 
 const SongMeters::Meter& SongMeters::meter_at_tick(int64_t tick) const {
+  // Most ticks asked for lie in the last meter: in a song's text, lines come in time order.
+  if (tick >= meters_.back().start_tick) return meters_.back();
   auto after = std::upper_bound(meters_.begin(), meters_.end(), tick,
                                 [](int64_t t, const Meter& m) { return t < m.start_tick; });
   return after == meters_.begin() ? meters_.front() : *(after - 1);
 }
 
 const SongMeters::Meter& SongMeters::meter_of_measure(int64_t measure) const {
+  if (measure >= meters_.back().start_measure) return meters_.back();
   auto after =
       std::upper_bound(meters_.begin(), meters_.end(), measure,
                        [](int64_t m, const Meter& meter) { return m < meter.start_measure; });

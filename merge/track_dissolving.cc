@@ -75,7 +75,7 @@ struct Dissolving {
                         std::string& out) {
     if (!shape.is_position()) {
       piece.writer.put(line);
-      if (facts != nullptr) facts->line(line, shape);
+      if (facts != nullptr) facts->line(line);
       return;
     }
     int32_t measure = whole_number(shape.leading);
@@ -85,7 +85,7 @@ struct Dissolving {
       written = out;
     }
     piece.writer.put(written);
-    if (facts != nullptr) facts->line(written, shape_of(written, 3));
+    if (facts != nullptr) facts->line(written);
     talk.show_measure(measure);
     measure_candidate = std::max<int64_t>(measure_candidate, measure);
   }

@@ -62,27 +62,15 @@ namespace {
 // that moves no bars: in a merged file of one track, only the meters of the songs' first tracks
 // may. False when the line is no meter.
 bool beat_as_meta(std::string_view event, std::string& meta) {
-  event = without_leading_blanks(event.substr(5));
-  const size_t slash = event.find('/');
-  if (slash == std::string_view::npos) return false;
-  const double numerator = leading_number(event.substr(0, slash));
-  size_t end = slash + 1;
-  while (end < event.size() && event[end] >= '0' && event[end] <= '9') ++end;
-  const double denominator = leading_number(event.substr(slash + 1, end - slash - 1));
+  MeterData meter;
+  if (!read_meter(event.substr(5), meter) || meter.numerator > 255) return false;
   int power = 0;
-  while (power <= 31 && static_cast<double>(int64_t{1} << power) != denominator) ++power;
-  if (power > 31 || numerator < 0 || numerator > 255) return false;
-  int clocks = 24;
-  int notes = 8;
-  std::string_view rest = without_leading_blanks(event.substr(end));
-  if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
-    clocks = whole_number(leading_number(rest));
-    rest = without_leading_blanks(rest.substr(rest.find_first_not_of("0123456789")));
-    notes = whole_number(leading_number(rest));
-  }
+  while (power <= 31 && (int64_t{1} << power) != meter.denominator) ++power;
+  if (power > 31) return false;
   static const char kHex[] = "0123456789ABCDEF";
   meta = "@META 58";
-  for (int byte : {static_cast<int>(numerator), power, clocks, notes}) {
+  for (int64_t byte :
+       {meter.numerator, int64_t{power}, int64_t{meter.clocks}, int64_t{meter.notes}}) {
     meta += ' ';
     meta += kHex[(byte >> 4) & 15];
     meta += kHex[byte & 15];
@@ -221,34 +209,37 @@ class Linker {
     const bool meta_meter = one_track_ && track != 1;
     if (!placement.clamps && !moves_meter && !meta_meter) return nullptr;
 
-    const NumberField tick_field = field_after(line, shape.second);
-    const int64_t measure = whole_number(shape.leading);
-    const int64_t beat = whole_number(leading_number(line.substr(shape.first + 1)));
-    const int64_t tick = whole_number(field_value(line, tick_field));
-    const std::string_view after_tick = line.substr(std::min(tick_field.end, line.size()));
+    int64_t fields[3];
+    size_t after = 0;
+    if (!position_fields(line, fields, after)) return nullptr;
+    const auto [measure, beat, tick] = fields;
+    const std::string_view after_tick = line.substr(after);
     const std::string_view event = without_leading_blanks(after_tick);
     const bool meter = starts_with_word(event, "@beat");
-    std::string event_text(after_tick);
+    std::string_view event_text = after_tick;
     bool changed = false;
     if (meta_meter && meter && beat_as_meta(event, meta_)) {
-      event_text = " " + meta_;
+      meta_.insert(0, " ");
+      event_text = meta_;
       changed = true;
     }
     if (placement.clamps &&
         entry.facts.meters.tick_of(measure, beat, tick) > placement.clamp_tick) {
       if (!starts_with_word(event, "@eot")) ++entry.placement.clamped_lines;
-      line_ =
-          plain_number(songs.offset + placement.span + placement.gap + 1) + "|1|000" + event_text;
+      line_ = plain_number(songs.offset + placement.span + placement.gap + 1) + "|1|000";
+      line_ += event_text;
       return &line_;
     }
     if (moves_meter && meter && measure == 1 && beat == 1 && tick == 0) {
       line_ = plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
-              zero_padded(before->cut_tick, 3) + event_text;
+              zero_padded(before->cut_tick, 3);
+      line_ += event_text;
       return &line_;
     }
     if (!changed) return nullptr;
-    line_ = plain_number(measure + songs.offset) +
-            std::string(line.substr(shape.first, tick_field.end - shape.first)) + event_text;
+    line_ = plain_number(measure + songs.offset);
+    line_ += line.substr(shape.first, after - shape.first);
+    line_ += event_text;
     return &line_;
   }
 
