@@ -9,7 +9,11 @@ SongMeters::SongMeters(int timebase) : timebase_(timebase > 0 ? timebase : 1) {
 }
 
 bool SongMeters::moves_bars(int timebase, int64_t numerator, int64_t denominator) {
-  if (numerator < 1 || denominator < 1 || (denominator & (denominator - 1)) != 0) return false;
+  // A numerator above 255 is no meter a text may hold.
+  if (numerator < 1 || numerator > 255 || denominator < 1 ||
+      (denominator & (denominator - 1)) != 0) {
+    return false;
+  }
   if (denominator > (int64_t{1} << 20)) return false;
   return (int64_t{4} * timebase) % denominator == 0;
 }

@@ -21,7 +21,8 @@ class SongMeters {
   explicit SongMeters(int timebase);
 
   // Whether a meter of numerator / denominator moves the bars at this timebase: only one whose
-  // beat is a whole number of ticks does (its numerator above 0, its denominator a power of two).
+  // beat is a whole number of ticks does (its numerator 1 to 255, its denominator a power of
+  // two).
   static bool moves_bars(int timebase, int64_t numerator, int64_t denominator);
 
   // A meter from `tick` on, which lies at or after the last one applied.
