@@ -1,6 +1,8 @@
 #include "merge_command_line.h"
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace quon {
 
@@ -68,51 +70,52 @@ std::string read_gap(const std::string& value, int& bars) {
   return digits ? "" : "--gap takes a whole number of bars, 0 to 9999, not \"" + value + "\"";
 }
 
+// One of the words an option takes, as what it means; `wrong` says which words it takes.
+template <typename Meaning>
+std::string choose(std::string_view option, const std::string& value,
+                   std::initializer_list<std::pair<const char*, Meaning>> words, Meaning& chosen) {
+  std::string names;
+  size_t k = 0;
+  for (const auto& [word, meaning] : words) {
+    if (value == word) {
+      chosen = meaning;
+      return {};
+    }
+    if (k > 0) names += k + 1 == words.size() ? " or " : ", ";
+    names += word;
+    ++k;
+  }
+  return std::string(option) + " takes " + names + ", not \"" + value + "\"";
+}
+
 // Whether the word is one of the options of the songs' joins that take a value; `wrong` says
 // what is wrong with the value.
 bool merge_option(int argc, char** argv, int& i, MergeCommandLine& options, std::string& wrong) {
   std::string value;
   MergeOptions& merge = options.merge;
   if (option_value("--seams", argc, argv, i, value, wrong)) {
-    if (!wrong.empty()) return true;
-    if (value == "clean") {
-      merge.seams = SeamStyle::kClean;
-    } else if (value == "none") {
-      merge.seams = SeamStyle::kAsTheyAre;
-    } else {
-      wrong = "--seams takes clean or none, not \"" + value + "\"";
+    if (wrong.empty()) {
+      wrong = choose("--seams", value,
+                     {{"clean", SeamStyle::kClean}, {"none", SeamStyle::kAsTheyAre}}, merge.seams);
     }
-    return true;
-  }
-  if (option_value("--gap", argc, argv, i, value, wrong)) {
+  } else if (option_value("--gap", argc, argv, i, value, wrong)) {
     if (wrong.empty()) wrong = read_gap(value, merge.gap_bars);
-    return true;
-  }
-  if (option_value("--end", argc, argv, i, value, wrong)) {
-    if (!wrong.empty()) return true;
-    if (value == "bar") {
-      merge.song_end = SongEnd::kBar;
-    } else if (value == "last-note") {
-      merge.song_end = SongEnd::kLastNote;
-    } else if (value == "exact") {
-      merge.song_end = SongEnd::kExact;
-    } else {
-      wrong = "--end takes bar, last-note or exact, not \"" + value + "\"";
+  } else if (option_value("--end", argc, argv, i, value, wrong)) {
+    if (wrong.empty()) {
+      wrong = choose(
+          "--end", value,
+          {{"bar", SongEnd::kBar}, {"last-note", SongEnd::kLastNote}, {"exact", SongEnd::kExact}},
+          merge.song_end);
     }
-    return true;
-  }
-  if (option_value("--format", argc, argv, i, value, wrong)) {
-    if (!wrong.empty()) return true;
-    if (value == "0") {
-      merge.layout = MergedLayout::kOneTrack;
-    } else if (value == "1") {
-      merge.layout = MergedLayout::kTracks;
-    } else {
-      wrong = "--format takes 0 or 1, not \"" + value + "\"";
+  } else if (option_value("--format", argc, argv, i, value, wrong)) {
+    if (wrong.empty()) {
+      wrong = choose("--format", value,
+                     {{"0", MergedLayout::kOneTrack}, {"1", MergedLayout::kTracks}}, merge.layout);
     }
-    return true;
+  } else {
+    return false;
   }
-  return false;
+  return true;
 }
 
 }  // namespace
