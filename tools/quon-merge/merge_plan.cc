@@ -176,17 +176,22 @@ std::string json_list(const std::vector<std::string>& texts) {
   return list + "]";
 }
 
+// The merged file's format: one track is format 0.
+int merged_format(const MergeCheck& check, const MergeOptions& options) {
+  return options.layout == MergedLayout::kOneTrack ? 0 : check.reference.format_type;
+}
+
 }  // namespace
 
 std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
-                       const std::string& arrange_host_path) {
+                       const std::string& arrange_host_path, const MergeOptions& options) {
   std::vector<BarStart> starts;
   int64_t bars = 0;
   if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, starts, bars);
       !wrong.empty()) {
     return wrong;
   }
-  std::printf("merged: format %d, timebase %d, %lld bars\n", check.reference.format_type,
+  std::printf("merged: format %d, timebase %d, %lld bars\n", merged_format(check, options),
               check.reference.timebase, static_cast<long long>(bars));
   for (size_t i = 0; i < files.size(); ++i) {
     const MergeEntry& entry = check.entries[i + 1];
@@ -212,11 +217,9 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
       !wrong.empty()) {
     return wrong;
   }
-  const bool one_track = options.layout == MergedLayout::kOneTrack;
-  std::string json =
-      "{\n  \"format\": " + std::to_string(one_track ? 0 : check.reference.format_type) +
-      ", \"timebase\": " + std::to_string(check.reference.timebase) +
-      ", \"bars\": " + std::to_string(bars) + ",\n";
+  std::string json = "{\n  \"format\": " + std::to_string(merged_format(check, options)) +
+                     ", \"timebase\": " + std::to_string(check.reference.timebase) +
+                     ", \"bars\": " + std::to_string(bars) + ",\n";
   json += "  \"options\": {\"end\": \"" + std::string(end_name(options.song_end)) +
           "\", \"gap\": " + std::to_string(options.gap_bars) + ", \"seams\": \"" +
           (options.seams == SeamStyle::kClean ? "clean" : "none") +

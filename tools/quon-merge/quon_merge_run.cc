@@ -345,7 +345,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
       resolve_dos_path(state.machine, arrange_form_name(state), arrange);
       std::string wrong = options.plan_json
                               ? print_plan_json(result.check, state.inputs, arrange, merge, talk)
-                              : print_plan(result.check, state.inputs, arrange);
+                              : print_plan(result.check, state.inputs, arrange, merge);
       return wrong.empty() ? 0 : fail(wrong);
     }
     case MergeEnd::kCompleted:

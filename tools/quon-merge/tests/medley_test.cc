@@ -378,6 +378,8 @@ TEST_F(Medley, OneTrackOfThreeSongsOfSixteenChannelsKeepsEveryEventInOrder) {
   EXPECT_TRUE(
       std::all_of(events.begin(), events.end(), [](const CsvEvent& e) { return e.track == 1; }));
   EXPECT_EQ(track_ends(path("SMFmerge.MID")), (std::vector<long>{1920 + 1440 + 1920}));
+  Result plan = run("first.mid middle.mid third.mid --format 0 --plan");
+  EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')), "merged: format 0, timebase 480, 3 bars");
 }
 
 TEST_F(Medley, MarkersNameEachSongWhereItStarts) {
