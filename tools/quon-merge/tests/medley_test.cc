@@ -421,7 +421,8 @@ TEST_F(Medley, ThePlanOfARunThatRescalesIsOneJsonObject) {
                          300));
   write(odd_name,
         smf(1, 384, {{tempo(0, 666667)}, {note_on(0, 3, 70), note_off(100, 3, 70)}}, 500));
-  write("large.mid", song(480, 72, 1920));
+  // Bytes after the last track, which slgc passes over with a warning.
+  write("large.mid", song(480, 72, 1920) + "XFIL" + std::string("\0\0\0\2ab", 6));
   write("plan.py",
         "import json, sys\n"
         "plan = json.load(open(sys.argv[1]))\n"
@@ -448,7 +449,8 @@ TEST_F(Medley, ThePlanOfARunThatRescalesIsOneJsonObject) {
                 " SMF 384 1.25 3 1500 4/4 90 1 True "
                 "its ticks are rescaled by 1.25 to timebase 480 and rounded to whole ticks\n"
                 "3 " +
-                hex_lower("large.mid") + " SMF 480 1 4 2125 4/4 120 1 True \n");
+                hex_lower("large.mid") + " SMF 480 1 4 2125 4/4 120 1 True " +
+                "slgc: large.mid: warning: ignored 10 bytes after the last track\n");
   EXPECT_FALSE(fs::exists(path("SMFmerge.MID")));
 
   // The merge itself puts each file where the plan said.
