@@ -7,7 +7,13 @@
 
 namespace quon {
 
-Outcome expand_environment(std::string& line) {
+std::string environment_value_text(std::string_view value) {
+  std::string converted;
+  return sjis_from_utf8(value, converted) ? converted : std::string(value);
+}
+
+Outcome expand_environment(std::string& line,
+                           const std::function<std::string(std::string_view value)>& value_text) {
   if (line.empty()) return Outcome::Done();
   std::string result;
   std::string name;
@@ -38,10 +44,8 @@ Outcome expand_environment(std::string& line) {
     if (value == nullptr) {
       return Outcome::Failed("%" + shown + "% : failed to get environment variable.");
     }
-    // The value keeps its case, since values name host paths; it joins a Shift-JIS line, so a
-    // UTF-8 value is converted (one that cannot be is kept as its bytes).
-    std::string converted;
-    result += sjis_from_utf8(value, converted) ? converted : std::string(value);
+    // The value keeps its case, since values name host paths; it joins a Shift-JIS line.
+    result += value_text(value);
   }
   line = result;  // a reference still open at the end is dropped
   return Outcome::Done();

@@ -21,6 +21,22 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The program word as the shell is to read it. An absolute path (a host path, or a DOS path
+// with a drive or from the root) names the program's file, as the program check finds it: the
+// shell gets that file's host path as one word, whatever its directories are called (an
+// environment value such as %QUON_BIN% puts them there). Any other word is the shell's to read
+// as written: a command from PATH ("vi"), "./conv", "~/bin/ed", "$HOME/bin/ed".
+std::string program_for_shell(const AppState& state, std::string_view program) {
+  bool drive =
+      program.size() >= 2 && program[1] == ':' &&
+      ((program[0] >= 'A' && program[0] <= 'Z') || (program[0] >= 'a' && program[0] <= 'z'));
+  bool absolute = drive || (!program.empty() && (program[0] == '/' || program[0] == '\\'));
+  if (!absolute) return host_text(program);
+  std::string host_path;
+  resolve_dos_path(state.machine, program, host_path);
+  return shell_quote(host_path.empty() ? host_text(program) : host_path);
+}
+
 }  // namespace
 
 std::string build_host_command(const AppState& state, int marked_count,
@@ -52,7 +68,9 @@ std::string build_host_command(const AppState& state, int marked_count,
   }
   std::string program, command_line;
   expand_macros(marked_count, host_text(template_text), values, program, command_line);
-  return command_line;
+  if (command_line.empty()) return command_line;
+  return program_for_shell(state, template_text.substr(0, template_text.find(' '))) +
+         command_line.substr(program.size());
 }
 
 }  // namespace quon

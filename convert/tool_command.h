@@ -4,8 +4,11 @@
 // directory, $c the file's real name on disk (or the DOS name when there is no such file yet), $x
 // that name without its last extension, $e that extension, $0 the companion program's host path.
 // Every value that comes from outside the template is quoted for the shell when it needs it; the
-// template text itself is the user's own and is taken as written. The result is a host (UTF-8)
-// text.
+// template text itself is the user's own and is taken as written, with one exception: a program
+// word that is an absolute path (a host path, or a DOS path) names the program's file, and the
+// shell gets that file's host path as one word, whatever its directories are called, since an
+// environment reference (%QUON_BIN%/slgc) puts a directory there that nobody chose for a shell.
+// The result is a host (UTF-8) text.
 #pragma once
 
 #include <string>

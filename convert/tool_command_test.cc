@@ -21,15 +21,23 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
+// Drive C is a scratch directory.
+class BuildHostCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_EQ(
+        start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error),
+        0);
+  }
   ScratchDirectory scratch;
+  AppState state;
+};
+
+TEST_F(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
   std::string tool =
       scratch.file("show-args", "#!/bin/sh\nprintf '[%s]' \"$#\" \"$@\" > args.out\n");
   chmod(tool.c_str(), 0755);
-  AppState state;
-  std::string error;
-  ASSERT_EQ(
-      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch.path() + "/", dos_directory), 0);
 
@@ -57,13 +65,39 @@ TEST(BuildHostCommand, HostileFileNamesReachTheToolAsOneArgument) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED2).mid"));
 }
 
-TEST(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
-  ScratchDirectory scratch;
+TEST_F(BuildHostCommand, TheProgramIsOneWordWhereverItLies) {
+  // The program's directory as an environment value puts it into the template (the host path,
+  // names Shift-JIS cannot hold by their 8.3 names), or written as a DOS path.
+  std::string dos_directory;
+  ASSERT_EQ(dos_path_of_host(state.machine, scratch.path() + "/", dos_directory), 0);
+  scratch.file("song.mid", "MThd");
+  for (const char* place : {"bin$(touch${IFS}PWNED)", "My Programs/quon", "a;b", "it's", "(x)",
+                            "josé", "bin`touch PWNED`"}) {
+    std::string tool = scratch.file(std::string(place) + "/show-args",
+                                    "#!/bin/sh\nprintf '[%s]' \"$0\" \"$@\" > args.out\n");
+    chmod(tool.c_str(), 0755);
+    std::string host_form, dos_form;
+    ASSERT_TRUE(system_path_of_host(state.machine, tool, host_form)) << place;
+    ASSERT_EQ(dos_path_of_host(state.machine, tool, dos_form), 0) << place;
+    for (const std::string& program : {host_form, dos_form}) {
+      std::string line = build_host_command(state, 0, program + " $c", dos_directory, "SONG.MID");
+      std::filesystem::remove(scratch / "args.out");
+      EXPECT_EQ(run_host_command(line, scratch.path()), 0) << line;
+      EXPECT_EQ(read_file(scratch / "args.out"), "[" + tool + "][song.mid]") << line;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "PWNED"));
+}
+
+TEST_F(BuildHostCommand, AProgramWordThatIsNoAbsolutePathIsTheShells) {
+  for (const char* program : {"vi", "./conv", "~/bin/ed", "$HOME/bin/ed"}) {
+    EXPECT_EQ(build_host_command(state, 0, std::string(program) + " -x", "C:\\", ""),
+              std::string(program) + " -x");
+  }
+}
+
+TEST_F(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
   scratch.file("Songs Dir/Real Name.mid");
-  AppState state;
-  std::string error;
-  ASSERT_EQ(
-      start_dos_machine(state.machine, ("C=" + scratch.path()).c_str(), scratch.path(), error), 0);
   std::string dos_directory;
   ASSERT_EQ(dos_path_of_host(state.machine, scratch / "Songs Dir/", dos_directory), 0);
   state.command_words[1] = "A;B";

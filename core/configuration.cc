@@ -67,13 +67,26 @@ bool program_exists(const AppState& state, std::string_view template_text) {
   return dos_file_exists(state.machine, template_text.substr(0, blank));
 }
 
+// An environment value that is a host path (QUON_BIN, QUON_WORK, a program's place) joins the
+// line as the view finds it again, its names that Shift-JIS cannot hold and those with blanks
+// written by their 8.3 names; any other value joins as text, so that EDITOR="emacs -nw" keeps
+// its two words.
+std::string value_text(const DosMachine& machine, std::string_view value) {
+  std::string text;
+  if (!value.empty() && value[0] == '/' && system_path_of_host(machine, std::string(value), text)) {
+    return text;
+  }
+  return environment_value_text(value);
+}
+
 }  // namespace
 
 Outcome read_configuration_line(AppState& state, ConfigurationReader& reader, std::string line) {
   int& section = reader.section;
   line = std::string(trim_blanks(line));
   line = without_comment(line);
-  if (Outcome expanded = expand_environment(line); !expanded.ok()) return expanded;
+  auto text_of = [&state](std::string_view value) { return value_text(state.machine, value); };
+  if (Outcome expanded = expand_environment(line, text_of); !expanded.ok()) return expanded;
   const std::string low = lowered(line);
 
   static constexpr std::pair<const char*, int> kTags[] = {

@@ -87,6 +87,41 @@ TEST_F(ConfigurationTest, ProgramCheckTurnsMissingToolsOffUntilALaterFunctionLin
   EXPECT_EQ(state_.tool_commands.mm2_command, program_ + " $c");
 }
 
+TEST_F(ConfigurationTest, ProgramsAndWorkDirectoriesFromTheEnvironmentAreFoundWhateverTheirNames) {
+  // Where quon may be installed or its work directory made: names a shell would read, a blank,
+  // and characters Shift-JIS cannot spell or spells as something else.
+  for (const char* place : {"bin$(touch${IFS}PWNED)", "My Programs/quon", "a;b", "it's", "(x)",
+                            "josé", "Müller/😀", "bin¥"}) {
+    state_ = AppState{};
+    std::string error;
+    start_dos_machine(state_.machine, "C=/", scratch_.path(), error);
+    std::string home = scratch_.directory(place);
+    std::string slgc = scratch_.file(std::string(place) + "/slgc", "#!/bin/sh\n");
+    setenv("QUON_T_HOME", home.c_str(), 1);
+    read({"@quon", "[temp] %QUON_T_HOME%/", "[return] %QUON_T_HOME%/slgc $c", "@mid",
+          "[function] on", "[shell] %QUON_T_HOME%/slgc $c"});
+    EXPECT_EQ(state_.switches.compiler, kOn) << place;  // the program check found it
+    const std::string& command = state_.tool_commands.compile_command;
+    std::string host_path;
+    EXPECT_EQ(resolve_dos_path(state_.machine, command.substr(0, command.find(' ')), host_path), 0)
+        << place;
+    EXPECT_EQ(host_path, slgc);
+    EXPECT_EQ(resolve_dos_path(state_.machine, state_.temp_dir + "_tmp_001.001", host_path), 2)
+        << place;
+    EXPECT_EQ(host_path, home + "/_tmp_001.001");
+    EXPECT_EQ(state_.return_command.substr(state_.return_command.find(' ')), " $c") << place;
+  }
+}
+
+TEST_F(ConfigurationTest, AValueThatNamesNoPlaceKeepsItsWords) {
+  // An editor with its options, as EDITOR often is: its words stay words.
+  for (const char* editor : {"emacs -nw", "/bin/sh -e", "code --wait"}) {
+    setenv("QUON_T_EDITOR", editor, 1);
+    read({"@quon", "[editor] %QUON_T_EDITOR% $c"});
+    EXPECT_EQ(state_.editor_command, std::string(editor) + " $c");
+  }
+}
+
 TEST_F(ConfigurationTest, ValuesStartAfterTheirKeysAndKeepTheirCase) {
   read({"@quon", "[temp]X:\\Work\\", "[return]xPager $C", "[filer]   /bin/sh -i",
         "[editor] %QUON_TEST_BIN%/Edit $c ; the editor", "[shell] ignored here",

@@ -108,6 +108,16 @@ DosError resolve_dos_path(const DosMachine& machine, std::string_view path, std:
 DosError dos_path_of_host(const DosMachine& machine, const std::string& host_path,
                           std::string& dos_path);
 
+// A host path (UTF-8) as the system's texts (Shift-JIS) write it, whether a mount holds it or
+// not: the host path itself, with each name that a text cannot hold exactly (a blank, or a
+// character that Shift-JIS lacks or turns into another, as "¥" becomes a backslash) written by
+// its 8.3 name, which the view finds again ("/home/josé/" is "/home/JOS~1/"). Returns true when
+// the text names exactly that place; false when a name Shift-JIS cannot hold is not on disk, so
+// that it has no 8.3 name (the text then holds what converts of it, and must not be taken for
+// the path). A missing name that converts exactly is written as it is, blanks and all.
+bool system_path_of_host(const DosMachine& machine, const std::string& host_path,
+                         std::string& text);
+
 // Files. Each returns 0 or a DOS error number (2 file not found, 3 path not found, 5 access
 // denied).
 bool dos_file_exists(const DosMachine& machine, std::string_view path);  // files only

@@ -101,13 +101,36 @@ bool find_as_written(const std::string& host_dir, std::string_view component,
   return exists(joined(host_dir, host_name));
 }
 
-// A host path inside the system's texts is Shift-JIS like every text there; on disk it is UTF-8.
-// Bytes that are not Shift-JIS (a value that could not be converted on its way in) stay as they
-// are.
-ResolvedPath resolve_host_path(std::string_view path) {
+// The host path that a host path of the system's texts names. The text is Shift-JIS like every
+// text there; on disk it is UTF-8. Bytes that are not Shift-JIS (a value that could not be
+// converted on its way in) stay as they are. A name with "~" that is not on disk is looked up
+// among the 8.3 names of its directory, so that a name the texts cannot hold, written by its
+// alias (system_path_of_host), finds its place.
+std::string host_path_of_text(const DosMachine& machine, std::string_view path) {
+  if (path.find('~') == std::string_view::npos) return host_name_as_written(path);
+  std::string host_path = "/";
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view component = path.substr(start, slash - start);
+    start = slash + 1;
+    if (component.empty()) continue;
+    std::string host_name = host_name_as_written(component);
+    std::string dos_name;
+    if (component.find('~') != std::string_view::npos && !exists(joined(host_path, host_name))) {
+      find_in_directory(machine, host_path, component, host_name, dos_name);
+    }
+    host_path = joined(host_path, host_name);
+  }
+  if (path.back() == '/' && host_path != "/") host_path += '/';
+  return host_path;
+}
+
+ResolvedPath resolve_host_path(const DosMachine& machine, std::string_view path) {
   ResolvedPath place;
   place.names_directory = path.back() == '/';
-  if (!utf8_from_sjis(path, place.host_path)) place.host_path = std::string(path);
+  place.host_path = host_path_of_text(machine, path);
   while (place.host_path.size() > 1 && place.host_path.back() == '/') place.host_path.pop_back();
   struct stat st;
   if (stat(place.host_path.c_str(), &st) == 0) {
@@ -121,12 +144,39 @@ ResolvedPath resolve_host_path(std::string_view path) {
   return place;
 }
 
+// A host name the system's texts hold as it is: its Shift-JIS form turns back into the same
+// name (CP932 turns "¥" into a backslash), and it has no blank, which would end a command's
+// program word.
+bool text_holds_exactly(const std::string& host_name, std::string& text) {
+  std::string back;
+  return host_name.find(' ') == std::string::npos && sjis_from_utf8(host_name, text) &&
+         utf8_from_sjis(text, back) && back == host_name;
+}
+
+// The 8.3 name the machine gives a host name in a directory; false when the name is not there.
+// In a directory that may be entered but not read, only a name that fits 8.3 has one.
+bool given_dos_name(const DosMachine& machine, const std::string& host_dir,
+                    const std::string& host_name, std::string& dos_name) {
+  std::vector<std::string> names;
+  if (read_host_names(host_dir, names) != 0) {
+    return exists(joined(host_dir, host_name)) && dos_name_if_fits(host_name, dos_name);
+  }
+  std::vector<std::string> dos_names = remembered_dos_names(machine, host_dir, names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == host_name) {
+      dos_name = dos_names[i];
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 ResolvedPath resolve_path(const DosMachine& machine, std::string_view path) {
   ResolvedPath place;
   if (path.find('\0') != std::string_view::npos) return place;  // no host call could name it
-  if (!path.empty() && path[0] == '/') return resolve_host_path(path);
+  if (!path.empty() && path[0] == '/') return resolve_host_path(machine, path);
 
   place.drive = machine.current_drive;
   if (path.size() >= 2 && path[1] == ':') {
@@ -280,23 +330,43 @@ DosError dos_path_of_host(const DosMachine& machine, const std::string& host_pat
   std::string dir = machine.mounts[drive];
   std::string text = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
   for (size_t i = 0; i < below.size(); ++i) {
-    std::vector<std::string> names;
     std::string dos_name;
-    if (read_host_names(dir, names) == 0) {
-      std::vector<std::string> dos_names = remembered_dos_names(machine, dir, names);
-      for (size_t k = 0; k < names.size(); ++k) {
-        if (names[k] == below[i]) dos_name = dos_names[k];
-      }
-    } else if (exists(joined(dir, below[i]))) {
-      dos_name_if_fits(below[i], dos_name);  // a directory that may be entered but not read
-    }
-    if (dos_name.empty()) return kDosPathNotFound;
+    if (!given_dos_name(machine, dir, below[i], dos_name)) return kDosPathNotFound;
     dir = joined(dir, below[i]);
     text += dos_name;
     if (i + 1 < below.size() || host_path.back() == '/') text += "\\";
   }
   dos_path = text;
   return kDosOk;
+}
+
+bool system_path_of_host(const DosMachine& machine, const std::string& host_path,
+                         std::string& text) {
+  text.clear();
+  if (host_path.empty() || host_path[0] != '/') {
+    sjis_from_utf8(host_path, text);
+    return false;
+  }
+  std::string host_dir = "/";
+  text = "/";
+  size_t start = 1;
+  while (start < host_path.size()) {
+    size_t slash = host_path.find('/', start);
+    if (slash == std::string::npos) slash = host_path.size();
+    std::string name = host_path.substr(start, slash - start);
+    start = slash + 1;
+    if (name.empty()) continue;
+    std::string shown;
+    if (!text_holds_exactly(name, shown) && !given_dos_name(machine, host_dir, name, shown)) {
+      sjis_from_utf8(name, shown);  // names nothing on disk: no alias to write it by
+    }
+    if (text.back() != '/') text += '/';
+    text += shown;
+    host_dir = joined(host_dir, name);
+  }
+  if (host_path.back() == '/' && text.back() != '/') text += '/';
+  // Exact when the view finds the same place by the text.
+  return normal_host_path(host_path_of_text(machine, text)) == normal_host_path(host_path);
 }
 
 DosError dos_error_of(int error) {

@@ -162,6 +162,64 @@ TEST_F(DosPaths, DosPathOfHostUsesTheDeepestMountAndThe83Names) {
   }
 }
 
+TEST(SystemPathOfHost, EveryHostPathHasATextThatNamesItExactly) {
+  // The places people have: a home with an accent, a program directory with a blank, names a
+  // shell would read, and one that CP932 would turn into a backslash. No mount holds them (the
+  // machine has only drive C on an empty directory), as when quon.cfg lies outside the drives.
+  struct Case {
+    const char* directory;
+    bool aliased;  // the text writes it by its 8.3 name
+  } cases[] = {
+      {"songs", false},      {"bin$(touch${IFS}PWNED)", false},
+      {"a;b", false},        {"it's", false},
+      {"(x)", false},        {"曲", false},
+      {"josé", true},        {"Müller", true},
+      {"bin¥", true},        {"😀 songs", true},
+      {"My Programs", true},
+  };
+  ScratchDirectory t;
+  ScratchDirectory elsewhere;
+  DosMachine machine;
+  std::string error;
+  std::string setting = "C=" + elsewhere.path();
+  ASSERT_EQ(start_dos_machine(machine, setting.c_str(), elsewhere.path(), error), 0) << error;
+  for (const Case& c : cases) {
+    std::string file = t.file(std::string(c.directory) + "/quon/quon.cfg");
+    std::string text;
+    EXPECT_TRUE(system_path_of_host(machine, file, text)) << c.directory;
+    std::string shown;
+    utf8_from_sjis(text, shown);
+    EXPECT_EQ(shown.find(c.directory) == std::string::npos, c.aliased) << shown;
+    EXPECT_EQ(shown.find(' '), std::string::npos) << shown;
+    std::string host_path;
+    EXPECT_EQ(resolve_dos_path(machine, text, host_path), 0) << shown;
+    EXPECT_EQ(host_path, file) << shown;
+    EXPECT_TRUE(dos_file_exists(machine, text)) << shown;
+
+    // A directory keeps its final "/", and a file to be made there is found by the same text.
+    std::string directory = t / (std::string(c.directory) + "/quon/");
+    ASSERT_TRUE(system_path_of_host(machine, directory, text)) << c.directory;
+    EXPECT_EQ(text.back(), '/');
+    EXPECT_EQ(resolve_dos_path(machine, text + "new.txt", host_path), 2) << shown;
+    EXPECT_EQ(host_path, directory + "new.txt");
+  }
+}
+
+TEST(SystemPathOfHost, ANameTheTextsCannotHoldMustBeOnDisk) {
+  ScratchDirectory t;
+  DosMachine machine;
+  std::string text;
+  // Not on disk, it has no 8.3 name to be written by.
+  EXPECT_FALSE(system_path_of_host(machine, t / "josé/quon.cfg", text));
+  // Below an existing place, a missing name that the texts hold is kept as written.
+  t.file("josé/old.txt");
+  ASSERT_TRUE(system_path_of_host(machine, t / "josé/quon.cfg", text));
+  std::string host_path;
+  EXPECT_EQ(resolve_dos_path(machine, text, host_path), 2);
+  EXPECT_EQ(host_path, t / "josé/quon.cfg");
+  EXPECT_FALSE(system_path_of_host(machine, "relative/path", text));
+}
+
 TEST(DosPathsUnreadable, ADirectoryThatCannotBeReadIsPassedByTheNameAsWritten) {
   UnprivilegedRun run = run_unprivileged([] {
     ScratchDirectory t;

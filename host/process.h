@@ -10,8 +10,16 @@
 namespace quon {
 
 // Runs `command_line` with /bin/sh -c in `host_directory` (empty: the current working
-// directory). This process ignores SIGINT and SIGQUIT meanwhile, as system() does, so that
-// Ctrl+C reaches only the child; a caller with a full screen hands the terminal back around it
+// directory) and waits for its end, as a shell runs a job in the foreground: when this process
+// has the terminal's foreground, the child gets a process group of its own and the foreground,
+// so that Ctrl+C, Ctrl+\ and Ctrl+Z at the terminal reach only the child (and what it starts),
+// and the terminal comes back here when it ends. A child stopped by Ctrl+Z stops this process's
+// own job in turn, so that the shell above has the terminal, and goes on with it when the job is
+// brought back; with no shell above (this process's group leads the session) it only goes on.
+// Meanwhile SIGINT and SIGQUIT to this process are ignored, as system() does; SIGHUP and SIGTERM
+// are passed on to the child and then end this process as they would have (through its own
+// handlers), once the child is gone. A terminal that hung up while the child had it ends this
+// process by SIGHUP the same way. A caller with a full screen hands the terminal back around it
 // (SuspendScreenHost / ResumeScreenHost).
 // Returns the child's exit status, 128 + the signal that ended it, or -1 when no child could be
 // started. A directory that cannot be entered runs nothing: the child says so on standard error

@@ -1,10 +1,16 @@
 #include "host/process.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "host/host_command.h"
 #include "tests/support/scratch_directory.h"
@@ -86,6 +92,112 @@ TEST(HostCommand, InterruptsGoToTheChildOnly) {
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A caller of run_host_command that leads a session on a pseudo-terminal of its own, in the
+// terminal's foreground, as quon is in the user's terminal. It runs `command` and then writes
+// "status=N foreground=F bystander=B": the command's status, whether the caller has the terminal
+// again, and whether a process of the caller's group lived through the keys.
+// Each step waits for an output of the command, then types keys or sends the caller a signal.
+struct TerminalStep {
+  std::string after;
+  std::string keys;
+  int signal_number = 0;
+};
+
+struct TerminalRun {
+  std::string output;  // everything the terminal showed
+  int caller_status = -1;
+};
+
+// Reads the terminal until `wanted` has appeared (empty: until the caller has closed it). The
+// limit only keeps a broken build from hanging the tests.
+bool read_until(int master, const std::string& wanted, std::string& output) {
+  for (;;) {
+    if (!wanted.empty() && output.find(wanted) != std::string::npos) return true;
+    pollfd watched{master, POLLIN, 0};
+    if (poll(&watched, 1, 30000) <= 0) return false;
+    char buffer[256];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return wanted.empty();
+    output.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+TerminalRun run_on_terminal(const std::string& command, const std::vector<TerminalStep>& steps) {
+  TerminalRun run;
+  int master = -1;
+  pid_t caller = forkpty(&master, nullptr, nullptr, nullptr);
+  if (caller == 0) {
+    // A bystander in the caller's process group, as the companion is beside the system.
+    pid_t bystander = fork();
+    if (bystander == 0) {
+      pause();
+      _exit(0);
+    }
+    int status = run_host_command(command, "");
+    bool bystander_alive = waitpid(bystander, nullptr, WNOHANG) == 0;
+    kill(bystander, SIGKILL);
+    std::printf("status=%d foreground=%d bystander=%s\n", status,
+                tcgetpgrp(STDIN_FILENO) == getpgrp(), bystander_alive ? "alive" : "gone");
+    std::fflush(stdout);
+    _exit(0);
+  }
+  if (caller < 0) return run;
+  for (const TerminalStep& step : steps) {
+    if (!read_until(master, step.after, run.output)) break;
+    if (!step.keys.empty()) {
+      ssize_t ignored = write(master, step.keys.data(), step.keys.size());
+      (void)ignored;
+    }
+    if (step.signal_number != 0) kill(caller, step.signal_number);
+  }
+  read_until(master, "", run.output);
+  close(master);
+  waitpid(caller, &run.caller_status, 0);
+  return run;
+}
+
+TEST(HostCommand, OnATerminalTheChildHasTheForegroundAndTheEndingsReachIt) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::vector<TerminalStep> steps;
+    std::string shown;  // on the terminal at the end
+    int caller_signal;  // what ended the caller, 0 for its own exit
+  };
+  const Case cases[] = {
+      // Ctrl+C is the child's: it ends; the caller's group does not get it, and the caller has
+      // the terminal back.
+      {"Ctrl+C",
+       "echo ready; sleep 30",
+       {{"ready", "\x03"}},
+       "status=130 foreground=1 bystander=alive",
+       0},
+      // Ctrl+Z stops the child; with no shell above the caller (it leads its session) nothing
+      // could bring a stopped job back, so the child goes on, and still reads the keys.
+      {"Ctrl+Z",
+       "echo ready; read line; echo \"got $line\"",
+       {{"ready", "\x1atyped\r"}},
+       "got typed\r\nstatus=0 foreground=1 bystander=alive",
+       0},
+      // A termination of the caller goes on to the child's group first, then ends the caller.
+      {"SIGTERM to the caller",
+       "trap 'echo terminated; exit 0' TERM; sleep 30 & echo ready; wait",
+       {{"ready", "", SIGTERM}},
+       "terminated",
+       SIGTERM},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run = run_on_terminal(c.command, c.steps);
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.what << ": " << run.output;
+    if (c.caller_signal == 0) {
+      EXPECT_TRUE(WIFEXITED(run.caller_status)) << c.what;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(run.caller_status) && WTERMSIG(run.caller_status) == c.caller_signal)
+          << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 //   quon-merge against midicsv turning the same SMFs into CSV one after another (wall and CPU),
 //   for 2 x 1 MB, 50 x 200 KB, 500 x 5 KB and 30 MB + 20 KB, with quon-merge's peak memory;
 //   where the time of each case goes, stage by stage, read from quon-merge's progress lines;
+//   the cost of the medley options (the songs' joins, one track, the plan for scripts) on
+//   50 x 200 KB against the merge without them;
 //   the time per file at 100, 1,000 and 10,000 small files, and the peak memory there, of the
 //   whole merge and of its plan (conversion, check, dissolving and linking, without the merger).
 // Every figure is the median of a few runs (the machine may be busy with other work).
@@ -176,17 +178,18 @@ std::vector<std::string> inputs_of(const std::string& dir, const std::vector<std
 }
 
 std::vector<std::string> quon_merge_words(const std::vector<std::string>& inputs,
-                                          const std::string& output, bool plan) {
+                                          const std::string& output,
+                                          const std::vector<std::string>& options) {
   std::vector<std::string> argv = {QUON_MERGE_BINARY, "--replace", "-o", output};
-  if (plan) argv.push_back("--plan");
+  argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), inputs.begin(), inputs.end());
   return argv;
 }
 
-Measured quon_merge(const std::vector<std::string>& inputs, const std::string& output, bool plan,
-                    int runs) {
+Measured quon_merge(const std::vector<std::string>& inputs, const std::string& output, int runs,
+                    const std::vector<std::string>& options = {}) {
   std::vector<Measured> all;
-  for (int i = 0; i < runs; ++i) all.push_back(run(quon_merge_words(inputs, output, plan)));
+  for (int i = 0; i < runs; ++i) all.push_back(run(quon_merge_words(inputs, output, options)));
   return median_of(all);
 }
 
@@ -257,7 +260,7 @@ Stages median_stages(const std::vector<std::string>& inputs, const std::string& 
   result.complete = true;
   for (int i = 0; i < runs; ++i) {
     std::vector<TimedLine> lines;
-    Measured m = run_on_terminal(quon_merge_words(inputs, output, false), lines);
+    Measured m = run_on_terminal(quon_merge_words(inputs, output, {}), lines);
     Stages one = stages_of(lines, m.wall);
     result.complete = result.complete && one.complete && m.ok;
     for (int s = 0; s < kStages; ++s) seconds[s].push_back(one.seconds[s]);
@@ -329,7 +332,7 @@ int main(int argc, char** argv) {
     const std::string case_dir = dir + "/case" + std::to_string(number++);
     std::vector<std::string> inputs = inputs_of(case_dir, smfs, c.counts);
     const std::string output = case_dir + "/merged.mid";
-    Measured merged = quon_merge(inputs, output, false, runs);
+    Measured merged = quon_merge(inputs, output, runs);
     Measured csv = midicsv(midicsv_program, inputs, runs);
     breakdown.push_back(median_stages(inputs, output, runs));
     all_ok = all_ok && merged.ok && csv.ok && breakdown.back().complete;
@@ -351,6 +354,35 @@ int main(int argc, char** argv) {
     std::printf("%s\n", breakdown[i].complete ? "" : "  (FAILED)");
   }
 
+  // What the options of a medley cost: the songs' facts learnt while dissolving, the lines
+  // written where songs meet, and one track for all.
+  std::printf("\nthe medley options, 50 x 200 KB: wall and CPU s, and against no option\n");
+  {
+    const std::string medley_dir = dir + "/medley";
+    std::vector<std::string> inputs =
+        inputs_of(medley_dir, {generate(smf_dir, "medley.mid", 200000, 4)}, {50});
+    struct Options {
+      const char* name;
+      std::vector<std::string> words;
+    } options[] = {
+        {"none", {}},
+        {"--end exact --seams clean --markers",
+         {"--end", "exact", "--seams", "clean", "--markers"}},
+        {"--end last-note --gap 1", {"--end", "last-note", "--gap", "1"}},
+        {"--format 0", {"--format", "0"}},
+        {"--plan=json", {"--plan=json"}},
+    };
+    double plain = 0;
+    for (const Options& o : options) {
+      Measured merged = quon_merge(inputs, medley_dir + "/merged.mid", runs, o.words);
+      all_ok = all_ok && merged.ok;
+      if (plain == 0) plain = merged.wall;
+      std::printf("%-38s %9.3f %9.3f %6.2f%s\n", o.name, merged.wall, merged.cpu,
+                  merged.wall / plain, merged.ok ? "" : "  (FAILED)");
+    }
+    fs::remove_all(medley_dir);
+  }
+
   std::printf("\ntime per file: 1 KB SMFs of 2 tracks (a conductor and 300 events)\n");
   std::printf("%8s %10s %14s %10s %16s %16s\n", "files", "wall s", "per file ms", "CPU s",
               "peak KiB", "plan peak KiB");
@@ -366,8 +398,8 @@ int main(int argc, char** argv) {
   for (int count : series) {
     const std::string case_dir = dir + "/series" + std::to_string(count);
     std::vector<std::string> inputs = inputs_of(case_dir, {small}, {count});
-    Measured merged = quon_merge(inputs, case_dir + "/merged.mid", false, runs);
-    Measured plan = quon_merge(inputs, case_dir + "/merged.mid", true, runs);
+    Measured merged = quon_merge(inputs, case_dir + "/merged.mid", runs);
+    Measured plan = quon_merge(inputs, case_dir + "/merged.mid", runs, {"--plan"});
     all_ok = all_ok && merged.ok && plan.ok;
     const double per_file = merged.wall / count * 1000;
     if (first_per_file == 0) {

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "base/sjis.h"
 #include "host/installed_places.h"
 
 namespace quon {
@@ -30,9 +29,11 @@ std::string home_text_for_system(const DosMachine& machine, const std::string& h
     if (dos_form.back() != '\\') dos_form += '\\';
     return dos_form;
   }
-  // Like every host path inside the system's texts, in Shift-JIS where it converts.
-  std::string sjis_form;
-  return sjis_from_utf8(with_slash, sjis_form) ? sjis_form : with_slash;
+  // Outside the drives, the host path as the system's texts write it, so that the view finds it
+  // again whatever its names hold.
+  std::string text;
+  system_path_of_host(machine, with_slash, text);
+  return text;
 }
 
 }  // namespace quon

@@ -17,8 +17,9 @@ std::string own_program_path();
 std::string system_program(const std::string& program_path);
 
 // The home directory as the system reads it from 01h, ready for a file name to be appended: its
-// DOS form with a final backslash when a mount holds it, else the host path (in Shift-JIS, as
-// host paths are in the system's texts) with a final "/".
+// DOS form with a final backslash when a mount holds it, else the host path with a final "/" as
+// the system's texts write it (system_path_of_host: names Shift-JIS cannot hold by their 8.3
+// names).
 std::string home_text_for_system(const DosMachine& machine, const std::string& home);
 
 }  // namespace quon

@@ -45,6 +45,14 @@ TEST_F(CompanionHomeTest, HomeTextTakesAFileNameDirectly) {
   ScratchDirectory unmounted;
   std::string japanese = unmounted.directory("曲");
   EXPECT_EQ(home_text_for_system(machine, japanese), sjis(japanese + "/"));
+  // A home Shift-JIS cannot spell, outside every mount too: quon.cfg is found by the text.
+  for (const char* home : {"josé/quon", "bin¥/quon", "😀/quon"}) {
+    std::string config = unmounted.file(std::string(home) + "/quon.cfg");
+    text = home_text_for_system(machine, unmounted / home) + "quon.cfg";
+    std::string host_path;
+    EXPECT_EQ(resolve_dos_path(machine, text, host_path), 0) << home;
+    EXPECT_EQ(host_path, config);
+  }
 }
 
 }  // namespace

@@ -31,9 +31,15 @@ namespace {
 int signal_pipe_write = -1;
 volatile sig_atomic_t termination_signal = 0;
 
-void on_signal(int signal_number) {
+void on_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
-  if (signal_number != SIGCHLD && termination_signal == 0) termination_signal = signal_number;
+  // The terminal's Ctrl+C is never the companion's: the system reads it as a key, and a tool
+  // that the system runs has the terminal's foreground while it runs. Only one sent to the
+  // companion ends the session.
+  bool from_terminal = signal_number == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+  if (signal_number != SIGCHLD && !from_terminal && termination_signal == 0) {
+    termination_signal = signal_number;
+  }
   char byte = static_cast<char>(signal_number);
   ssize_t ignored = write(signal_pipe_write, &byte, 1);
   (void)ignored;
@@ -44,9 +50,13 @@ constexpr int kCaughtSignals[] = {SIGCHLD, SIGTERM, SIGHUP, SIGINT};
 
 void catch_signals(bool on) {
   struct sigaction action {};
-  action.sa_handler = on ? on_signal : SIG_DFL;
+  if (on) {
+    action.sa_sigaction = on_signal;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+  } else {
+    action.sa_handler = SIG_DFL;
+  }
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
   for (int signal_number : kCaughtSignals) sigaction(signal_number, &action, nullptr);
 }
 

@@ -144,7 +144,17 @@ int PlainTalk::finish_tool(Job& job) {
     take_in_its_case(job.run.target);
   }
   if (!job.shown.empty()) progress(job.shown);
-  if (!job.messages.empty()) std::fputs(names_.with_user_names(job.messages).c_str(), stderr);
+  if (!job.messages.empty()) {
+    const std::string messages = names_.with_user_names(job.messages);
+    std::fputs(messages.c_str(), stderr);
+    // Kept by the input they are about, for the plan: the base name of the file the tool read.
+    std::string base = job.run.source.substr(job.run.source.rfind('/') + 1);
+    base = base.substr(0, base.find('.'));
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) messages_[base].push_back(line);
+    }
+  }
   return job.status;
 }
 
@@ -168,6 +178,12 @@ void PlainTalk::finish_tools() {
   }
   queue_.reset();
   side_by_side_limit_ = 0;
+}
+
+const std::vector<std::string>& PlainTalk::messages_about(const std::string& base_name) const {
+  static const std::vector<std::string> kNone;
+  auto found = messages_.find(base_name);
+  return found == messages_.end() ? kNone : found->second;
 }
 
 void PlainTalk::check_start() {

@@ -7,8 +7,10 @@
 
 #include <deque>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/user_talk.h"
 #include "merge_ahead.h"
@@ -46,6 +48,10 @@ class PlainTalk : public UserTalk {
   // Why the merge did not go on: the first file the check passed over, or what could not be
   // written.
   const std::string& failure() const { return failure_; }
+
+  // What the tools said of the files made from one input (by its work base name, "F001"), line
+  // by line and with the user's names.
+  const std::vector<std::string>& messages_about(const std::string& base_name) const;
 
   int run_tool(const ToolRun& run) override;
   void between_steps() override {
@@ -98,6 +104,7 @@ class PlainTalk : public UserTalk {
   std::deque<std::unique_ptr<Job>> running_;
   std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
   int runs_started_ = 0;
+  std::map<std::string, std::vector<std::string>> messages_;  // by the work base name
   std::unique_ptr<MergeAhead> ahead_;  // the merge begun while linking writes
 };
 

@@ -11,14 +11,15 @@
 namespace slg {
 namespace {
 
-bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, int threads) {
+bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
+                          int threads) {
   SmfReader reader(in);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();
     return false;
   }
-  SlgWriter writer(out, header, threads);
+  SlgWriter writer(out, header, encoding, threads);
   bool ok = writer.write_header();
   Track track;
   if (header.track_count > 0 && !reader.read_track(&track)) {
@@ -54,8 +55,9 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, int thr
   return ok;
 }
 
-bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report, int threads) {
-  SlgReader reader(in, threads);
+bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
+                          int threads) {
+  SlgReader reader(in, encoding, threads);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();
@@ -85,18 +87,18 @@ bool looks_like_smf(std::string_view first_bytes) {
   return first_bytes.substr(0, 4) == "MThd";
 }
 
-bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, int threads) {
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding, int threads) {
   try {
-    return smf_to_slg_unguarded(in, out, report, threads);
+    return smf_to_slg_unguarded(in, out, report, encoding, threads);
   } catch (const std::bad_alloc&) {
     report->error = "out of memory";
     return false;
   }
 }
 
-bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, int threads) {
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding, int threads) {
   try {
-    return slg_to_smf_unguarded(in, out, report, threads);
+    return slg_to_smf_unguarded(in, out, report, encoding, threads);
   } catch (const std::bad_alloc&) {
     report->error = "out of memory";
     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_stream.h"
+#include "text_encoding.h"
 
 namespace slg {
 
@@ -20,9 +21,12 @@ struct Report {
 // Whether a file beginning with these bytes is an SMF (it starts with "MThd").
 bool looks_like_smf(std::string_view first_bytes);
 
-// `threads` above 1: the work is spread over that many threads besides this one (the lines of
-// large tracks formatted side by side; a text's lines parsed ahead). The same bytes come out.
-bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, int threads = 1);
-bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, int threads = 1);
+// The texts of the SLG text are in `encoding` (text_encoding.h) either way. `threads` above 1:
+// the work is spread over that many threads besides this one (the lines of large tracks
+// formatted side by side; a text's lines parsed ahead). The same bytes come out.
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report,
+                TextEncoding encoding = TextEncoding::kShiftJis, int threads = 1);
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report,
+                TextEncoding encoding = TextEncoding::kShiftJis, int threads = 1);
 
 }  // namespace slg

@@ -15,21 +15,23 @@ namespace {
 using slg_testing::bytes;
 using slg_testing::smf_file;
 
-std::string to_slg(const std::string& file, Report* report = nullptr, int threads = 1) {
+std::string to_slg(const std::string& file, Report* report = nullptr, int threads = 1,
+                   TextEncoding encoding = TextEncoding::kShiftJis) {
   MemorySource in(file);
   StringSink out;
   Report local;
   Report* r = report != nullptr ? report : &local;
-  if (!smf_to_slg(in, out, r, threads)) return "ERROR " + r->error;
+  if (!smf_to_slg(in, out, r, encoding, threads)) return "ERROR " + r->error;
   return out.data();
 }
 
-std::string to_smf(const std::string& text, Report* report = nullptr, int threads = 1) {
+std::string to_smf(const std::string& text, Report* report = nullptr, int threads = 1,
+                   TextEncoding encoding = TextEncoding::kShiftJis) {
   MemorySource in(text);
   StringSink out;
   Report local;
   Report* r = report != nullptr ? report : &local;
-  if (!slg_to_smf(in, out, r, threads)) return "ERROR " + r->error;
+  if (!slg_to_smf(in, out, r, encoding, threads)) return "ERROR " + r->error;
   return out.data();
 }
 
@@ -324,7 +326,7 @@ TEST(Convert, LinesOutOfTimeOrderGiveTheBytesOfTheSameLinesInOrder) {
       EXPECT_TRUE(to_smf(shuffled) == in_order) << what << (from_end ? ", near the end" : "");
     }
   }
-  EXPECT_GT(swapped, 60);
+  EXPECT_GE(swapped, static_cast<int>(files.size()) / 2);  // most files had lines to swap
 }
 
 TEST(Convert, ATrackLargerThanTheWritersBufferKeepsEveryEvent) {
@@ -376,6 +378,11 @@ TEST(Convert, OnThreadsTheSameBytesWarningsAndFaultsComeOut) {
   // Tracks of many slices and of few, a chunk of another kind and a track without its end
   // between them (warnings in their order), and the same file cut inside its third track.
   const std::string large = slg_testing::large_smf(3, 150000, 21);
+  // Many texts, in Shift-JIS: in UTF-8 each thread converts them.
+  std::string lyrics;
+  for (int i = 0; i < 70000; ++i) lyrics += bytes({0x10, 0xFF, 0x05, 0x04, 0x83, 0x7C, 0x95, 0x5C});
+  const std::string texts =
+      smf_file(1, 480, {bytes({0x00, 0xFF, 0x2F, 0x00}), lyrics + bytes({0x00, 0xFF, 0x2F, 0x00})});
   const std::string odd = large.substr(0, 14) + "XTRA" + std::string("\0\0\0\x02", 4) + "ab" +
                           large.substr(14) + "MTrk" + std::string("\0\0\0\x04", 4) +
                           bytes({0x00, 0x90, 0x3C, 0x64});
@@ -389,16 +396,19 @@ TEST(Convert, OnThreadsTheSameBytesWarningsAndFaultsComeOut) {
       {"with a chunk of another kind and a track without its end", counted},
       {"cut inside its third track", large.substr(0, large.size() * 2 / 3)},
       {"a small file", slg_testing::random_smf(5)},
+      {"many texts", texts},
   };
   for (const Case& c : cases) {
-    Report alone, on_threads;
-    const std::string text = to_slg(c.file, &alone);
-    EXPECT_TRUE(to_slg(c.file, &on_threads, 4) == text) << c.what;
-    EXPECT_EQ(on_threads.warnings, alone.warnings) << c.what;
-    if (text.rfind("ERROR", 0) == 0) continue;
-    Report back_alone, back_on_threads;
-    const std::string smf = to_smf(text, &back_alone);
-    EXPECT_TRUE(to_smf(text, &back_on_threads, 3) == smf) << c.what;
+    for (TextEncoding encoding : {TextEncoding::kShiftJis, TextEncoding::kUtf8}) {
+      Report alone, on_threads;
+      const std::string text = to_slg(c.file, &alone, 1, encoding);
+      EXPECT_TRUE(to_slg(c.file, &on_threads, 4, encoding) == text) << c.what;
+      EXPECT_EQ(on_threads.warnings, alone.warnings) << c.what;
+      if (text.rfind("ERROR", 0) == 0) continue;
+      Report back_alone, back_on_threads;
+      const std::string smf = to_smf(text, &back_alone, 1, encoding);
+      EXPECT_TRUE(to_smf(text, &back_on_threads, 3, encoding) == smf) << c.what;
+    }
   }
   Report warned;
   to_slg(cases[1].file, &warned, 4);

@@ -27,8 +27,9 @@ bool convert_open(ByteSource& in, std::FILE* out, Direction direction, const std
   }
   PrefixedSource source(std::string(first, got), in);
   FileSink sink(out);
-  const bool ok = direction == Direction::kToText ? smf_to_slg(source, sink, report, threads)
-                                                  : slg_to_smf(source, sink, report, threads);
+  const bool ok = direction == Direction::kToText
+                      ? smf_to_slg(source, sink, report, TextEncoding::kShiftJis, threads)
+                      : slg_to_smf(source, sink, report, TextEncoding::kShiftJis, threads);
   if (!ok && report->output_failed) {
     report->error = "cannot write " + output + ": " + std::strerror(sink.error_number());
   } else if (!ok) {

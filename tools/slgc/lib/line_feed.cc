@@ -60,9 +60,10 @@ struct LineFeed::Chunk {
 };
 
 LineFeed::LineFeed(ByteSource& in, uint64_t offset, uint64_t first_number, std::string buffered,
-                   int timebase, int threads)
+                   int timebase, TextEncoding encoding, int threads)
     : in_(in),
       timebase_(timebase),
+      encoding_(encoding),
       threads_(threads < 1 ? 1 : threads),
       offset_(offset),
       first_number_(first_number) {
@@ -257,7 +258,7 @@ void LineFeed::parse(Chunk& chunk) const {
     const char first = text.empty() ? '\0' : text[0];
     const size_t data_start = chunk.bytes.size();
     if (((first >= '0' && first <= '9') || first == '+') &&
-        parse_track_line(text, timebase_, 0, &line, &chunk.bytes, &message) &&
+        parse_track_line(text, timebase_, 0, &line, &chunk.bytes, &message, encoding_) &&
         line.position.measure <= UINT32_MAX && line.position.beat <= UINT32_MAX &&
         line.position.tick <= UINT32_MAX) {
       packed.kind = static_cast<uint8_t>(line.kind + 1);

@@ -37,9 +37,9 @@ class LineFeed {
  public:
   // Reads `in` from its place `offset` on, the first line there being line `first_number`;
   // `buffered` are bytes from there on already taken from `in`. Track lines are parsed at
-  // `timebase` on `threads` threads.
+  // `timebase`, their texts in `encoding`, on `threads` threads.
   LineFeed(ByteSource& in, uint64_t offset, uint64_t first_number, std::string buffered,
-           int timebase, int threads);
+           int timebase, TextEncoding encoding, int threads);
   ~LineFeed();
   LineFeed(const LineFeed&) = delete;
   LineFeed& operator=(const LineFeed&) = delete;
@@ -76,6 +76,7 @@ class LineFeed {
 
   ByteSource& in_;
   const int timebase_;
+  const TextEncoding encoding_;
   const int threads_;
   uint64_t offset_;
   uint64_t first_number_;

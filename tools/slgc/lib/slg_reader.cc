@@ -84,7 +84,8 @@ bool SlgReader::fail_output() {
   return false;
 }
 
-SlgReader::SlgReader(ByteSource& in, int threads) : lines_(in), threads_(threads) {}
+SlgReader::SlgReader(ByteSource& in, TextEncoding encoding, int threads)
+    : lines_(in), encoding_(encoding), threads_(threads) {}
 
 SlgReader::~SlgReader() = default;
 
@@ -120,7 +121,7 @@ bool SlgReader::parse_line(std::string_view line, int channel, std::vector<uint8
     bytes.insert(bytes.end(), fed_->data.begin(), fed_->data.end());
     return true;
   }
-  return parse_track_line(line, header_.timebase, channel, &parsed_, &bytes, message);
+  return parse_track_line(line, header_.timebase, channel, &parsed_, &bytes, message, encoding_);
 }
 
 bool SlgReader::read_header(SmfHeader* header) {
@@ -159,7 +160,7 @@ bool SlgReader::read_header(SmfHeader* header) {
         const uint64_t offset = lines_.next_offset();
         std::string rest = lines_.take_rest();
         feed_ = std::make_unique<LineFeed>(lines_.source(), offset, line_number_ + 1,
-                                           std::move(rest), header_.timebase, threads_);
+                                           std::move(rest), header_.timebase, encoding_, threads_);
       }
       return true;
     } else {

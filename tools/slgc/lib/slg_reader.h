@@ -12,6 +12,7 @@
 #include "line_reader.h"
 #include "meter_grid.h"
 #include "smf_reader.h"
+#include "text_encoding.h"
 #include "track.h"
 #include "track_output.h"
 
@@ -19,9 +20,10 @@ namespace slg {
 
 class SlgReader {
  public:
-  // `threads` above 1: the lines after the header are read ahead and parsed on that many
-  // threads (the same events come out).
-  explicit SlgReader(ByteSource& in, int threads = 1);
+  // Texts are read in `encoding` (text_encoding.h). `threads` above 1: the lines after the
+  // header are read ahead and parsed on that many threads (the same events come out).
+  explicit SlgReader(ByteSource& in, TextEncoding encoding = TextEncoding::kShiftJis,
+                     int threads = 1);
   ~SlgReader();
   SlgReader(const SlgReader&) = delete;
   SlgReader& operator=(const SlgReader&) = delete;
@@ -103,6 +105,7 @@ class SlgReader {
   bool put_again_in_order(TrackOutput& out);
 
   LineReader lines_;
+  TextEncoding encoding_;
   const int threads_;
   std::unique_ptr<LineFeed> feed_;  // after the header, when lines are parsed ahead
   const FedLine* fed_ = nullptr;    // the line just read from it

@@ -55,7 +55,7 @@ Compiled compile(const std::string& text, const Way& way = kWays[0]) {
   ByteSource& source = way.source == Way::kPipe      ? static_cast<ByteSource&>(pipe)
                        : way.source == Way::kDribble ? static_cast<ByteSource&>(dribble)
                                                      : memory;
-  SlgReader reader(source, way.threads);
+  SlgReader reader(source, TextEncoding::kShiftJis, way.threads);
   if (!reader.read_header(&c.header)) {
     c.error = reader.error();
     return c;

@@ -148,17 +148,17 @@ void append_hex(const uint8_t* data, size_t n, std::string& out) {
   }
 }
 
-void append_text(const uint8_t* data, size_t n, std::string& out) {
+void append_text(const uint8_t* data, size_t n, TextEncoding encoding, std::string& out) {
   std::string_view text(reinterpret_cast<const char*>(data), n);
   size_t start = 0;
   do {
-    size_t end = text_piece_end(text, start, kTextPerLine);
+    size_t end = text_piece_end(text, start, kTextPerLine, encoding);
     if (start > 0) {
       append_line_end(out);
       out.push_back('+');
     }
     out.append(" \"");
-    append_escaped(text, start, end, &out);
+    append_escaped(text, start, end, &out, encoding);
     out.push_back('"');
     start = end;
   } while (start < n);
@@ -225,7 +225,8 @@ char* put_channel_event(const Track& track, size_t index, uint32_t partner, int 
   return p;
 }
 
-void append_meta_event(const Track& track, const Event& e, std::string& out) {
+void append_meta_event(const Track& track, const Event& e, TextEncoding encoding,
+                       std::string& out) {
   const uint8_t* p = track.bytes.data() + e.offset;
   uint8_t type = e.data1;
   switch (type) {
@@ -287,7 +288,7 @@ void append_meta_event(const Track& track, const Event& e, std::string& out) {
     default:
       if (type >= 1 && type <= 9) {
         out.append(kTextKeywords[type]);
-        append_text(p, e.size, out);
+        append_text(p, e.size, encoding, out);
         return;
       }
       break;
@@ -296,11 +297,17 @@ void append_meta_event(const Track& track, const Event& e, std::string& out) {
   out.append("@META ");
   append_hex_byte(type, &out);
   if (type >= 1 && type <= 0x0F) {
-    append_text(p, e.size, out);
+    append_text(p, e.size, encoding, out);
   } else {
     append_hex(p, e.size, out);
   }
 }
+
+// What the lines of a file are written with.
+struct LineForm {
+  int timebase;
+  TextEncoding encoding;
+};
 
 // An end of track on a bar line, and what shares its tick, is written at the end of the measure
 // before, so that the largest measure number of the file is that of its last measure.
@@ -311,12 +318,12 @@ Position position_of(uint32_t tick, uint32_t end, const MeterGrid& grid) {
 
 // The line of event `i` (and its continuation lines) of a track that ends at `end`.
 void append_event_line(const Track& track, size_t i, uint32_t partner, uint32_t end,
-                       const MeterGrid& grid, int timebase, std::string& out) {
+                       const MeterGrid& grid, const LineForm& form, std::string& out) {
   const Event& e = track.events[i];
   if (e.status < 0xF0) {
     // Most lines: built whole and appended at once.
     char line[kPositionSize + kChannelEventSize + 2];
-    char* p = put_channel_event(track, i, partner, timebase,
+    char* p = put_channel_event(track, i, partner, form.timebase,
                                 put_position(position_of(e.tick, end, grid), line));
     *p++ = '\r';
     *p++ = '\n';
@@ -326,7 +333,7 @@ void append_event_line(const Track& track, size_t i, uint32_t partner, uint32_t 
   append_position(position_of(e.tick, end, grid), out);
   const uint8_t* p = track.bytes.data() + e.offset;
   if (e.status == kMeta) {
-    append_meta_event(track, e, out);
+    append_meta_event(track, e, form.encoding, out);
   } else if (e.status == kSysex) {
     out.append("@SYSEX F0");
     append_hex(p, e.size, out);
@@ -339,19 +346,19 @@ void append_event_line(const Track& track, size_t i, uint32_t partner, uint32_t 
 
 // The lines of events [from, to).
 std::string event_lines(const Track& track, const std::vector<uint32_t>& partner, size_t from,
-                        size_t to, uint32_t end, const MeterGrid& grid, int timebase) {
+                        size_t to, uint32_t end, const MeterGrid& grid, const LineForm& form) {
   std::string out;
   out.reserve((to - from) * 32);
   for (size_t i = from; i < to; ++i) {
-    if (partner[i] != kEndsNote) append_event_line(track, i, partner[i], end, grid, timebase, out);
+    if (partner[i] != kEndsNote) append_event_line(track, i, partner[i], end, grid, form, out);
   }
   return out;
 }
 
 }  // namespace
 
-SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header, int threads)
-    : out_(out), header_(header), grid_(header.timebase), threads_(threads) {}
+SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header, TextEncoding encoding, int threads)
+    : out_(out), header_(header), encoding_(encoding), grid_(header.timebase), threads_(threads) {}
 
 bool SlgWriter::write_header() {
   buffer_.append("%MIDIFILE\r\n@MThd\r\n@FORMAT ");
@@ -404,7 +411,7 @@ bool SlgWriter::write_track(Track track) {
   for (size_t i = 0; i < track.events.size(); ++i) {
     const Event& e = track.events[i];
     if (partner[i] == kEndsNote) continue;
-    append_event_line(track, i, partner[i], end, grid_, header_.timebase, buffer_);
+    append_event_line(track, i, partner[i], end, grid_, {header_.timebase, encoding_}, buffer_);
     // The conductor's meters make the grid as they come.
     if (conductor && is_beat_line(track, e)) {
       const uint8_t* p = &track.bytes[e.offset];
@@ -443,11 +450,12 @@ bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
   do {
     const size_t to = std::min(from + kSliceEvents, shared->events.size());
     if (!keep_at_most(static_cast<size_t>(threads_))) return false;
-    pieces_.push_back({{},
-                       std::async(std::launch::async, [shared, partner, from, to, end, grid = grid_,
-                                                       timebase = header_.timebase] {
-                         return event_lines(*shared, partner.get(), from, to, end, grid, timebase);
-                       })});
+    pieces_.push_back(
+        {{},
+         std::async(std::launch::async, [shared, partner, from, to, end, grid = grid_,
+                                         form = LineForm{header_.timebase, encoding_}] {
+           return event_lines(*shared, partner.get(), from, to, end, grid, form);
+         })});
     from = to;
   } while (from < shared->events.size());
   append_track_end(*shared, end);

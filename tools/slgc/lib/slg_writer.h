@@ -11,15 +11,18 @@
 #include "byte_stream.h"
 #include "meter_grid.h"
 #include "smf_reader.h"
+#include "text_encoding.h"
 #include "track.h"
 
 namespace slg {
 
 class SlgWriter {
  public:
-  // `threads` above 1: the tracks after the conductor are formatted on that many threads, in
-  // slices and while the next track is read; a few slices wait to be written at most.
-  SlgWriter(ByteSink& out, const SmfHeader& header, int threads = 1);
+  // Texts are written in `encoding` (text_encoding.h). `threads` above 1: the tracks after the
+  // conductor are formatted on that many threads, in slices and while the next track is read; a
+  // few slices wait to be written at most.
+  SlgWriter(ByteSink& out, const SmfHeader& header, TextEncoding encoding = TextEncoding::kShiftJis,
+            int threads = 1);
 
   bool write_header();
 
@@ -47,6 +50,7 @@ class SlgWriter {
 
   ByteSink& out_;
   SmfHeader header_;
+  TextEncoding encoding_;
   MeterGrid grid_;
   const int threads_;
   int tracks_written_ = 0;

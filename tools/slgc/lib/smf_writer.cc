@@ -36,7 +36,57 @@ uint8_t* put_number(uint32_t value, uint8_t* p) {
   return p;
 }
 
+// Appends to a vector in memory.
+class AppendSink : public ByteSink {
+ public:
+  explicit AppendSink(std::vector<uint8_t>& out) : out_(out), start_(out.size()) {}
+  bool write(const void* data, size_t n) override {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    out_.insert(out_.end(), bytes, bytes + n);
+    return true;
+  }
+  bool overwrite(uint64_t offset, const void* data, size_t n) override {
+    if (start_ + offset + n > out_.size()) return false;
+    memcpy(out_.data() + start_ + offset, data, n);
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+  size_t start_;  // offsets count from here
+};
+
 }  // namespace
+
+void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out) {
+  AppendSink sink(*out);
+  SmfWriter writer(sink);
+  writer.write_header(format, timebase);
+  writer.finish(track_count);
+}
+
+bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* bad_event) {
+  AppendSink sink(*out);
+  SmfWriter writer(sink);
+  writer.begin();
+  for (size_t i = 0; i < track.events.size(); ++i) {
+    const Event& e = track.events[i];
+    if (writer.put(e, track.bytes.data() + e.offset) != PutResult::kDone) {
+      *bad_event = i;
+      return false;
+    }
+  }
+  switch (writer.end(track.end_tick, track.bytes.data() + track.end_offset, track.end_size)) {
+    case PutResult::kDone:
+      return writer.flush();
+    case PutResult::kTooFar:
+      *bad_event = track.events.size();
+      return false;
+    default:
+      *bad_event = static_cast<size_t>(-1);
+      return false;
+  }
+}
 
 void append_number(uint32_t value, std::vector<uint8_t>* out) {
   uint8_t bytes[5];

@@ -18,6 +18,13 @@ inline constexpr int kTrackCountOffset = 10;
 // Appends a variable-length number (up to five bytes for the whole 32-bit range).
 void append_number(uint32_t value, std::vector<uint8_t>* out);
 
+// A whole file in memory, for callers that build one: the header chunk, and the MTrk chunk of
+// a track whose events are in playing order, written as SmfWriter writes them. False when two
+// events lie more than kMaxDelta ticks apart; *bad_event is then the index of the later one
+// (events.size() for the end of track), or SIZE_MAX when the chunk would pass 4 GiB.
+void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out);
+bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* bad_event);
+
 class SmfWriter : public TrackOutput {
  public:
   explicit SmfWriter(ByteSink& out);

@@ -5,33 +5,15 @@
 namespace slg {
 namespace {
 
-std::string hex(const std::string& bytes) {
+std::string hex(const std::vector<uint8_t>& bytes) {
   std::string out;
   char b[4];
-  for (char v : bytes) {
-    snprintf(b, sizeof b, "%02X ", static_cast<uint8_t>(v));
+  for (uint8_t v : bytes) {
+    snprintf(b, sizeof b, "%02X ", v);
     out += b;
   }
   if (!out.empty()) out.pop_back();
   return out;
-}
-
-// The chunk of a whole track, or where the writer refused it: "event N" (N = events.size() for
-// the end of track) or "too large".
-std::string chunk_of(const Track& t) {
-  StringSink sink;
-  SmfWriter writer(sink);
-  writer.begin();
-  for (size_t i = 0; i < t.events.size(); ++i) {
-    const Event& e = t.events[i];
-    if (writer.put(e, t.bytes.data() + e.offset) != PutResult::kDone) {
-      return "event " + std::to_string(i);
-    }
-  }
-  PutResult end = writer.end(t.end_tick, t.bytes.data() + t.end_offset, t.end_size);
-  if (end == PutResult::kTooFar) return "event " + std::to_string(t.events.size());
-  if (end != PutResult::kDone || !writer.flush()) return "too large";
-  return hex(sink.data());
 }
 
 Event data_event(Track& t, uint32_t tick, uint8_t status, uint8_t type, std::vector<uint8_t> data) {
@@ -45,13 +27,11 @@ Event data_event(Track& t, uint32_t tick, uint8_t status, uint8_t type, std::vec
   return e;
 }
 
-TEST(SmfWriter, HeaderChunkGetsItsTrackCountAtTheEnd) {
-  StringSink sink;
-  SmfWriter writer(sink);
-  ASSERT_TRUE(writer.write_header(1, 480));
-  ASSERT_TRUE(writer.finish(3));
-  EXPECT_EQ(hex(sink.data()), "4D 54 68 64 00 00 00 06 00 01 00 03 01 E0");
-  EXPECT_EQ(sink.data()[kTrackCountOffset + 1], 3);
+TEST(SmfWriter, HeaderChunk) {
+  std::vector<uint8_t> out;
+  append_header_chunk(1, 3, 480, &out);
+  EXPECT_EQ(hex(out), "4D 54 68 64 00 00 00 06 00 01 00 03 01 E0");
+  EXPECT_EQ(out[kTrackCountOffset + 1], 3);
 }
 
 TEST(SmfWriter, TrackChunkUsesRunningStatusAndEndsAtTheLatest) {
@@ -64,7 +44,10 @@ TEST(SmfWriter, TrackChunkUsesRunningStatusAndEndsAtTheLatest) {
   t.events.push_back(data_event(t, 300, kPacket, 0, {0xF8}));
   t.events.push_back(channel_message(300, 0xC1, 5, 0));  // one data byte
   t.end_tick = 100;                                      // before the last event: ends there
-  EXPECT_EQ(chunk_of(t),
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  ASSERT_TRUE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(hex(out),
             "4D 54 72 6B 00 00 00 21 "
             "00 90 3C 64 00 40 5A 81 48 F0 02 41 F7 00 90 3C 00 64 FF 01 01 61 00 F7 01 F8 "
             "00 C1 05 00 FF 2F 00");
@@ -76,17 +59,51 @@ TEST(SmfWriter, EndOfTrackKeepsItsDataAndTick) {
   t.end_offset = 0;
   t.end_size = 2;
   t.end_tick = 0x0FFFFFFF;
-  EXPECT_EQ(chunk_of(t), "4D 54 72 6B 00 00 00 09 FF FF FF 7F FF 2F 02 7E 01");
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  ASSERT_TRUE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(hex(out), "4D 54 72 6B 00 00 00 09 FF FF FF 7F FF 2F 02 7E 01");
 }
 
 TEST(SmfWriter, GapsAnSmfDeltaCannotSpanAreRefused) {
   Track t;
   t.events.push_back(channel_message(5, 0xB0, 7, 100));
   t.events.push_back(channel_message(5 + kMaxDelta + 1, 0xB0, 7, 90));
-  EXPECT_EQ(chunk_of(t), "event 1");
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  EXPECT_FALSE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(bad, 1u);
   t.events.pop_back();
   t.end_tick = 6 + kMaxDelta;
-  EXPECT_EQ(chunk_of(t), "event 1");  // the end of track
+  EXPECT_FALSE(append_track_chunk(t, &out, &bad));
+  EXPECT_EQ(bad, 1u);  // the end of track
+}
+
+TEST(SmfWriter, ATrackLongerThanItsBufferGetsItsLengthFilledIn) {
+  // Its buffer goes to the sink several times before the end; then the length is filled in
+  // there and the track count in the header.
+  Track t;
+  std::string body;
+  for (uint32_t i = 0; i < 400000; ++i) {
+    const uint8_t status = static_cast<uint8_t>(0x90 | (i % 3));
+    t.events.push_back(channel_message(i * 7, status, 60, i % 2 ? 0 : 90));
+    body += std::string{static_cast<char>(i == 0 ? 0 : 7), static_cast<char>(status), 60,
+                        static_cast<char>(i % 2 ? 0 : 90)};
+  }
+  body += std::string("\0\xFF\x2F\0", 4);
+  const uint32_t length = static_cast<uint32_t>(body.size());
+  const std::string chunk = std::string("MTrk") + static_cast<char>(length >> 24) +
+                            static_cast<char>(length >> 16) + static_cast<char>(length >> 8) +
+                            static_cast<char>(length) + body;
+  StringSink sink;
+  SmfWriter writer(sink);
+  ASSERT_TRUE(writer.write_header(1, 96));
+  ASSERT_TRUE(writer.begin());
+  for (const Event& e : t.events) ASSERT_EQ(writer.put(e, nullptr), PutResult::kDone);
+  ASSERT_EQ(writer.end(0, nullptr, 0), PutResult::kDone);
+  ASSERT_TRUE(writer.finish(1));
+  EXPECT_TRUE(sink.data().substr(14) == chunk);
+  EXPECT_EQ(sink.data()[kTrackCountOffset + 1], 1);
 }
 
 }  // namespace
