@@ -440,7 +440,7 @@ bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
   // The track's events are paired and formatted on threads, in slices, each with a grid of its
   // own (a grid keeps where it last looked); the lines before and after them wait in order
   // behind them. Meanwhile the caller reads the next track.
-  if (!buffer_.empty()) pieces_.push_back({std::move(buffer_), {}});
+  if (!buffer_.empty()) pieces_.push_back({std::move(buffer_), {}, nullptr});
   buffer_.clear();
   auto shared = std::make_shared<Track>(std::move(track));
   std::shared_future<std::vector<uint32_t>> partner = std::async(std::launch::async, [shared] {
@@ -450,12 +450,14 @@ bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
   do {
     const size_t to = std::min(from + kSliceEvents, shared->events.size());
     if (!keep_at_most(static_cast<size_t>(threads_))) return false;
-    pieces_.push_back(
-        {{},
-         std::async(std::launch::async, [shared, partner, from, to, end, grid = grid_,
-                                         form = LineForm{header_.timebase, encoding_}] {
-           return event_lines(*shared, partner.get(), from, to, end, grid, form);
-         })});
+    pieces_.push_back({{},
+                       std::async(std::launch::async,
+                                  [shared, partner, from, to, end, grid = grid_,
+                                   form = LineForm{header_.timebase, encoding_}] {
+                                    return event_lines(*shared, partner.get(), from, to, end, grid,
+                                                       form);
+                                  }),
+                       nullptr});
     from = to;
   } while (from < shared->events.size());
   append_track_end(*shared, end);
