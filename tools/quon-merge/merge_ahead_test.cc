@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -13,13 +11,6 @@
 
 namespace quon {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // An arrange form of `measures` measures of notes, its conductor given.
 std::string arrange_form(const std::string& conductor, int measures) {
@@ -45,15 +36,6 @@ void write_while_merging(const std::string& path, const std::string& text, Merge
     if (ahead != nullptr) ahead->more_written();
     if (at % (64 * 4096) == 0) std::this_thread::yield();
   }
-}
-
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
@@ -91,11 +73,11 @@ TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
     EXPECT_EQ(report.error, expected.error) << c.what;
     EXPECT_EQ(report.warnings, expected.warnings) << c.what;
     if (merged) {
-      EXPECT_TRUE(read_file(smf) == read_file(alone)) << c.what;
-      EXPECT_EQ(names_in(dir.path()),
+      EXPECT_TRUE(dir.contents("SMFMERGE.MID") == dir.contents("ALONE.MID")) << c.what;
+      EXPECT_EQ(dir.names(),
                 (std::vector<std::string>{"ALONE.MID", "SMFMERGE.MID", "SMFMERGE.SLG"}));
     } else {
-      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"SMFMERGE.SLG"})) << c.what;
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"SMFMERGE.SLG"})) << c.what;
     }
   }
 }
@@ -111,7 +93,7 @@ TEST(MergeAhead, AMergeGivenUpLeavesNothing) {
     const std::string whole = arrange_form("1|1|000 @BEAT 3/4\r\n", 3000);
     write_while_merging(text, whole.substr(0, whole.size() / 2), &ahead);
   }
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"SMFMERGE.SLG"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"SMFMERGE.SLG"}));
 }
 
 TEST(MergeAhead, ATextThatCannotBeReadIsNotStarted) {

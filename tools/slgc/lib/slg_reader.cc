@@ -78,6 +78,11 @@ bool SlgReader::fail(uint64_t line, const std::string& message) {
   return false;
 }
 
+bool SlgReader::fail_too_large() {
+  error_ = "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
+  return false;
+}
+
 bool SlgReader::fail_output() {
   error_ = "write error";
   output_failed_ = true;
@@ -400,9 +405,7 @@ bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, 
     case PutResult::kTooFar:
       return fail(line, too_far_message());
     case PutResult::kTooLarge:
-      error_ =
-          "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
-      return false;
+      return fail_too_large();
     case PutResult::kFailed:
       break;
   }
@@ -517,9 +520,7 @@ bool SlgReader::finish_block(uint64_t end_line, TrackOutput& out) {
     case PutResult::kTooFar:
       return fail(line, too_far_message());
     case PutResult::kTooLarge:
-      error_ =
-          "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
-      return false;
+      return fail_too_large();
     case PutResult::kFailed:
       return fail_output();
   }
@@ -542,9 +543,7 @@ bool SlgReader::put_again_in_order(TrackOutput& out) {
     case PutResult::kDone:
       break;
     case PutResult::kTooLarge:
-      error_ =
-          "track " + std::to_string(header_.track_count + 1) + " is too large for an SMF chunk";
-      return false;
+      return fail_too_large();
     default:
       return fail_output();
   }

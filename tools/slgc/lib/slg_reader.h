@@ -72,6 +72,7 @@ class SlgReader {
   };
   bool fail(uint64_t line, const std::string& message);
   bool fail_output();
+  bool fail_too_large();
   bool next_line(std::string_view* line);
   // The line just read as a track line, into parsed_: as parsed ahead, or here with the channel
   // in force. Its data go to the end of `bytes`.
