@@ -7,9 +7,10 @@ namespace quon {
 namespace {
 
 // The merger keeps pace with linking on its own where the pieces are small (linking spends its
-// time on opening them); it needs helpers for large texts, where linking only copies lines.
-constexpr uint64_t kLargeInputs = 8 << 20;
-constexpr uint64_t kLargeFile = 256 << 10;
+// time on opening them); it needs helpers for large files, where linking only copies lines, and
+// for large texts however they are made.
+constexpr uint64_t kLargeInputs = 24 << 20;
+constexpr uint64_t kLargeFile = 128 << 10;
 
 }  // namespace
 
