@@ -6,10 +6,13 @@
 //   50 x 200 KB against the merge without them;
 //   the time per file at 100, 1,000 and 10,000 small files, and the peak memory there, of the
 //   whole merge and of its plan (conversion, check, dissolving and linking, without the merger).
-// Every figure is the median of a few runs (the machine may be busy with other work).
+// Every figure is the median of a few runs (the machine may be busy with other work); the ratios
+// are the medians of those of runs made in turn.
 // The SMFs come from slgc_smfgen. Usage: merge_bench [--quick] [--runs N]   (--quick: a tenth of
 // the files in the series; N runs of each measurement, 3 unless given). BENCH_DIR is where the
-// files go (default: $TMPDIR or /tmp, where quon-merge makes its work directory too).
+// files go (default: $TMPDIR or /tmp, where quon-merge makes its work directory too). Where making
+// files is slow (ext4 after many deletions), quon-merge's work files per input weigh more than
+// midicsv's one output per input: BENCH_DIR=/dev/shm TMPDIR=/dev/shm measures both on tmpfs.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -207,12 +210,6 @@ Measured midicsv_once(const std::string& program, const std::vector<std::string>
   return sum;
 }
 
-Measured midicsv(const std::string& program, const std::vector<std::string>& inputs, int runs) {
-  std::vector<Measured> all;
-  for (int i = 0; i < runs; ++i) all.push_back(midicsv_once(program, inputs));
-  return median_of(all);
-}
-
 long total_bytes(const std::vector<std::string>& inputs) {
   long bytes = 0;
   for (const std::string& input : inputs) bytes += static_cast<long>(fs::file_size(input));
@@ -332,13 +329,23 @@ int main(int argc, char** argv) {
     const std::string case_dir = dir + "/case" + std::to_string(number++);
     std::vector<std::string> inputs = inputs_of(case_dir, smfs, c.counts);
     const std::string output = case_dir + "/merged.mid";
-    Measured merged = quon_merge(inputs, output, runs);
-    Measured csv = midicsv(midicsv_program, inputs, runs);
+    // The two in turn, and their ratio taken run by run, so that a machine whose speed drifts
+    // (other work on it) moves the ratio as little as it can.
+    std::vector<Measured> merges, csvs;
+    std::vector<double> wall_ratios, cpu_ratios;
+    for (int i = 0; i < runs; ++i) {
+      merges.push_back(run(quon_merge_words(inputs, output, {})));
+      csvs.push_back(midicsv_once(midicsv_program, inputs));
+      wall_ratios.push_back(merges.back().wall / csvs.back().wall);
+      cpu_ratios.push_back(merges.back().cpu / csvs.back().cpu);
+    }
+    Measured merged = median_of(merges);
+    Measured csv = median_of(csvs);
     breakdown.push_back(median_stages(inputs, output, runs));
     all_ok = all_ok && merged.ok && csv.ok && breakdown.back().complete;
     std::printf("%-16s %7.1f MB %8.3f %8.3f %8.3f %8.3f %6.2f %6.2f %10ld  %s%s\n", c.name,
                 static_cast<double>(total_bytes(inputs)) / 1e6, merged.wall, merged.cpu, csv.wall,
-                csv.cpu, merged.wall / csv.wall, merged.cpu / csv.cpu, merged.peak_kib,
+                csv.cpu, median(wall_ratios), median(cpu_ratios), merged.peak_kib,
                 c.cpu_goal ? "CPU <= 1.00x" : "wall <= 0.50x", merged.ok ? "" : "  (FAILED)");
     fs::remove_all(case_dir);
   }
