@@ -5,10 +5,12 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -141,14 +143,41 @@ void catch_stop_signals() {
   }
 }
 
+// Where work directories go: $TMPDIR, /tmp when it is unset or empty, as mkstemp's callers take
+// it. A TMPDIR that names no directory is a mistake the user should hear of, not a place to
+// guess around.
+std::string temporary_directory(std::string& place) {
+  const char* setting = std::getenv("TMPDIR");
+  if (setting == nullptr || *setting == '\0') {
+    place = "/tmp";
+    return {};
+  }
+  struct stat st;
+  if (stat(setting, &st) != 0) {
+    return std::string("TMPDIR=") + setting + ": " + std::strerror(errno) +
+           " (the run's work directory goes there)";
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return std::string("TMPDIR=") + setting +
+           ": not a directory (the run's work directory goes there)";
+  }
+  std::error_code error;
+  place = fs::absolute(setting, error).lexically_normal().string();
+  if (error) return std::string("TMPDIR=") + setting + ": " + error.message();
+  while (place.size() > 1 && place.back() == '/') place.pop_back();
+  return {};
+}
+
 }  // namespace
 
 std::string WorkDirectory::make() {
+  std::string place;
+  if (std::string wrong = temporary_directory(place); !wrong.empty()) return wrong;
   // A name that fits 8.3 as it is, so that its DOS path stays its own.
-  std::string pattern = (fs::temp_directory_path() / "QMXXXXXX").string();
+  std::string pattern = (place == "/" ? "" : place) + "/QMXXXXXX";
   SignalsHeld held;
   if (mkdtemp(pattern.data()) == nullptr) {
-    return std::string("cannot make a work directory: ") + std::strerror(errno);
+    return "cannot make a work directory in " + place + ": " + std::strerror(errno);
   }
   path_ = pattern;
   copy_name(stop_cleanup.directory, path_.c_str());
