@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "base/sjis.h"
 #include "convert/command_template.h"
 #include "convert/conversion.h"
 #include "convert/file_kinds.h"
@@ -175,7 +174,9 @@ std::string set_up_state(const WorkDirectory& work, const std::string& home, App
       kDosOk) {
     return "the work directory cannot be reached: " + work.path();
   }
-  sjis_from_utf8(home + "/quon.cfg", state.config_path);
+  // Written as the system's texts write host paths: a home whose names Shift-JIS cannot hold
+  // (an accent, an emoji) is reached by their 8.3 names.
+  system_path_of_host(state.machine, home + "/quon.cfg", state.config_path);
   if (Outcome read = read_configuration_file(state); !read.ok()) return read.message();
   if (!is_on(state.switches.merger)) {
     return "the merge is switched off in " + home + "/quon.cfg ([function] of @quon)";
@@ -227,8 +228,10 @@ PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& prog
   std::string program;
   std::string unused;
   expand_template(state, 0, compile_command, "", "", program, unused);
+  // The program as the view finds it: a path that a reference wrote with 8.3 names (quon
+  // installed under "My Programs") is still the slgc beside this program.
   std::string host_program;
-  utf8_from_sjis(program, host_program);
+  resolve_dos_path(state.machine, program, host_program);
   PlainTalk::BuiltIn steps;
   if (program.empty() || !same_file(host_program, program_directory + "/slgc")) return steps;
   steps.merge = true;

@@ -61,5 +61,81 @@ TEST_F(QuonMergePlaces, ATemporaryDirectorySetOddlyIsNamedOrPassedOver) {
   }
 }
 
+// A shell word, single-quoted.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The environment of a run that finds quon.cfg only in the home or beside the program.
+const std::string kNoOtherQuonCfg =
+    "env -u QUON_HOME -u XDG_CONFIG_HOME XDG_CONFIG_DIRS=/nonexistent ";
+
+// Names that a shell would read (a blank, "$(...)", ";", "'", "(") and names that Shift-JIS
+// cannot hold or turns into another (é, ü, an emoji, the yen sign that it makes a backslash).
+const char* const kAwkwardDirectories[] = {
+    "My Programs/quon",
+    "bin$(touch${IFS}PWNED)",
+    "it's (a;b)",
+    "jos\u00e9/\u00fc\u00a5\U0001F600",
+};
+
+TEST_F(QuonMergePlaces, InstalledUnderAnyNamesItRunsTheSlgcBesideItWithoutTheShellReadingThem) {
+  for (const char* directory : kAwkwardDirectories) {
+    const std::string place = install_in(std::string("installed/") + directory);
+    // The slgc beside it as a wrapper that leaves a mark when it runs as a program: the one
+    // beside quon-merge is done through its library, so the mark never appears.
+    fs::remove(place + "/slgc");
+    write("installed/" + std::string(directory) + "/slgc",
+          "#!/bin/sh\n: > " + quoted(path("ran-as-a-program")) + "\nexec " +
+              quoted(home + "/slgc") + " \"$@\"\n");
+    fs::permissions(place + "/slgc", fs::perms::owner_all);
+    fs::remove(path("SMFmerge.MID"));
+    Result result = run_command(kNoOtherQuonCfg + "HOME=" + quoted(path("nobody")) + " " +
+                                quoted(place + "/quon-merge") + " a.mid b.mid");
+    EXPECT_EQ(result.status, 0) << directory << ": " << result.err;
+    EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << directory;
+    EXPECT_FALSE(fs::exists(path("ran-as-a-program"))) << directory;
+    EXPECT_FALSE(fs::exists(path("PWNED"))) << directory;
+    fs::remove(path("ran-as-a-program"));
+  }
+}
+
+TEST_F(QuonMergePlaces, AQuonCfgUnderAnyNamesRunsItsToolsAsOneWord) {
+  for (const char* directory : kAwkwardDirectories) {
+    // A quon.cfg whose compiler is a program there, not the slgc beside quon-merge.
+    const std::string place = scratch.directory(std::string("tools/") + directory);
+    write("tools/" + std::string(directory) + "/quon.cfg", kMergeOnly);
+    write("tools/" + std::string(directory) + "/slgc",
+          "#!/bin/sh\n: > " + quoted(path("ran-as-a-program")) + "\nexec " +
+              quoted(home + "/slgc") + " \"$@\"\n");
+    fs::permissions(place + "/slgc", fs::perms::owner_all);
+    fs::remove(path("SMFmerge.MID"));
+    Result result =
+        run_command("env QUON_HOME=" + quoted(place) + " '" QUON_MERGE_BINARY "' a.mid b.mid");
+    EXPECT_EQ(result.status, 0) << directory << ": " << result.err;
+    EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << directory;
+    EXPECT_TRUE(fs::exists(path("ran-as-a-program"))) << directory;
+    EXPECT_FALSE(fs::exists(path("PWNED"))) << directory;
+    fs::remove(path("ran-as-a-program"));
+  }
+}
+
+TEST_F(QuonMergePlaces, AHomeAndATemporaryDirectoryThatShiftJisCannotSpellWork) {
+  for (const char* name : {"jos\u00e9", "M\u00fcller", "yen\u00a5", "smile\U0001F600"}) {
+    const std::string user_home = scratch.directory(std::string("home/") + name);
+    fs::create_directories(user_home + "/.config/quon");
+    fs::copy_file(home + "/quon.cfg", user_home + "/.config/quon/quon.cfg");
+    const std::string tmp = scratch.directory(std::string("tmp/") + name);
+    fs::remove(path("SMFmerge.MID"));
+    Result result = run_command(kNoOtherQuonCfg + "HOME=" + quoted(user_home) +
+                                " TMPDIR=" + quoted(tmp) + " '" QUON_MERGE_BINARY "' a.mid b.mid");
+    EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+    EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << name;
+    EXPECT_TRUE(fs::is_empty(tmp)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace quon
