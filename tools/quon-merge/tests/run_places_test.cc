@@ -2,12 +2,21 @@
 // set oddly, installed under directory names a shell or Shift-JIS would trip over, a home with
 // an accent.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "quon_merge_test_support.h"
 #include "tests/support/scratch_directory.h"
@@ -135,6 +144,74 @@ TEST_F(QuonMergePlaces, AHomeAndATemporaryDirectoryThatShiftJisCannotSpellWork) 
     EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << name;
     EXPECT_TRUE(fs::is_empty(tmp)) << name;
   }
+}
+
+TEST_F(QuonMergePlaces, AFileSizeLimitIsReportedAndTheWorkDirectoryGoes) {
+  // The texts of the merge do not fit in 8 blocks of 512 bytes. No "trap '' XFSZ": the limit's
+  // signal reaches quon-merge as it would under a user's ulimit.
+  Track notes;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    notes.push_back(note_on(i * 10, 1, 60));
+    notes.push_back(note_off(i * 10 + 5, 1, 60));
+  }
+  write("big.mid", smf(1, 480, {{tempo(0, 500000)}, notes}, 20000));
+  const std::string tmp = scratch.directory("tmp");
+  auto before = snapshot();
+  Result result = run("big.mid b.mid", "ulimit -f 8 && TMPDIR=" + quoted(tmp) + " ");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(QuonMergePlaces, ALaterRunRemovesTheWorkDirectoryOfOneKilledOutright) {
+  // A compiler that writes its process id and then waits, so that the kill comes while it runs.
+  const std::string tools = scratch.directory("tools");
+  const std::string tmp = scratch.directory("tmp");
+  const std::string started = path("started");
+  write("tools/quon.cfg", kMergeOnly);
+  write("tools/slgc", "#!/bin/sh\necho $$ > " + quoted(started + ".new") + "\nmv " +
+                          quoted(started + ".new") + " " + quoted(started) + "\nexec sleep 60\n");
+  fs::permissions(tools + "/slgc", fs::perms::owner_all);
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(scratch.path().c_str()) != 0) _exit(127);
+    setenv("QUON_HOME", tools.c_str(), 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    execl(QUON_MERGE_BINARY, "quon-merge", "a.mid", "b.mid", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 1000 && !fs::exists(started); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(started)) << "the compiler never started";
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  kill(std::stoi(read_file(started)), SIGKILL);  // the compiler, left without its run
+  ASSERT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 1)
+      << "the killed run left its work directory";
+
+  // Beside it, what is not a killed run's: a directory of the same form without the lock, one
+  // whose run still holds its lock (this test does), a link to an abandoned one.
+  scratch.directory("tmp/QMnolock");
+  scratch.file("tmp/QMlive01/quon-merge.lock");
+  const int held = open((tmp + "/QMlive01/quon-merge.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  scratch.file("elsewhere/QMgone01/quon-merge.lock");
+  scratch.file("elsewhere/QMgone01/F001.SLG", "kept where the link points");
+  fs::create_directory_symlink(path("elsewhere/QMgone01"), tmp + "/QMlink01");
+  // And another killed run's, moved aside by a stop that was itself cut short.
+  scratch.file("tmp/QMgone02.stopped/quon-merge.lock");
+
+  Result later = run("a.mid b.mid", "TMPDIR=" + quoted(tmp) + " ");
+  EXPECT_EQ(later.status, 0) << later.err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"QMlink01", "QMlive01", "QMnolock"}));
+  EXPECT_TRUE(fs::exists(path("elsewhere/QMgone01/F001.SLG")));
+  close(held);
 }
 
 }  // namespace
