@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/main_loop.h"
 #include "filer/file_list.h"
+#include "host/dos_replacing_text.h"
 #include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quon: QUON_DRIVES: %s\n", error.c_str());
     return 1;
   }
+  // An arrange form being written when the program ends (a signal, a quit from the Stop key's
+  // pop-up in the middle of linking) leaves no temporary beside the user's files.
+  set_ending_cleanup(remove_unfinished_text);
+  std::atexit(remove_unfinished_text);
   if (start_terminal() != 0) return 1;  // it has said why
   MainSteps steps;
   steps.run_file_list = run_file_list;
