@@ -127,7 +127,11 @@ int PlainTalk::finish_tool(Job& job) {
     take_in_its_case(job.run.target);
   }
   if (!job.shown.empty()) progress(job.shown);
-  if (!job.messages.empty()) std::fputs(names_.with_user_names(job.messages).c_str(), stderr);
+  if (job.run.step == ToolStep::kMerge && job.status != 0 && done_here(job.run)) {
+    merger_messages_ = names_.with_user_names(job.messages);
+  } else if (!job.messages.empty()) {
+    std::fputs(names_.with_user_names(job.messages).c_str(), stderr);
+  }
   return job.status;
 }
 

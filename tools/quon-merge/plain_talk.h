@@ -39,6 +39,9 @@ class PlainTalk : public UserTalk {
   // Why the merge did not go on: the first file the check passed over, or what could not be
   // written.
   const std::string& failure() const { return failure_; }
+  // What the merger done here said when it failed, kept back: its lines name the run's own
+  // merged text, and the run may tell the cause in the user's terms instead.
+  const std::string& merger_messages() const { return merger_messages_; }
 
   int run_tool(const ToolRun& run) override;
   void between_steps() override {}
@@ -81,6 +84,7 @@ class PlainTalk : public UserTalk {
   BuiltIn built_in_;
   std::string current_;
   std::string failure_;
+  std::string merger_messages_;
   int side_by_side_limit_ = 0;
   std::deque<std::unique_ptr<Job>> running_;
   std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side

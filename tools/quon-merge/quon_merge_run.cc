@@ -23,6 +23,7 @@
 #include "host/configuration_lookup.h"
 #include "merge/merge_run.h"
 #include "merge_plan.h"
+#include "merge_refusal.h"
 #include "plain_talk.h"
 #include "work_directory.h"
 #include "work_names.h"
@@ -289,6 +290,11 @@ std::string completion_failure(const MergeResult& result, const std::string& mer
   return {};
 }
 
+// The message for what the merger refuses (empty: nothing).
+std::string refused(const std::string& refusal, const std::string& after) {
+  return refusal.empty() ? refusal : "cannot be merged: " + refusal + after;
+}
+
 // Where the run's results go: the merged SMF (and the text, when kept) copied out of the work
 // directory to the places the user named.
 std::string place_output(const MergeCommandLine& options, const std::string& work_smf,
@@ -346,14 +352,23 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
       std::string arrange;
       resolve_dos_path(state.machine, arrange_form_name(state), arrange);
       std::string wrong = print_plan(result.check, state.inputs, arrange);
+      if (wrong.empty()) wrong = refused(merge_refusal(arrange, result.check, state.inputs), "");
       return wrong.empty() ? 0 : fail(wrong);
     }
     case MergeEnd::kCompleted:
       break;
   }
   const std::string work_smf = work.path() + "/" + result.base_name + "MID";
-  if (std::string wrong = completion_failure(result, work_smf); !wrong.empty()) return fail(wrong);
   const std::string work_text = work.path() + "/" + result.base_name + state.slg_extension;
+  if (result.completion == MergeCompletion::kFailed) {
+    // The text is kept when the merger fails: what it refused is found there again and told by
+    // the file and bar it came from.
+    const std::string wrong =
+        refused(merge_refusal(work_text, result.check, state.inputs), "; nothing was written");
+    if (!wrong.empty()) return fail(wrong);
+    std::fputs(talk.merger_messages().c_str(), stderr);
+  }
+  if (std::string wrong = completion_failure(result, work_smf); !wrong.empty()) return fail(wrong);
   if (std::string wrong = place_output(options, work_smf, work_text); !wrong.empty()) {
     return fail(wrong);
   }
