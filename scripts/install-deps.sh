@@ -3,11 +3,14 @@
 # Needs only apt-get; runs it through sudo when not root.
 set -euo pipefail
 
+# fluidsynth and a small General MIDI soundfont are quon-view's player, and render the WAV of its
+# test.
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libncurses-dev ncurses-term libgtest-dev libgmock-dev libbenchmark-dev
   tmux midicsv locales time
   groff-base mandoc man-db bash-completion dpkg-dev
+  fluidsynth timgm6mb-soundfont
 )
 
 missing=()

@@ -57,6 +57,7 @@ struct sigaction g_previous[NSIG];
 
 // The rest of the terminal's state, used from ordinary code only.
 struct Terminal {
+  TerminalSetup setup;
   SCREEN* screen = nullptr;
   TerminalRenderer renderer;
   KeyMap keys;
@@ -191,13 +192,14 @@ long milliseconds_since(const timespec& then) {
 
 // A terminal too small for the grid shows why, on its first row, until it grows.
 void show_size_message() {
-  char message[128];
+  const char* program = g_terminal.setup.program;
+  char message[160];
   std::snprintf(message, sizeof message,
-                "quon needs a terminal of at least %d x %d; this one is %d x %d", kScreenColumns,
-                kScreenRows, COLS, LINES);
+                "%s needs a terminal of at least %d x %d; this one is %d x %d", program,
+                kScreenColumns, kScreenRows, COLS, LINES);
   if (static_cast<int>(std::strlen(message)) > COLS) {
-    std::snprintf(message, sizeof message, "quon needs %d x %d; this is %d x %d", kScreenColumns,
-                  kScreenRows, COLS, LINES);
+    std::snprintf(message, sizeof message, "%s needs %d x %d; this is %d x %d", program,
+                  kScreenColumns, kScreenRows, COLS, LINES);
   }
   erase();
   mvaddnstr(0, 0, message, COLS);
@@ -207,8 +209,20 @@ void show_size_message() {
   refresh();
 }
 
+// A grid that follows the terminal takes its size whenever the terminal is large enough, and the
+// program paints it anew.
+void fit_grid() {
+  const TerminalSetup& setup = g_terminal.setup;
+  if (setup.redraw == nullptr || LINES < kScreenRows || COLS < kScreenColumns) return;
+  const ScreenGrid& grid = the_screen().grid;
+  if (grid.rows == LINES && grid.columns == COLS) return;
+  ResizeScreen(LINES, COLS);
+  setup.redraw(setup.context);
+}
+
 void draw() {
-  if (LINES < kScreenRows || COLS < kScreenColumns) {
+  const ScreenGrid& grid = the_screen().grid;
+  if (LINES < grid.rows || COLS < grid.columns) {
     g_terminal.too_small = true;
     show_size_message();
   } else {
@@ -249,6 +263,7 @@ bool next_terminal_key(HostKey& key, int timeout_ms) {
         // ncurses has taken the new size; everything is drawn again.
         forget_shown(g_terminal.renderer);
         update_restore();
+        fit_grid();
         draw();
         break;
       case kNoKey:
@@ -279,10 +294,12 @@ extern "C" void __asan_on_error() {
 }
 #endif
 
-int start_terminal() {
+int start_terminal(const TerminalSetup& setup) {
   if (g_state != kOff) return 0;
+  g_terminal.setup = setup;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "quon: the screen needs a terminal on standard input and output\n");
+    std::fprintf(stderr, "%s: the screen needs a terminal on standard input and output\n",
+                 setup.program);
     return 1;
   }
   choose_locale();
@@ -290,7 +307,8 @@ int start_terminal() {
   g_terminal.screen = newterm(nullptr, stdout, stdin);
   if (g_terminal.screen == nullptr) {
     const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "quon: cannot drive the terminal type \"%s\"\n", term ? term : "");
+    std::fprintf(stderr, "%s: cannot drive the terminal type \"%s\"\n", setup.program,
+                 term ? term : "");
     return 1;
   }
   set_term(g_terminal.screen);
@@ -320,6 +338,7 @@ int start_terminal() {
   host.resume = resume_terminal;
   host.release = stop_terminal;
   g_terminal.too_small = false;
+  fit_grid();
   draw();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -46,7 +47,9 @@ char32_t double_glyph(uint16_t code, GlyphWidth width, int& columns) {
 }  // namespace
 
 void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownRow& out) {
-  for (int c = 1; c <= kScreenColumns; ++c) {
+  const int last_column = grid.columns;
+  out.resize(static_cast<size_t>(last_column));
+  for (int c = 1; c <= last_column; ++c) {
     ShownCell& shown = out[c - 1];
     const TextCell& cell = grid.at(row, c);
     if (!display_on) {
@@ -54,7 +57,7 @@ void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth wid
     } else if (cell.half == kWholeCell) {
       shown = shown_glyph(single_glyph(static_cast<uint8_t>(cell.code), width), cell.attribute,
                           kNarrowGlyph);
-    } else if (cell.half == kLeftHalf && c < kScreenColumns &&
+    } else if (cell.half == kLeftHalf && c < last_column &&
                grid.at(row, c + 1).half == kRightHalf && grid.at(row, c + 1).code == cell.code) {
       const TextCell& right = grid.at(row, c + 1);
       int columns = 0;
@@ -81,19 +84,27 @@ void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth wid
 RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth width,
                          CellSink sink) {
   RenderStats stats;
+  const int rows = screen.grid.rows;
+  const int columns = screen.grid.columns;
+  if (shadow.rows != rows || shadow.columns != columns) {
+    shadow.cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), ShownCell{});
+    shadow.rows = rows;
+    shadow.columns = columns;
+    shadow.valid = false;
+  }
   ShownRow wanted;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     layout_row(screen.grid, row, screen.text.display_on, width, wanted);
-    ShownCell* shown = &shadow.cells[(row - 1) * kScreenColumns];
+    ShownCell* shown = &shadow.cells[static_cast<size_t>((row - 1) * columns)];
     bool touched = false;
     int c = 0;
-    while (c < kScreenColumns) {
+    while (c < columns) {
       if (shadow.valid && wanted[c] == shown[c]) {
         ++c;
         continue;
       }
       int first = c;
-      while (c < kScreenColumns && !(shadow.valid && wanted[c] == shown[c])) ++c;
+      while (c < columns && !(shadow.valid && wanted[c] == shown[c])) ++c;
       if (sink.write != nullptr)
         sink.write(sink.context, row, first + 1, wanted.data() + first, c - first);
       stats.cells_sent += c - first;
@@ -101,7 +112,7 @@ RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth w
     }
     if (touched) {
       ++stats.rows_touched;
-      for (int i = 0; i < kScreenColumns; ++i) shown[i] = wanted[i];
+      for (int i = 0; i < columns; ++i) shown[i] = wanted[i];
     }
   }
   shadow.valid = true;
@@ -116,11 +127,14 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_RED,    COLOR
 
 struct NcursesSink {
   bool colour;
+  std::vector<cchar_t> run;  // reused from run to run
 };
 
 void write_to_stdscr(void* context, int row, int column, const ShownCell* cells, int count) {
-  bool colour = static_cast<NcursesSink*>(context)->colour;
-  cchar_t run[kScreenColumns];
+  NcursesSink& sink = *static_cast<NcursesSink*>(context);
+  bool colour = sink.colour;
+  if (sink.run.size() < static_cast<size_t>(count)) sink.run.resize(static_cast<size_t>(count));
+  cchar_t* run = sink.run.data();
   int n = 0;
   for (int i = 0; i < count; ++i) {
     const ShownCell& cell = cells[i];
@@ -148,12 +162,8 @@ void show_cursor(TerminalRenderer& renderer, const Screen& screen) {
   bool visible = text.cursor_visible && text.display_on;
   int mode = !visible ? 0 : block_cursor(text) ? 2 : 1;
   if (visible) {
-    int row = text.cursor_row < 1             ? 1
-              : text.cursor_row > kScreenRows ? kScreenRows
-                                              : text.cursor_row;
-    int column = text.cursor_column < 1                ? 1
-                 : text.cursor_column > kScreenColumns ? kScreenColumns
-                                                       : text.cursor_column;
+    int row = std::clamp(text.cursor_row, 1, screen.grid.rows);
+    int column = std::clamp(text.cursor_column, 1, screen.grid.columns);
     move(row - 1, column - 1);
     // Where the terminal can set its cursor's shape, a blinking block or underline as the
     // machine's own cursor; curs_set alone only makes it more or less visible on most terminals.
@@ -199,7 +209,7 @@ void forget_shown(TerminalRenderer& renderer) {
 }
 
 void render_screen(TerminalRenderer& renderer, const Screen& screen) {
-  NcursesSink context{renderer.colour};
+  NcursesSink context{renderer.colour, {}};
   renderer.last =
       send_changes(renderer.shadow, screen, terminal_width, CellSink{write_to_stdscr, &context});
   show_cursor(renderer, screen);

@@ -6,9 +6,9 @@
 // refresh sends only the cells that changed (ncurses' own optimisation comes on top).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "ui/screen.h"
 
@@ -32,15 +32,16 @@ struct ShownCell {
   bool operator==(const ShownCell&) const = default;
 };
 
-using ShownScreen = std::array<ShownCell, kScreenRows * kScreenColumns>;
-using ShownRow = std::array<ShownCell, kScreenColumns>;
+using ShownScreen = std::vector<ShownCell>;  // row by row, as many as the grid has cells
+using ShownRow = std::vector<ShownCell>;
 
 // The number of columns the terminal gives a character (wcwidth in a terminal).
 using GlyphWidth = int (*)(char32_t);
 
-// What the 80 columns of one grid row (1-25) show. A double-byte character takes its two columns:
-// one wide glyph, or a narrow glyph and a blank; a half without its other half shows as a blank,
-// as does a cell without its visible bit, and every cell while the display is off.
+// What the columns of one grid row show (`out` takes the grid's width). A double-byte character
+// takes its two columns: one wide glyph, or a narrow glyph and a blank; a half without its other
+// half shows as a blank, as does a cell without its visible bit, and every cell while the display
+// is off.
 void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth width, ShownRow& out);
 
 // Receives the runs of columns to send: `count` cells from (row, column), both 1-based.
@@ -55,9 +56,12 @@ struct RenderStats {
 };
 
 // The shadow of what the terminal shows. Not valid: the terminal shows something else (at
-// start, after a resize, after a child process); the next refresh sends every cell.
+// start, after a resize, after a child process, for a grid of another size); the next refresh
+// sends every cell.
 struct ShownShadow {
   ShownScreen cells;
+  int rows = 0;
+  int columns = 0;
   bool valid = false;
 };
 

@@ -264,6 +264,19 @@ TEST(TerminalRefresh, AForgottenShadowSendsEverythingAndTheDisplaySwitchSendsThe
   EXPECT_EQ(refresh_into(shadow).stats.cells_sent, kScreenRows * kScreenColumns);
 }
 
+TEST(TerminalRefresh, AGridOfAnotherSizeIsSentWholeOnceThenByItsChanges) {
+  ResetScreen();
+  ShownShadow shadow;
+  refresh_into(shadow);
+  ResizeScreen(30, 120);
+  Refresh first = refresh_into(shadow);
+  EXPECT_EQ(first.stats.cells_sent, 30 * 120);
+  write_at(30, 119, "漢");
+  EXPECT_EQ(refresh_into(shadow).runs, (std::vector<SentRun>{{30, 119, 2}}));
+  EXPECT_EQ(shown_text(30, 120).substr(118), "漢+");
+  ResetScreen();
+}
+
 }  // namespace
 
 }  // namespace quon

@@ -74,6 +74,15 @@ std::string WaitKey() {
   }
 }
 
+std::string WaitKeyFor(int timeout_ms) {
+  std::string key = ReadKey();
+  if (!key.empty()) return key;
+  ScreenHost& host = the_screen().host;
+  if (host.present != nullptr) host.present(true);
+  take_host_keys(timeout_ms);
+  return ReadKey();
+}
+
 bool ShiftHeld() {
   return keyboard().shift_held;
 }

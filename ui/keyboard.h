@@ -16,6 +16,8 @@ namespace quon {
 std::string ReadKey();
 // Waits for a key; the screen is shown and key traps get their chance on every pass.
 std::string WaitKey();
+// The same for at most timeout_ms; the empty string when no key came meanwhile.
+std::string WaitKeyFor(int timeout_ms);
 // True when Shift came with the last key read; every caller asks right after reading the key.
 bool ShiftHeld();
 // Function key n (1-10) then delivers `text` as its key string.

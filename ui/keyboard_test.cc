@@ -75,6 +75,13 @@ TEST(Keyboard, CheckKeyTrapsHonoursStopBetweenStepsAndKeepsOtherKeys) {
   EXPECT_EQ(ReadKey(), "y");
 }
 
+TEST(Keyboard, WaitKeyForGivesUpWhenNoKeyComes) {
+  install({idle(), idle()});
+  EXPECT_EQ(WaitKeyFor(10), "");
+  add({text("k")});
+  EXPECT_EQ(WaitKeyFor(10), "k");
+}
+
 }  // namespace
 
 }  // namespace quon

@@ -1,5 +1,7 @@
 #include "ui/screen.h"
 
+#include <algorithm>
+
 namespace quon {
 
 Screen& the_screen() {
@@ -12,6 +14,18 @@ void ResetScreen() {
   ScreenHost host = screen.host;
   screen = Screen{};
   screen.host = host;
+}
+
+void ResizeScreen(int rows, int columns) {
+  Screen& screen = the_screen();
+  screen.grid.rows = std::max(rows, 1);
+  screen.grid.columns = std::max(columns, 1);
+  screen.grid.cells.assign(static_cast<size_t>(screen.grid.rows) * screen.grid.columns, TextCell{});
+  TextState& text = screen.text;
+  text.scroll_top = 1;
+  text.scroll_bottom = screen.grid.rows;
+  text.cursor_row = std::min(text.cursor_row, screen.grid.rows);
+  text.cursor_column = std::min(text.cursor_column, screen.grid.columns);
 }
 
 void SuspendScreenHost() {

@@ -1,8 +1,9 @@
 // The screen: the 80 x 25 grid of text cells, the text-output state and the keyboard state.
 //
 // It is the one piece of program-wide state besides AppState. The grid is the truth of what the
-// user sees; a host front end (host/terminal.cc) shows it and feeds keys in through ScreenHost,
-// and knows nothing the grid does not say. Rows and columns are 1-based everywhere.
+// user sees; a host front end (terminal/terminal.cc) shows it and feeds keys in through
+// ScreenHost, and knows nothing the grid does not say. Rows and columns are 1-based everywhere.
+// The system's grid is always 80 x 25; a tool beside it may give its grid the terminal's size.
 #pragma once
 
 #include <array>
@@ -42,10 +43,15 @@ inline int AttributeColour(uint8_t attribute) {
 enum NativeColour { kBlack, kBlue, kRed, kMagenta, kGreen, kCyan, kYellow, kWhite };
 
 struct ScreenGrid {
-  std::array<TextCell, kScreenRows * kScreenColumns> cells;
-  TextCell& at(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
-  const TextCell& at(int row, int column) const {
-    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  std::vector<TextCell> cells = std::vector<TextCell>(kScreenRows * kScreenColumns);
+  TextCell& at(int row, int column) { return cells[index(row, column)]; }
+  const TextCell& at(int row, int column) const { return cells[index(row, column)]; }
+
+ private:
+  size_t index(int row, int column) const {
+    return static_cast<size_t>((row - 1) * columns + (column - 1));
   }
 };
 
@@ -148,8 +154,12 @@ void SuspendScreenHost();
 void ResumeScreenHost();
 void ReleaseScreenHost();
 
-// Puts the screen back to its state at program start (a blank white grid, cursor at the top
-// left, no definitions or traps); the host hooks are kept.
+// Puts the screen back to its state at program start (a blank white 80 x 25 grid, cursor at the
+// top left, no definitions or traps); the host hooks are kept.
 void ResetScreen();
+
+// Gives the grid another size (at least 1 x 1), every cell a blank in white; the scroll region
+// becomes all rows and the cursor stays inside. The system never calls it: its grid is 80 x 25.
+void ResizeScreen(int rows, int columns);
 
 }  // namespace quon

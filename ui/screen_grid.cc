@@ -11,7 +11,7 @@ ScreenGrid& grid() {
 }
 
 bool on_grid(int row, int column) {
-  return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns;
+  return row >= 1 && row <= grid().rows && column >= 1 && column <= grid().columns;
 }
 
 void set_code(TextCell& cell, int code) {
@@ -35,9 +35,9 @@ void repair_right(int row, int after) {
 // Visits the cells of a rectangle that lie on the grid.
 template <typename Visit>
 void for_each_cell(int row, int column, int width, int height, Visit visit) {
-  int first_row = std::max(row, 1), last_row = std::min(row + height - 1, kScreenRows);
+  int first_row = std::max(row, 1), last_row = std::min(row + height - 1, grid().rows);
   int first_column = std::max(column, 1);
-  int last_column = std::min(column + width - 1, kScreenColumns);
+  int last_column = std::min(column + width - 1, grid().columns);
   for (int r = first_row; r <= last_row; ++r) {
     for (int c = first_column; c <= last_column; ++c) visit(r, c);
   }
@@ -54,7 +54,7 @@ void FillAttributes(int row, int column, int width, int height, int flags, int c
 void FillCharacters(int row, int column, int width, int height, int code) {
   if (width <= 0) return;
   for (int r = row; r < row + height; ++r) {
-    if (r < 1 || r > kScreenRows) continue;
+    if (r < 1 || r > grid().rows) continue;
     repair_left(r, column);
     for_each_cell(r, column, width, 1, [&](int rr, int c) { set_code(grid().at(rr, c), code); });
     repair_right(r, column + width);
@@ -119,9 +119,9 @@ void RestoreRect(int row, int column, int width, int height, const SaveArea& are
 
 void ScrollRect(int left, int right, int top, int bottom, int direction) {
   left = std::max(left, 1);
-  right = std::min(right, kScreenColumns);
+  right = std::min(right, grid().columns);
   top = std::max(top, 1);
-  bottom = std::min(bottom, kScreenRows);
+  bottom = std::min(bottom, grid().rows);
   if (right < left || bottom <= top) return;
   auto move_row = [&](int to, int from) {
     std::copy(&grid().at(from, left), &grid().at(from, right) + 1, &grid().at(to, left));

@@ -1,6 +1,6 @@
 // Rectangle operations on the cell grid. They work in place, touch only the cells they name and
 // allocate nothing (SaveRect sizes the caller's area once). A rectangle is its top-left cell, a
-// width and a height; parts outside the 80 x 25 grid are left out.
+// width and a height; parts outside the grid are left out.
 #pragma once
 
 #include <string_view>

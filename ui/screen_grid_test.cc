@@ -141,6 +141,28 @@ TEST_F(ScreenGridTest, ScrollRectMovesOnlyItsRectangle) {
   EXPECT_EQ(grid_text(4, 1, 10), "eeeeeeeeee");
 }
 
+TEST_F(ScreenGridTest, AGridOfAnotherSizeKeepsItsOperationsInsideItsOwnEdges) {
+  ResizeScreen(30, 100);
+  EXPECT_EQ(the_screen().text.scroll_bottom, 30);
+  FillCharacters(30, 95, 20, 1, '#');  // clipped at column 100, not at 80
+  EXPECT_EQ(grid_text(30, 94, 100), " ######");
+  FillAttributes(29, 99, 5, 5, 4, kCyan);
+  EXPECT_EQ(attribute_at(30, 100), 165);
+  // Text wraps at the grid's own last column; a double-byte character that would start there
+  // goes to the next row whole.
+  write_at(5, 98, "ab漢");
+  EXPECT_EQ(grid_text(5, 98, 100), "ab ");
+  EXPECT_EQ(grid_text(6, 1, 2), "\x8A\xBF");
+  MoveCursor(40, 120);
+  EXPECT_EQ(CursorRow(), 30);
+  EXPECT_EQ(CursorColumn(), 100);
+  ScrollRect(1, 100, 29, 30, 1);
+  EXPECT_EQ(grid_text(30, 94, 100), "       ");
+  ResetScreen();  // back to the system's 80 x 25
+  EXPECT_EQ(the_screen().grid.columns, kScreenColumns);
+  EXPECT_EQ(the_screen().grid.cells.size(), static_cast<size_t>(kScreenRows * kScreenColumns));
+}
+
 }  // namespace
 
 }  // namespace quon

@@ -15,24 +15,32 @@ TextState& text() {
   return the_screen().text;
 }
 
+int rows() {
+  return the_screen().grid.rows;
+}
+
+int columns() {
+  return the_screen().grid.columns;
+}
+
 // To column 1 of the next row, scrolling the region when the cursor stands on its last row.
 void new_line() {
   TextState& t = text();
   t.cursor_column = 1;
   if (t.cursor_row == t.scroll_bottom) {
     ScreenGrid& grid = the_screen().grid;
-    std::copy(&grid.at(t.scroll_top + 1, 1), &grid.at(t.scroll_bottom, kScreenColumns) + 1,
+    std::copy(&grid.at(t.scroll_top + 1, 1), &grid.at(t.scroll_bottom, columns()) + 1,
               &grid.at(t.scroll_top, 1));
-    std::fill(&grid.at(t.scroll_bottom, 1), &grid.at(t.scroll_bottom, kScreenColumns) + 1,
+    std::fill(&grid.at(t.scroll_bottom, 1), &grid.at(t.scroll_bottom, columns()) + 1,
               TextCell{' ', t.text_attribute, kWholeCell});
-  } else if (t.cursor_row < kScreenRows) {
+  } else if (t.cursor_row < rows()) {
     ++t.cursor_row;
   }
 }
 
 void put_cell(uint16_t code, uint8_t half) {
   TextState& t = text();
-  if (t.cursor_row < 1 || t.cursor_row > kScreenRows || t.cursor_column < 1) return;
+  if (t.cursor_row < 1 || t.cursor_row > rows() || t.cursor_column < 1) return;
   the_screen().grid.at(t.cursor_row, t.cursor_column) = TextCell{code, t.text_attribute, half};
   ++t.cursor_column;
 }
@@ -42,7 +50,7 @@ void put_cell(uint16_t code, uint8_t half) {
 void ClearText() {
   TextState& t = text();
   ScreenGrid& grid = the_screen().grid;
-  std::fill(&grid.at(t.scroll_top, 1), &grid.at(t.scroll_bottom, kScreenColumns) + 1,
+  std::fill(&grid.at(t.scroll_top, 1), &grid.at(t.scroll_bottom, columns()) + 1,
             TextCell{' ', t.text_attribute, kWholeCell});
   t.cursor_row = t.scroll_top;
   t.cursor_column = 1;
@@ -50,15 +58,15 @@ void ClearText() {
 
 void SetScrollRegion(int top, int bottom) {
   TextState& t = text();
-  t.scroll_top = std::clamp(top, 1, kScreenRows);
-  t.scroll_bottom = std::clamp(bottom, t.scroll_top, kScreenRows);
+  t.scroll_top = std::clamp(top, 1, rows());
+  t.scroll_bottom = std::clamp(bottom, t.scroll_top, rows());
   t.cursor_row = t.scroll_top;
   t.cursor_column = 1;
 }
 
 void MoveCursor(int row, int column) {
-  text().cursor_row = std::clamp(row, 1, kScreenRows);
-  text().cursor_column = std::clamp(column, 1, kScreenColumns);
+  text().cursor_row = std::clamp(row, 1, rows());
+  text().cursor_column = std::clamp(column, 1, columns());
 }
 
 void SetCursor(bool visible, int first_line, int last_line) {
@@ -80,8 +88,8 @@ void WriteText(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(bytes[i]);
     bool double_byte = is_text_lead_byte(b) && i + 1 < bytes.size();
-    if (t.cursor_column > kScreenColumns) new_line();
-    if (double_byte && t.cursor_column == kScreenColumns) {
+    if (t.cursor_column > columns()) new_line();
+    if (double_byte && t.cursor_column == columns()) {
       put_cell(' ', kWholeCell);
       new_line();
     }

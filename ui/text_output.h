@@ -25,9 +25,9 @@ void MoveCursor(int row, int column);
 // Shows or hides the cursor; first and last raster line (0-15) set its shape when given.
 void SetCursor(bool visible, int first_line = -1, int last_line = -1);
 void SetTextColour(int colour);
-// Writes at the cursor in the current attribute. Text that runs past column 80 goes on at the
-// start of the next row (scrolling at the region's bottom); a double-byte character that would
-// start in column 80 moves to the next row whole, leaving a blank.
+// Writes at the cursor in the current attribute. Text that runs past the last column (80) goes on
+// at the start of the next row (scrolling at the region's bottom); a double-byte character that
+// would start in the last column moves to the next row whole, leaving a blank.
 void WriteText(std::string_view text);
 // WriteText, then the start of the next row; below the region's last row the region scrolls.
 void WriteLine(std::string_view text);

@@ -13,7 +13,7 @@ completions=$(cd "$(dirname "$0")/../../share/bash-completion" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/songs" "$work/songs/old"
-touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav}
+touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav,h.g36,I.R36,j.mcp}
 failures=0
 
 # What the completion of PROGRAM offers for the words typed, the last one being completed.
@@ -33,7 +33,7 @@ offered() {
     # compopt works only under a real Tab, and says so here.
     "$(complete -p "$program" | sed 's/.*-F \([^ ]*\) .*/\1/')" "$program" "${!#}" \
       "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
-    [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' '
   )
 }
 
@@ -47,7 +47,7 @@ check() {  # expected, program, words...
   fi
 }
 
-check "B.MID a.mid c.slg d.RCP e.sng f.mm2 old " quon-merge ""
+check "B.MID a.mid c.slg d.RCP e.sng f.mm2 j.mcp old " quon-merge ""
 check "B.MID a.mid old " quon-merge -o ""
 check "B.MID a.mid old " quon-merge --output=""
 check "--keep-text " quon-merge --k
@@ -56,9 +56,21 @@ check "--no-replace " quon-merge --no
 check "--output= " quon-merge --out
 check "" quon-merge a.mid -- --h  # a file name after "--"
 check "B.MID a.mid c.slg old " slgc ""
-check "B.MID a.mid c.slg d.RCP e.sng f.mm2 g.wav notes.txt old " slgc -o ""
+check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " slgc -o ""
 check "--force " slgc --f
 check "--help " slgc --he
+check "I.R36 d.RCP h.g36 j.mcp old " rcp2smf ""
+check "I.R36 d.RCP h.g36 j.mcp old " rcp2smf --keep-muted ""
+check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " rcp2smf -o ""
+check "--keep-muted " rcp2smf --k
+check "--no-control-files " rcp2smf --no
+check "" rcp2smf -- --h  # a file name after "--"
+check "--encoding " slgc --e
+check "shift-jis utf-8 " slgc --encoding ""
+check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " quon-view ""
+check "g.wav old " quon-view --render ""
+check "--render " quon-view --r
+check "" quon-view --bar ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -7,14 +7,17 @@
 
 namespace quon {
 
-// The Shift-JIS bytes shown in a row's columns first..last: a double-byte character gives its two
-// bytes at its left half; a half whose other half is missing gives "#".
-inline std::string grid_text(int row, int first = 1, int last = kScreenColumns) {
+// The Shift-JIS bytes shown in a row's columns first..last (the last column of the grid when
+// last is 0): a double-byte character gives its two bytes at its left half; a half whose other
+// half is missing gives "#".
+inline std::string grid_text(int row, int first = 1, int last = 0) {
+  const int columns = the_screen().grid.columns;
+  if (last == 0) last = columns;
   std::string text;
   for (int c = first; c <= last; ++c) {
     const TextCell& cell = the_screen().grid.at(row, c);
     if (cell.half == kLeftHalf) {
-      const TextCell* right = c < kScreenColumns ? &the_screen().grid.at(row, c + 1) : nullptr;
+      const TextCell* right = c < columns ? &the_screen().grid.at(row, c + 1) : nullptr;
       if (right == nullptr || right->half != kRightHalf || right->code != cell.code) {
         text += '#';
       } else {

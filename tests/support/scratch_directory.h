@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quon {
 
@@ -51,6 +55,21 @@ class ScratchDirectory {
       close(fd);
     }
     return full;
+  }
+  // The names in the directory itself, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // What a file holds, empty when it cannot be read.
+  std::string contents(std::string_view relative) const {
+    std::ifstream in(*this / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::string directory(std::string_view relative) const {
     std::string full = *this / relative;

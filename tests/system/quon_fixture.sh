@@ -37,28 +37,30 @@ begin_quon_test() {
   export XDG_CONFIG_HOME="$work/user-config" XDG_CONFIG_DIRS="$work/system-config"
   bin="$work/bin"
   mkdir -p "$bin"
-  for program in quon quon-system slgc quon-view quon.cfg; do
+  for program in quon quon-system slgc rcp2smf quon-view quon.cfg; do
     cp "$built/$program" "$bin/" || fail "$program is not built in $built"
   done
 }
 
-# A one-measure song (4/4 at 480 ticks) with three notes, as a midicsv text.
+# A one-measure song (4/4 at 480 ticks) with three notes, as a midicsv text; the third note and
+# the song end at END (the measure's end, 1920, unless given).
+#   song_csv N1 N2 N3 [END]
 song_csv() {
-  local n1=$1 n2=$2 n3=$3
+  local n1=$1 n2=$2 n3=$3 end=${4:-1920}
   cat <<CSV
 0, 0, Header, 1, 2, 480
 1, 0, Start_track
 1, 0, Tempo, 500000
 1, 0, Time_signature, 4, 2, 24, 8
-1, 1920, End_track
+1, $end, End_track
 2, 0, Start_track
 2, 0, Note_on_c, 0, $n1, 100
 2, 480, Note_off_c, 0, $n1, 0
 2, 480, Note_on_c, 0, $n2, 100
 2, 960, Note_off_c, 0, $n2, 0
 2, 960, Note_on_c, 0, $n3, 100
-2, 1920, Note_off_c, 0, $n3, 0
-2, 1920, End_track
+2, $end, Note_off_c, 0, $n3, 0
+2, $end, End_track
 0, 0, End_of_file
 CSV
 }
@@ -125,32 +127,101 @@ mark_in_order() {
   done
 }
 
+# The notes that sound in an SMF, in time order: "tick note" per line.
+notes_of() {
+  midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $2, $5 }' | sort -n -s -k1,1
+}
+
+# From the file list of session NAME: the main menu's run item, up to the question to go on.
+run_from_menu() {
+  tm send-keys -t "$1" Escape
+  wait_for "the main menu" pane_shows "$1" "<menu>"
+  tm send-keys -t "$1" Down Enter
+  wait_for "the question to go on" pane_shows "$1" "処理を続けますか"
+}
+# On the file list of session NAME: marks the ENTRY names in this order and runs the merge, up to
+# the question to go on.
+#   start_merge NAME ENTRY...
+start_merge() {
+  local name=$1
+  shift
+  mark_in_order "$name" "$@"
+  run_from_menu "$name"
+}
+# y to the question, up to the completion screen.
+go_on() {
+  tm send-keys -t "$1" y
+  wait_for "the completion screen" pane_shows "$1" "作業完了"
+}
+# n for the merged text, back to the file list with the merged SMF.
+drop_text() {
+  tm send-keys -t "$1" n
+  wait_for "the file list again" pane_shows "$1" "SMFMERGE.MID"
+}
+# The main menu's quit, and quon ends with status 0.
+quit_by_menu() {
+  tm send-keys -t "$1" Escape
+  wait_for "the main menu" pane_shows "$1" "<menu>"
+  tm send-keys -t "$1" Up Enter
+  wait_for "the menu's quit to end quon" ended_with "$1" 0
+}
+
+# Fails unless the SMF FILE is there and its notes (notes_of) are EXPECTED; WHAT says what they
+# should have been.
+#   notes_are FILE EXPECTED WHAT
+notes_are() {
+  local got
+  if ! file_exists "$1"; then
+    fail "no $(basename "$1"): $(ls "$(dirname "$1")")"
+    return
+  fi
+  got=$(notes_of "$1")
+  [ "$got" = "$2" ] || fail "$3: $got"
+}
+
+# Fails unless FILE's cksum is still SUM.
+unchanged() { [ "$(cksum <"$1")" = "$2" ] || fail "$(basename "$1") was changed"; }
+# Fails for each of the NAMEs that stands in DIR.
+gone_from() {
+  local dir=$1 name
+  shift
+  for name in "$@"; do
+    [ ! -e "$dir/$name" ] || fail "$name was left behind"
+  done
+}
+
 # The notes that sound in an SMF, counted by midicsv.
 notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
+# The notes of a song: an SMF, or an RCP song as rcp2smf converts it.
+song_notes() {
+  case $1 in
+    *.RCP)
+      "$bin/rcp2smf" -o "$work/converted.mid" "$1" && notes_in "$work/converted.mid"
+      ;;
+    *) notes_in "$1" ;;
+  esac
+}
 
 # The README's keys on the file list of session NAME, which lists the songs of DIRECTORY: Down
 # and Space twice mark the two songs after "..", Esc, Down and Enter run the menu's item, y goes
-# on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of both songs,
-# told apart by their sizes as the list showed them, and the merged text must be gone.
+# on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of both songs
+# (an RCP song's as rcp2smf converts it), told apart by their sizes as the list showed them, and
+# the merged text must be gone.
 #   merge_first_two NAME DIRECTORY
 merge_first_two() {
   local name=$1 directory=$2 sizes size song total=0 merged
   sizes=$(capture "$name" | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
-  tm send-keys -t "$name" Down Space Space Escape
-  wait_for "the main menu" pane_shows "$name" "<menu>"
-  tm send-keys -t "$name" Down Enter
-  wait_for "the question to go on" pane_shows "$name" "処理を続けますか"
-  tm send-keys -t "$name" y
-  wait_for "the completion screen" pane_shows "$name" "作業完了"
-  tm send-keys -t "$name" n
-  wait_for "the merged file in the list" pane_shows "$name" "SMFMERGE.MID"
+  tm send-keys -t "$name" Down Space Space
+  run_from_menu "$name"
+  go_on "$name"
+  drop_text "$name"
   if ! file_exists "$directory/SMFmerge.MID"; then
     fail "no SMFmerge.MID beside the songs: $(ls "$directory")"
     return
   fi
   for size in $sizes; do
-    for song in "$directory"/*.mid; do
-      [ "$(stat -c %s "$song")" = "$size" ] && total=$((total + $(notes_in "$song")))
+    for song in "$directory"/*.mid "$directory"/*.RCP; do
+      [ "$(stat -c %s "$song" 2>/dev/null)" = "$size" ] && total=$((total + $(song_notes "$song")))
     done
   done
   merged=$(notes_in "$directory/SMFmerge.MID")

@@ -30,8 +30,8 @@ start() {
 }
 
 # 1. A normal start: the file list shows the current directory in 8.3 names, and the switch panel
-# what the shipped quon.cfg gave: the merger and the compiler on (their %QUON_BIN% programs were
-# found, so the references were expanded), no converter configured, GM chosen. The main menu's
+# what the shipped quon.cfg gave: the merger, the compiler and the RCP converter on (their
+# %QUON_BIN% programs were found, so the references were expanded), GM chosen. The main menu's
 # last item ends quon and gives the screen back.
 # Drive C is the test's own directory: the 8.3 names of the path above it would change with the
 # other directories that come and go beside it in /tmp while tests run in parallel.
@@ -40,7 +40,7 @@ if wait_for "the file list" pane_shows normal "<2 files>"; then
   row=$(capture normal | head -n 1)
   [[ $row == "[path] C:\\MYSONG~1\\ "* ]] || fail "the path is not shown in 8.3 names: $row"
   pane_shows normal "│ MYFIRS~1.MID" || fail "the song is not listed: $(capture normal | sed -n 3,5p)"
-  for shown in "merger    sw : [  on ]" "compiler  sw : [  on ]" "rcp -> mid  converter sw : [ off ]" \
+  for shown in "merger    sw : [  on ]" "compiler  sw : [  on ]" "rcp -> mid  converter sw : [  on ]" \
     "GM sound module selection : [  on ]" "GS sound module selection : [ off ]"; do
     pane_shows normal "$shown" || fail "the switch panel lacks \"$shown\": $(capture normal | sed -n 3,13p)"
   done

@@ -17,60 +17,34 @@ make_fixture
 sum_a=$(cksum <"$songs/A.MID")
 sum_b=$(cksum <"$songs/B.RCP")
 
-# The notes that sound, in time order: "tick note" per line.
-notes_of() {
-  midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $2, $5 }' | sort -n -s -k1,1
-}
-
 # 1. The typical run.
 start_quon run
 wait_for "the file list" pane_shows run "<2 files>"
-mark_in_order run "A       .MID" "B       .RCP"
-wait_for "two marked files" true
-tm send-keys -t run Escape
-wait_for "the main menu" pane_shows run "<menu>"
-tm send-keys -t run Down Enter
-wait_for "the question to go on" pane_shows run "処理を続けますか"
+start_merge run "A       .MID" "B       .RCP"
 pane_shows run "基準Timebase = 480" || fail "the reference timebase is not shown: $(capture run)"
-tm send-keys -t run y
-wait_for "the completion screen" pane_shows run "作業完了"
+go_on run
 pane_shows run "Merged Text File : C:\\SMFmerge.SLG" || fail "completion: $(capture run)"
-tm send-keys -t run n
-wait_for "the file list again" pane_shows run "SMFMERGE.MID"
-if file_exists "$songs/SMFmerge.MID"; then
-  expected=$'0 60\n480 62\n960 64\n1920 72\n2400 74\n2880 76'
-  got=$(notes_of "$songs/SMFmerge.MID")
-  [ "$got" = "$expected" ] || fail "the merged notes are not A's and then B's: $got"
-else
-  fail "no SMFmerge.MID: $(ls "$songs")"
-fi
-[ "$(cksum <"$songs/A.MID")" = "$sum_a" ] || fail "A.MID was changed"
-[ "$(cksum <"$songs/B.RCP")" = "$sum_b" ] || fail "B.RCP was changed"
-for gone in B.MID A.SLG B.SLG SMFmerge.SLG; do
-  [ ! -e "$songs/$gone" ] || fail "$gone was left behind"
-done
+drop_text run
+notes_are "$songs/SMFmerge.MID" $'0 60\n480 62\n960 64\n1920 72\n2400 74\n2880 76' \
+  "the merged notes are not A's and then B's"
+unchanged "$songs/A.MID" "$sum_a"
+unchanged "$songs/B.RCP" "$sum_b"
+gone_from "$songs" B.MID A.SLG B.SLG SMFmerge.SLG
 pane_shows run "<3 files>" || fail "the list does not show the merged file: $(row_of run 2)"
-tm send-keys -t run Escape
-wait_for "the main menu" pane_shows run "<menu>"
-tm send-keys -t run Up Enter
-wait_for "the menu's quit to end quon" ended_with run 0
+quit_by_menu run
 
 # 2. Stop during the merge, then yes.
 rm -f "$songs/SMFmerge.MID"
 start_quon stop
 wait_for "the file list" pane_shows stop "<2 files>"
-mark_in_order stop "A       .MID" "B       .RCP"
-tm send-keys -t stop Escape
-wait_for "the main menu" pane_shows stop "<menu>"
-tm send-keys -t stop Down Enter
-wait_for "the question to go on" pane_shows stop "処理を続けますか"
+start_merge stop "A       .MID" "B       .RCP"
 tm send-keys -t stop C-c
 wait_for "the quit pop-up" pane_shows stop "quit.  [y]es / [n]o"
 tm send-keys -t stop y
 wait_for "quon to end" ended_with stop 0
 [ ! -e "$songs/SMFmerge.MID" ] || fail "a merged file was made after quitting"
-[ "$(cksum <"$songs/A.MID")" = "$sum_a" ] || fail "A.MID was changed"
-[ "$(cksum <"$songs/B.RCP")" = "$sum_b" ] || fail "B.RCP was changed"
+unchanged "$songs/A.MID" "$sum_a"
+unchanged "$songs/B.RCP" "$sum_b"
 pane_lacks stop "処理を続けますか" || fail "the screen was not cleared"
 flag_is stop alternate_on 0 || fail "the terminal is still on the alternate screen"
 flag_is stop cursor_flag 1 || fail "the cursor was not given back"

@@ -21,19 +21,15 @@ mkdir -p "$install" "$songs" "$temporary"
 for program in quon quon-system slgc quon-view quon.cfg; do cp "$bin/$program" "$install/"; done
 song_csv 60 62 64 | csvmidi - "$songs/A.MID"
 song_csv 72 74 76 | csvmidi - "$songs/B.MID"
-# The editor writes down what it was given; the pager what it was shown.
+# The editor writes down what it was given.
 cat >"$install/record" <<'SH'
 #!/bin/sh
 for a in "$@"; do echo "arg=$a"; done >>"$(dirname "$0")/recorded"
 SH
-cat >"$work/pager" <<'SH'
-#!/bin/sh
-cat >>"$(dirname "$0")/paged"
-SH
-chmod +x "$install/record" "$work/pager"
+chmod +x "$install/record"
 
 tm new-session -d -s odd -x 80 -y 25 -c "$songs" -e "INSTALL=$install" -e "WORK=$work" \
-  -e "TMPDIR=$temporary" -e "EDITOR=$install/record" -e "PAGER=$work/pager" \
+  -e "TMPDIR=$temporary" -e "EDITOR=$install/record" \
   -e "QUON_DRIVES=C=$music" \
   'unset XDG_RUNTIME_DIR QUON_HOME; "$INSTALL/quon"; echo $? > "$WORK/odd.status"; sleep 600'
 
@@ -59,10 +55,10 @@ notes=$(midicsv "$songs/SMFmerge.MID" 2>/dev/null |
   awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $5 }' | tr '\n' ' ')
 [ "$notes" = "60 62 64 72 74 76 " ] || fail "the merged notes: $notes ($(ls "$songs"))"
 
-# 3. Enter on A.MID: quon-view beside quon shows it as SLG text; then the list again.
+# 3. Enter on A.MID: quon-view beside quon shows its picture; q gives the list again.
 tm send-keys -t odd PageUp Down Enter
-wait_for "the song in the pager" file_exists "$work/paged"
-grep -q "^%MIDIFILE" "$work/paged" 2>/dev/null || fail "the pager got: $(head -c 200 "$work/paged")"
+wait_for "the song's picture" pane_shows odd " A.MID  1 bar  0:02.0"
+tm send-keys -t odd q
 wait_for "the file list after the viewer" pane_shows odd "files>"
 
 # 4. E on A.MID: the editor, named by EDITOR in its odd place, gets the song's name.

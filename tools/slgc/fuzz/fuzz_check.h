@@ -1,6 +1,7 @@
 // What both fuzz targets check once they hold an SMF that slgc reads and the SLG text it gave:
 // the text compiles into an SMF with the same events in the same order (only their encoding, such
-// as running status, may differ), and that SMF gives the very same text again.
+// as running status, may differ), and that SMF gives the very same text again; the same file
+// through a text in UTF-8 gives the same events too.
 #pragma once
 
 #include <cstdio>
@@ -40,6 +41,27 @@ inline void check_round_trip(const std::string& smf, const std::string& text) {
   if (again.data() != text) {
     fprintf(stderr, "text changed on its way through an SMF\n--- before\n%s\n--- after\n%s\n",
             text.c_str(), again.data().c_str());
+    abort();
+  }
+  // With its texts in UTF-8 the file comes back the same.
+  MemorySource original(smf);
+  StringSink utf8_text;
+  if (!smf_to_slg(original, utf8_text, &report, TextEncoding::kUtf8)) {
+    fprintf(stderr, "SMF does not read for a UTF-8 text: %s\n", report.error.c_str());
+    abort();
+  }
+  MemorySource utf8_in(utf8_text.data());
+  StringSink from_utf8;
+  slg_testing::SmfListing through_utf8;
+  if (!slg_to_smf(utf8_in, from_utf8, &report, TextEncoding::kUtf8) ||
+      !slg_testing::list_smf(from_utf8.data(), &through_utf8, &error)) {
+    fprintf(stderr, "UTF-8 text made by slgc does not compile: %s%s\n", report.error.c_str(),
+            error.c_str());
+    abort();
+  }
+  if (through_utf8.header != before.header || through_utf8.tracks != before.tracks) {
+    fprintf(stderr, "events changed on their way through a UTF-8 text\n%s\n",
+            utf8_text.data().c_str());
     abort();
   }
 }

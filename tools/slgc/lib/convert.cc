@@ -10,14 +10,14 @@
 namespace slg {
 namespace {
 
-bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report) {
+bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding) {
   SmfReader reader(in);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();
     return false;
   }
-  SlgWriter writer(out, header);
+  SlgWriter writer(out, header, encoding);
   bool ok = writer.write_header();
   Track track;
   for (int i = 0; ok && i < header.track_count; ++i) {
@@ -39,8 +39,8 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report) {
   return ok;
 }
 
-bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report) {
-  SlgReader reader(in);
+bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding) {
+  SlgReader reader(in, encoding);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();
@@ -96,18 +96,18 @@ bool looks_like_smf(std::string_view first_bytes) {
   return first_bytes.substr(0, 4) == "MThd";
 }
 
-bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report) {
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding) {
   try {
-    return smf_to_slg_unguarded(in, out, report);
+    return smf_to_slg_unguarded(in, out, report, encoding);
   } catch (const std::bad_alloc&) {
     report->error = "out of memory";
     return false;
   }
 }
 
-bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report) {
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding) {
   try {
-    return slg_to_smf_unguarded(in, out, report);
+    return slg_to_smf_unguarded(in, out, report, encoding);
   } catch (const std::bad_alloc&) {
     report->error = "out of memory";
     return false;

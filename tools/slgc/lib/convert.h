@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_stream.h"
+#include "text_encoding.h"
 
 namespace slg {
 
@@ -19,7 +20,10 @@ struct Report {
 // Whether a file beginning with these bytes is an SMF (it starts with "MThd").
 bool looks_like_smf(std::string_view first_bytes);
 
-bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report);
-bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report);
+// The texts of the SLG text are in `encoding` (text_encoding.h) either way.
+bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report,
+                TextEncoding encoding = TextEncoding::kShiftJis);
+bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report,
+                TextEncoding encoding = TextEncoding::kShiftJis);
 
 }  // namespace slg

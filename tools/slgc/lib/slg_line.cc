@@ -54,8 +54,12 @@ const char* scan_digits(const char* p, const char* end, int64_t* value) {
 // rather than an index: every line passes through here, and this keeps the loops tight.
 class Cursor {
  public:
-  Cursor(std::string_view line, std::string* error)
-      : begin_(line.data()), p_(line.data()), end_(line.data() + line.size()), error_(error) {}
+  Cursor(std::string_view line, std::string* error, TextEncoding encoding = TextEncoding::kShiftJis)
+      : begin_(line.data()),
+        p_(line.data()),
+        end_(line.data() + line.size()),
+        error_(error),
+        encoding_(encoding) {}
 
   bool at_end() const { return p_ >= end_; }
   char peek() const { return at_end() ? '\0' : *p_; }
@@ -77,6 +81,7 @@ class Cursor {
     *error_ = message;
     return false;
   }
+  TextEncoding encoding() const { return encoding_; }
 
   // The next blank-separated word.
   std::string_view word() {
@@ -186,6 +191,7 @@ class Cursor {
   const char* p_;
   const char* end_;
   std::string* error_;
+  TextEncoding encoding_;
 };
 
 bool read_position(Cursor& c, Position* position) {
@@ -290,7 +296,7 @@ bool read_data(Cursor& c, std::vector<uint8_t>* bytes, std::string* error) {
     std::string_view rest = c.rest();
     if (rest[0] == '"') {
       size_t position = c.index();
-      if (!read_quoted(c.line(), &position, bytes, error)) return false;
+      if (!read_quoted(c.line(), &position, bytes, error, c.encoding())) return false;
       c.advance(position - c.index());
       continue;
     }
@@ -648,9 +654,9 @@ bool starts_with_keyword(std::string_view line, std::string_view keyword) {
 }
 
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
-                      std::vector<uint8_t>* bytes, std::string* error) {
+                      std::vector<uint8_t>* bytes, std::string* error, TextEncoding encoding) {
   *out = TrackLine();
-  Cursor c(line, error);
+  Cursor c(line, error, encoding);
   c.skip_blanks();
   if (c.peek() == '+') {
     c.advance(1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "meter_grid.h"
+#include "text_encoding.h"
 #include "track.h"
 
 namespace slg {
@@ -35,9 +36,10 @@ struct TrackLine {
 
 // Parses `line` (leading blanks removed; not empty, a comment, or a block line such as "@END").
 // `channel` is the channel in force for channel events without a mark (0 for none). Data bytes
-// go to the end of `bytes`. False with a message on a fault.
+// go to the end of `bytes`; texts are read in `encoding`. False with a message on a fault.
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
-                      std::vector<uint8_t>* bytes, std::string* error);
+                      std::vector<uint8_t>* bytes, std::string* error,
+                      TextEncoding encoding = TextEncoding::kShiftJis);
 
 // The start of a text as messages show it: at most 20 bytes, in double quotes, control bytes as
 // \xHH.

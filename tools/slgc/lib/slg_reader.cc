@@ -208,7 +208,8 @@ bool SlgReader::read_track(Track* track) {
       return fail(at, "track block of line " + std::to_string(block_line) +
                           " has no @END before this @MTrk");
     }
-    if (!parse_track_line(line, header_.timebase, channel, &parsed, &track->bytes, &message)) {
+    if (!parse_track_line(line, header_.timebase, channel, &parsed, &track->bytes, &message,
+                          encoding_)) {
       return fail(at, message);
     }
     if (track->bytes.size() > 0x7FFFFFFF) return fail(at, "track holds more than 2 GiB of data");

@@ -10,13 +10,16 @@
 #include "line_reader.h"
 #include "meter_grid.h"
 #include "smf_reader.h"
+#include "text_encoding.h"
 #include "track.h"
 
 namespace slg {
 
 class SlgReader {
  public:
-  explicit SlgReader(ByteSource& in) : lines_(in) {}
+  // Texts are read in `encoding` (text_encoding.h).
+  explicit SlgReader(ByteSource& in, TextEncoding encoding = TextEncoding::kShiftJis)
+      : lines_(in), encoding_(encoding) {}
 
   // Reads the header block ("@MThd" ... "@END") with its format and timebase.
   bool read_header(SmfHeader* header);
@@ -54,6 +57,7 @@ class SlgReader {
   bool finish_block(Track* track);
 
   LineReader lines_;
+  TextEncoding encoding_;
   SmfHeader header_;
   MeterGrid grid_{480};
   int blocks_read_ = 0;

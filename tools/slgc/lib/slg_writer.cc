@@ -114,8 +114,8 @@ bool is_tempo_line(const Track& track, const Event& e) {
 
 }  // namespace
 
-SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header)
-    : out_(out), header_(header), grid_(header.timebase) {}
+SlgWriter::SlgWriter(ByteSink& out, const SmfHeader& header, TextEncoding encoding)
+    : out_(out), header_(header), encoding_(encoding), grid_(header.timebase) {}
 
 bool SlgWriter::write_header() {
   buffer_.append("%MIDIFILE\r\n@MThd\r\n@FORMAT ");
@@ -160,13 +160,13 @@ void SlgWriter::append_text(const uint8_t* data, size_t n) {
   std::string_view text(reinterpret_cast<const char*>(data), n);
   size_t start = 0;
   do {
-    size_t end = text_piece_end(text, start, kTextPerLine);
+    size_t end = text_piece_end(text, start, kTextPerLine, encoding_);
     if (start > 0) {
       append_line_end();
       buffer_.push_back('+');
     }
     buffer_.append(" \"");
-    append_escaped(text, start, end, &buffer_);
+    append_escaped(text, start, end, &buffer_, encoding_);
     buffer_.push_back('"');
     start = end;
   } while (start < n);

@@ -7,13 +7,16 @@
 #include "byte_stream.h"
 #include "meter_grid.h"
 #include "smf_reader.h"
+#include "text_encoding.h"
 #include "track.h"
 
 namespace slg {
 
 class SlgWriter {
  public:
-  SlgWriter(ByteSink& out, const SmfHeader& header);
+  // Texts are written in `encoding` (text_encoding.h).
+  SlgWriter(ByteSink& out, const SmfHeader& header,
+            TextEncoding encoding = TextEncoding::kShiftJis);
 
   bool write_header();
 
@@ -36,6 +39,7 @@ class SlgWriter {
 
   ByteSink& out_;
   SmfHeader header_;
+  TextEncoding encoding_;
   MeterGrid grid_;
   int tracks_written_ = 0;
   std::string buffer_;

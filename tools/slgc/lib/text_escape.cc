@@ -39,6 +39,32 @@ bool character_needs_escape(std::string_view text, size_t i, size_t length) {
   return text[i + 1] == '@' && starts_with_beat(text, i + 2);
 }
 
+// How one character of a text is written: as escapes, in its UTF-8 form, or as its own bytes.
+struct WrittenForm {
+  size_t length = 1;      // bytes of the text it takes
+  bool escaped = false;   // each of them as \xHH
+  std::string_view utf8;  // else this, when not empty, else the bytes themselves
+  size_t cost() const { return escaped ? 4 * length : utf8.empty() ? length : utf8.size(); }
+};
+
+WrittenForm written_form(std::string_view text, size_t i, TextEncoding encoding) {
+  WrittenForm form;
+  form.length = character_length(text, i);
+  uint8_t b = static_cast<uint8_t>(text[i]);
+  if (encoding == TextEncoding::kShiftJis) {
+    form.escaped = character_needs_escape(text, i, form.length);
+  } else if (form.length == 2) {
+    form.utf8 = utf8_of_sjis(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(text[i + 1])));
+    form.escaped = form.utf8.empty();
+  } else if (single_byte_needs_escape(b)) {
+    form.escaped = true;
+  } else if (b >= 0x80) {  // half-width katakana
+    form.utf8 = utf8_of_sjis(b);
+    form.escaped = form.utf8.empty();
+  }
+  return form;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -48,43 +74,59 @@ int hex_value(char c) {
 
 }  // namespace
 
-size_t text_piece_end(std::string_view text, size_t start, size_t budget) {
+size_t text_piece_end(std::string_view text, size_t start, size_t budget, TextEncoding encoding) {
   size_t i = start;
   size_t used = 0;
   while (i < text.size()) {
-    size_t length = character_length(text, i);
-    size_t cost = character_needs_escape(text, i, length) ? 4 * length : length;
-    if (used + cost > budget && i > start) break;
-    used += cost;
-    i += length;
+    WrittenForm form = written_form(text, i, encoding);
+    if (used + form.cost() > budget && i > start) break;
+    used += form.cost();
+    i += form.length;
   }
   return i;
 }
 
-void append_escaped(std::string_view text, size_t start, size_t end, std::string* out) {
+void append_escaped(std::string_view text, size_t start, size_t end, std::string* out,
+                    TextEncoding encoding) {
   size_t i = start;
   while (i < end) {
-    size_t length = character_length(text, i);
-    if (character_needs_escape(text, i, length)) {
-      for (size_t k = 0; k < length; ++k) {
+    WrittenForm form = written_form(text, i, encoding);
+    if (form.escaped) {
+      for (size_t k = 0; k < form.length; ++k) {
         uint8_t b = static_cast<uint8_t>(text[i + k]);
         out->push_back('\\');
         out->push_back('x');
         out->push_back(kHex[b >> 4]);
         out->push_back(kHex[b & 15]);
       }
+    } else if (!form.utf8.empty()) {
+      out->append(form.utf8);
     } else {
-      out->append(text, i, length);
+      out->append(text, i, form.length);
     }
-    i += length;
+    i += form.length;
   }
 }
 
 bool read_quoted(std::string_view line, size_t* position, std::vector<uint8_t>* bytes,
-                 std::string* error) {
+                 std::string* error, TextEncoding encoding) {
   size_t i = *position + 1;  // after the opening quote
   while (i < line.size()) {
     uint8_t b = static_cast<uint8_t>(line[i]);
+    if (b >= 0x80 && encoding == TextEncoding::kUtf8) {
+      size_t length = utf8_character_length(line.substr(i));
+      if (length == 0) {
+        *error = "a byte that is no UTF-8 character in a text (write other bytes as \\xHH)";
+        return false;
+      }
+      if (!append_sjis_of_utf8(line.substr(i, length), bytes)) {
+        *error = "\"" + std::string(line.substr(i, length)) +
+                 "\" has no Shift-JIS code (write the bytes meant as \\xHH)";
+        return false;
+      }
+      i += length;
+      continue;
+    }
     if (is_sjis_lead(b) && i + 1 < line.size() &&
         is_sjis_trail(static_cast<uint8_t>(line[i + 1]))) {
       bytes->push_back(b);

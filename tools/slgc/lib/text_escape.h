@@ -6,12 +6,17 @@
 // the backslash, control bytes and bytes that are no part of a Shift-JIS character are written as
 // \xHH; \\ and \" also read as themselves. A double-byte character is kept whole, even when its
 // second byte is "|" or "\", since every reader steps over it as one character.
+//
+// In UTF-8 (text_encoding.h) a character that has a UTF-8 form is written in it, and everything
+// else as in Shift-JIS; reading turns each UTF-8 character back into its Shift-JIS bytes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text_encoding.h"
 
 namespace slg {
 
@@ -26,16 +31,19 @@ inline bool is_sjis_trail(uint8_t b) {
 // The end of the next piece of `text` starting at `start` whose escaped form takes at most
 // `budget` characters (at least one character is always taken); a piece never ends inside a
 // double-byte character.
-size_t text_piece_end(std::string_view text, size_t start, size_t budget);
+size_t text_piece_end(std::string_view text, size_t start, size_t budget,
+                      TextEncoding encoding = TextEncoding::kShiftJis);
 
 // Appends the escaped form of text[start, end) (without quotes). `text` is the whole text, so that
 // a character at the end of the piece is judged by what follows it.
-void append_escaped(std::string_view text, size_t start, size_t end, std::string* out);
+void append_escaped(std::string_view text, size_t start, size_t end, std::string* out,
+                    TextEncoding encoding = TextEncoding::kShiftJis);
 
 // Reads a quoted text starting at line[*position] (which must be the opening quote) and appends its
 // bytes; *position ends after the closing quote. False with a message on a bad escape or a
-// missing closing quote.
+// missing closing quote, and in UTF-8 on bytes that are no UTF-8 character or a character that
+// Shift-JIS lacks.
 bool read_quoted(std::string_view line, size_t* position, std::vector<uint8_t>* bytes,
-                 std::string* error);
+                 std::string* error, TextEncoding encoding = TextEncoding::kShiftJis);
 
 }  // namespace slg

@@ -9,18 +9,18 @@
 namespace slg {
 namespace {
 
-std::string escaped(std::string_view text) {
+std::string escaped(std::string_view text, TextEncoding encoding = TextEncoding::kShiftJis) {
   std::string out;
-  append_escaped(text, 0, text.size(), &out);
+  append_escaped(text, 0, text.size(), &out, encoding);
   return out;
 }
 
-std::string unquoted(const std::string& inside) {
+std::string unquoted(const std::string& inside, TextEncoding encoding = TextEncoding::kShiftJis) {
   std::string line = "\"" + inside + "\"";
   size_t position = 0;
   std::vector<uint8_t> bytes;
   std::string error;
-  EXPECT_TRUE(read_quoted(line, &position, &bytes, &error)) << error;
+  EXPECT_TRUE(read_quoted(line, &position, &bytes, &error, encoding)) << error;
   EXPECT_EQ(position, line.size());
   return std::string(bytes.begin(), bytes.end());
 }
@@ -109,6 +109,70 @@ TEST(TextEscape, PiecesKeepCharactersWholeAndStayWithinTheBudget) {
   EXPECT_EQ(joined, text);
   // A budget smaller than one escaped character still makes progress.
   EXPECT_EQ(text_piece_end(":", 0, 1), 1u);
+}
+
+TEST(TextEscape, InUtf8CharactersAreWrittenInUtf8AndEverythingElseAsInShiftJis) {
+  struct Case {
+    std::string text;  // Shift-JIS bytes
+    std::string escaped;
+  } cases[] = {
+      {"Hello, world", "Hello, world"},
+      {"\x83\x73\x83\x41\x83\x6D", "ピアノ"},
+      {"\x83\x7C\x95\x5C", "ポ表"},  // second bytes "|" and "\\" are no concern any more
+      {"\x81\x40"
+       "beat",
+       "\u3000beat"},      // nor is "@beat"
+      {"\xB1\xB2", "ｱｲ"},  // half-width katakana
+      {"\x87\x40", "①"},   // NEC's special characters
+      {"a:b|c@d\"", "a\\x3Ab\\x7Cc\\x40d\\x22"},
+      {"\x81", "\\x81"},  // a lead byte with nothing after it
+      {std::string("\x80\xA0\xFD\xFE\xFF\x00", 6), "\\x80\\xA0\\xFD\\xFE\\xFF\\x00"},
+      {"\x85\x40", "\\x85\\x40"},  // a code without a character
+      {"\xF0\x40", "\\xF0\\x40"},  // a user-defined character: private use in Unicode
+      // Two codes of one character: UTF-8 goes back to only one of them, so the other stays
+      // escaped (NEC's row 13 and the JIS symbols; NEC's and IBM's extension kanji).
+      {"\x81\xE0\x87\x90", "≒\\x87\\x90"},
+      {"\xFA\x5C\xED\x40", "纊\\xED\\x40"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escaped(c.text, TextEncoding::kUtf8), c.escaped);
+    EXPECT_EQ(unquoted(c.escaped, TextEncoding::kUtf8), c.text) << c.escaped;
+  }
+}
+
+TEST(TextEscape, InUtf8WhatIsNoUtf8OrHasNoShiftJisCodeIsRefused) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"\"\x82\xA0\"", "a byte that is no UTF-8 character in a text (write other bytes as \\xHH)"},
+      {"\"\xC0\x80\"", "a byte that is no UTF-8 character in a text (write other bytes as \\xHH)"},
+      {"\"\xE3\x81\"", "a byte that is no UTF-8 character in a text (write other bytes as \\xHH)"},
+      {"\"😀\"", "\"😀\" has no Shift-JIS code (write the bytes meant as \\xHH)"},
+  };
+  for (const Case& c : cases) {
+    size_t position = 0;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(read_quoted(c.line, &position, &bytes, &error, TextEncoding::kUtf8)) << c.line;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(TextEscape, AnyBytesReadBackFromUtf8AndTheLinesAreUtf8) {
+  slg_testing::Random random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(static_cast<size_t>(random.below(40)), '\0');
+    for (char& c : text) c = static_cast<char>(random.below(256));
+    std::string e = escaped(text, TextEncoding::kUtf8);
+    ASSERT_EQ(unquoted(e, TextEncoding::kUtf8), text) << e;
+    for (size_t i = 0; i < e.size();) {
+      size_t length = static_cast<uint8_t>(e[i]) < 0x80 ? 1 : utf8_character_length(e.substr(i));
+      ASSERT_GT(length, 0u) << "not UTF-8 at byte " << i << " of " << e;
+      i += length;
+    }
+    ASSERT_FALSE(misleads_the_merge("   1|1|000 @TEXT \"" + e + "\"")) << e;
+  }
 }
 
 TEST(TextEscape, BadEscapesAndOpenTextsAreRefused) {

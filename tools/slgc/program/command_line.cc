@@ -3,13 +3,17 @@
 namespace slg {
 
 const char kUsage[] =
-    "usage: slgc [-f] [-o OUT] FILE\n"
+    "usage: slgc [-f] [-o OUT] [--encoding ENC] FILE\n"
     "  FILE is an SMF: writes its SLG text beside it (FILE with the extension SLG).\n"
     "  FILE is an SLG text, single-file or arrange form: writes the SMF (extension MID).\n"
     "  The file name is found without regard to letter case; \"-\" reads standard input.\n"
     "options:\n"
     "  -f          replace an existing SMF (an SLG text is always replaced)\n"
     "  -o OUT      write OUT instead (\"-\" for standard output)\n"
+    "  --encoding ENC\n"
+    "              the texts of the SLG text, written and read: shift-jis (the default,\n"
+    "              and what quon uses) or utf-8; in UTF-8 they read back to the same\n"
+    "              Shift-JIS bytes, and bytes that are no Shift-JIS stay escaped\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n"
     "The SLG text format is described in docs/slg-format.md.\n";
@@ -27,6 +31,13 @@ bool parse_command_line(int argc, const char* const* argv, Options* options, std
         options->help = true;
       } else if (arg == "--version") {
         options->version = true;
+      } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
+        std::string name = arg.size() > 10 ? arg.substr(11) : (i + 1 < argc ? argv[++i] : "");
+        if (!parse_text_encoding(name, &options->encoding)) {
+          *error = name.empty() ? "--encoding needs shift-jis or utf-8"
+                                : "unknown encoding " + name + " (shift-jis or utf-8)";
+          return false;
+        }
       } else if (arg.rfind("-o", 0) == 0) {
         options->output = arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[++i] : "");
         if (options->output.empty()) {

@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "text_encoding.h"
+
 namespace slg {
 
 struct Options {
   std::string input;   // "-" for standard input
   std::string output;  // empty: beside the input; "-" for standard output
   bool force = false;  // replace an existing SMF
+  TextEncoding encoding = TextEncoding::kShiftJis;  // of the texts in the SLG text
   bool help = false;
   bool version = false;
 };

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
-
 namespace slg {
 namespace {
 
@@ -29,20 +27,6 @@ TEST(FileNames, OutputTakesTheCaseOfTheInputExtension) {
   for (const Case& c : cases) {
     EXPECT_EQ(output_path_for(c.input, c.to_smf), c.output) << c.input;
   }
-}
-
-TEST(FileNames, FoundWithoutRegardToLetterCase) {
-  slg_testing::ScratchDirectory dir;
-  slg_testing::write_file(dir.file("Song.mid"), "");
-  slg_testing::write_file(dir.file("song.MID"), "");
-  slg_testing::write_file(dir.file("exact.mid"), "");
-  EXPECT_EQ(find_ignoring_case(dir.file("exact.mid")), dir.file("exact.mid"));
-  EXPECT_EQ(find_ignoring_case(dir.file("EXACT.MID")), dir.file("exact.mid"));
-  // Of two that differ only in case the first in byte order is taken, whatever the listing.
-  EXPECT_EQ(find_ignoring_case(dir.file("SONG.MID")), dir.file("Song.mid"));
-  EXPECT_EQ(find_ignoring_case(dir.file("song.MID")), dir.file("song.MID"));
-  EXPECT_EQ(find_ignoring_case(dir.file("none.mid")), "");
-  EXPECT_EQ(find_ignoring_case(dir.file("nodir/song.mid")), "");
 }
 
 }  // namespace

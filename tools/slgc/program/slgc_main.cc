@@ -1,20 +1,17 @@
 // slgc: compiles a Standard MIDI File into SLG text and SLG text back into an SMF.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "atomic_output.h"
 #include "byte_stream.h"
 #include "command_line.h"
 #include "convert.h"
 #include "file_names.h"
-#include "output_target.h"
+#include "tools/output/file_names.h"
+#include "tools/output/output_file.h"
 
 namespace {
 
@@ -23,35 +20,12 @@ int complain(const std::string& message) {
   return 1;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-// Copies the finished output into a descriptor; the errno of a failure, else 0.
-int copy_into(FILE* from, int fd) {
-  if (fflush(from) != 0) return errno;
-  rewind(from);
-  std::vector<char> buffer(1 << 20);
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), from)) > 0) {
-    for (size_t done = 0; done < n;) {
-      ssize_t wrote = write(fd, buffer.data() + done, n - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return wrote < 0 ? errno : EIO;
-      done += static_cast<size_t>(wrote);
-    }
-  }
-  return ferror(from) ? EIO : 0;
-}
-
 int run(const slg::Options& options) {
   // The input, found without regard to letter case.
   std::string input = options.input;
   FILE* in = stdin;
   if (input != "-") {
-    std::string found = slg::find_ignoring_case(input);
+    std::string found = tool_output::find_ignoring_case(input);
     if (found.empty()) return complain(input + ": no such file");
     input = found;
     struct stat info;
@@ -74,74 +48,35 @@ int run(const slg::Options& options) {
   // the one replaced.
   std::string output = options.output;
   if (output.empty()) output = input == "-" ? "-" : slg::output_path_for(input, to_smf);
-  slg::OutputTarget target;
-  std::string error;
-  if (output == "-") {
-    target.kind = slg::OutputTarget::kStandardOutput;
-  } else {
-    std::string existing = slg::find_ignoring_case(output);
-    if (!existing.empty()) output = existing;
-    if (!slg::find_output_target(output, &target, &error)) return complain(output + ": " + error);
-    if (target.kind == slg::OutputTarget::kFile) {
-      if (input != "-" && same_file(input, target.path)) {
-        return complain(output + ": would replace the input itself");
-      }
-      if (to_smf && !options.force) return complain(output + ": exists; use -f to replace it");
-    }
+  tool_output::OutputTarget target;
+  if (std::string error = tool_output::find_output_target("slgc", output, target); !error.empty()) {
+    return complain(target.name + ": " + error);
   }
-  const bool to_file =
-      target.kind == slg::OutputTarget::kFile || target.kind == slg::OutputTarget::kNewFile;
-  const std::string shown_output =
-      target.kind == slg::OutputTarget::kStandardOutput ? "standard output" : output;
+  if (target.kind == tool_output::OutputTarget::kFile) {
+    if (input != "-" && tool_output::same_file(input, target.path)) {
+      return complain(target.name + ": would replace the input itself");
+    }
+    if (to_smf && !options.force) return complain(target.name + ": exists; use -f to replace it");
+  }
 
-  // A file is written beside itself and renamed into place. Standard output, a device, a FIFO
-  // or a terminal is written into once the conversion is complete (held until then in an
-  // unnamed temporary file, which nothing can leave behind), so that a refused input writes
-  // nothing there either.
-  slg::AtomicOutput atomic;
-  FILE* out = nullptr;
-  if (to_file) {
-    if (!atomic.open(target.path, output, &error)) return complain(error);
-    out = atomic.file();
-  } else {
-    out = tmpfile();
-    if (out == nullptr) {
-      return complain(std::string("cannot make a temporary file: ") + strerror(errno));
-    }
-  }
-  slg::FileSink sink(out);
+  // Written whole or not at all, so that a refused input writes nothing anywhere.
+  tool_output::OutputFile out("slgc");
+  if (std::string error = out.open(target); !error.empty()) return complain(error);
+  slg::FileSink sink(out.file());
   slg::Report report;
-  bool ok =
-      to_smf ? slg::slg_to_smf(source, sink, &report) : slg::smf_to_slg(source, sink, &report);
+  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, options.encoding)
+                   : slg::smf_to_slg(source, sink, &report, options.encoding);
   if (in != stdin) fclose(in);
   for (const std::string& warning : report.warnings) {
     fprintf(stderr, "slgc: %s: warning: %s\n", shown.c_str(), warning.c_str());
   }
   if (!ok) {
-    if (!to_file) fclose(out);
     if (report.output_failed) {
-      return complain("cannot write " + shown_output + ": " + strerror(sink.error_number()));
+      return complain("cannot write " + target.name + ": " + strerror(sink.error_number()));
     }
     return complain(shown + ": " + report.error);
   }
-  if (to_file) {
-    const struct stat* existing = target.kind == slg::OutputTarget::kFile ? &target.info : nullptr;
-    if (!atomic.commit(existing, &error)) return complain(error);
-    return 0;
-  }
-  int destination = STDOUT_FILENO;
-  if (target.kind == slg::OutputTarget::kStream) {
-    destination = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (destination < 0) {
-      int number = errno;
-      fclose(out);
-      return complain("cannot write " + shown_output + ": " + strerror(number));
-    }
-  }
-  int number = copy_into(out, destination);
-  fclose(out);
-  if (destination != STDOUT_FILENO && close(destination) != 0 && number == 0) number = errno;
-  if (number != 0) return complain("cannot write " + shown_output + ": " + strerror(number));
+  if (std::string error = out.commit(); !error.empty()) return complain(error);
   return 0;
 }
 
@@ -162,6 +97,6 @@ int main(int argc, char** argv) {
     printf("slgc %s\n", SLGC_VERSION);
     return 0;
   }
-  slg::remove_temporary_on_signals();
+  tool_output::remove_temporary_on_signals();
   return run(options);
 }

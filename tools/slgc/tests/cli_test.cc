@@ -49,7 +49,8 @@ TEST(Cli, HelpVersionAndUsageErrors) {
   } cases[] = {{{}, "no file given"},
                {{"-x", "a.mid"}, "unknown option -x"},
                {{"a.mid", "b.mid"}, "one file at a time"},
-               {{"a.mid", "-o"}, "-o needs a file name"}};
+               {{"a.mid", "-o"}, "-o needs a file name"},
+               {{"--encoding", "latin1", "a.mid"}, "unknown encoding latin1 (shift-jis or utf-8)"}};
   for (const Case& c : cases) {
     ProgramResult r = run_slgc(c.args, dir);
     EXPECT_EQ(r.status, 2);
@@ -154,6 +155,21 @@ TEST(Cli, BadInputGetsAClearMessageAndLeavesNoOutput) {
     EXPECT_NE(r.err.find(std::string("slgc: ") + c.message), std::string::npos) << r.err;
     EXPECT_EQ(dir.names(), names({c.name})) << c.name;  // no output, no temporary file
   }
+}
+
+TEST(Cli, AShiftJisTextReadAsUtf8IsRefusedAtItsLine) {
+  ScratchDirectory dir;
+  write_file(dir.file("song.slg"),
+             "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n"
+             "   1|1|000 @NAME \"\x83\x73\x83\x41\x83\x6D\"\r\n   1|1|000 @EOT\r\n@END\r\n");
+  ProgramResult r = run_slgc({"--encoding", "utf-8", "song.slg"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("slgc: song.slg: line 7: a byte that is no UTF-8 character in a text"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.names(), names({"song.slg"}));
+  ProgramResult plain = run_slgc({"song.slg"}, dir);  // as Shift-JIS, the default, it compiles
+  EXPECT_EQ(plain.status, 0) << plain.err;
 }
 
 TEST(Cli, AFailedConversionLeavesTheOldOutputAlone) {

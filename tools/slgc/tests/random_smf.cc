@@ -167,6 +167,36 @@ std::vector<uint8_t> random_text(Random& random, int max_length) {
   return text;
 }
 
+// Japanese track names in Shift-JIS: kana and kanji, half-width katakana, NEC's special
+// characters, second bytes "|" and "\\", and both codes of characters that have two (NEC's row 13
+// and the JIS symbols, NEC's and IBM's extension kanji), which UTF-8 can give back only one of.
+std::vector<uint8_t> japanese_name(Random& random) {
+  static const std::vector<std::vector<uint8_t>> kPieces = {
+      {0x83, 0x73, 0x83, 0x41, 0x83, 0x6D},  // ピアノ
+      {0x83, 0x78, 0x81, 0x5B, 0x83, 0x58},  // ベース
+      {0x83, 0x68, 0x83, 0x89, 0x83, 0x80},  // ドラム
+      {0x8E, 0xE5, 0x90, 0xF9, 0x97, 0xA5},  // 主旋律
+      {0x8C, 0xB7, 0x8A, 0x79},              // 弦楽
+      {0x89, 0xCC},                          // 歌
+      {0xBC, 0xDD, 0xBE},                    // ｼﾝｾ
+      {0x87, 0x40},                          // ①
+      {0x95, 0x5C, 0x83, 0x7C},              // 表ポ
+      {0x81, 0x40},                          // the ideographic space
+      {0x81, 0xE0},                          // ≒, and NEC's ≒
+      {0x87, 0x90},
+      {0xFA, 0x5C},  // 纊, and NEC's selection of the same IBM kanji
+      {0xED, 0x40},
+      {' ', '2'},
+  };
+  std::vector<uint8_t> name;
+  int pieces = random.between(1, 4);
+  for (int i = 0; i < pieces; ++i) {
+    const std::vector<uint8_t>& piece = kPieces[random.below(static_cast<int>(kPieces.size()))];
+    name.insert(name.end(), piece.begin(), piece.end());
+  }
+  return name;
+}
+
 std::vector<uint8_t> random_bytes(Random& random, int max_length, int max_value) {
   std::vector<uint8_t> bytes(static_cast<size_t>(random.between(0, max_length)));
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(random.between(0, max_value));
@@ -378,6 +408,7 @@ std::string random_smf(uint64_t seed, int chosen_format, int chosen_timebase) {
   uint32_t song_end = 0;
   for (int t = 0; t < tracks; ++t) {
     TrackBuilder track(random);
+    if (random.percent(70)) track.meta(0, 0x03, japanese_name(random));
     bool conductor = t == 0 || format == 2;
     if (conductor) song_end = add_conductor(random, timebase, length, track);
     if (t == 0 || random.percent(30)) add_metas(random, length, track);

@@ -28,7 +28,7 @@ class Random {
 // note-offs, off velocities, pedal and other controllers, programs and bends on the ticks where
 // notes start and end, the events of some ticks in any order, running status broken by meta
 // events and sysex, every channel message, sysex whole and split into packets, every meta kind,
-// long and Shift-JIS texts, and ends of track on and off bar lines.
+// long and Shift-JIS texts, Japanese track names, and ends of track on and off bar lines.
 std::string random_smf(uint64_t seed);
 
 // The same with a chosen format (-1: any) and timebase (0: any, else 1 to 32767).

@@ -3,18 +3,25 @@
 
 #include "random_smf.h"
 #include "test_support.h"
+#include "text_encoding.h"
 
 namespace slg_testing {
 namespace {
 
-// Runs one file both ways and compares what midicsv reads in the original and the result: the
-// header, and every track record for record in file order.
-void expect_round_trip(const std::string& file, const std::string& what) {
+// Runs one file both ways (with `options` each way) and compares what midicsv reads in the original
+// and the result: the header, and every track record for record in file order. The text is left
+// in *text.
+void expect_round_trip(const std::string& file, const std::string& what,
+                       const std::vector<std::string>& options = {}, std::string* text = nullptr) {
   ScratchDirectory dir;
   write_file(dir.file("song.mid"), file);
-  ProgramResult to_text = run_slgc({"song.mid"}, dir);
+  std::vector<std::string> to_text_args = options, to_smf_args = options;
+  to_text_args.push_back("song.mid");
+  to_smf_args.insert(to_smf_args.end(), {"song.slg", "-o", "back.mid"});
+  ProgramResult to_text = run_slgc(to_text_args, dir);
   ASSERT_EQ(to_text.status, 0) << what << ": " << to_text.err;
-  ProgramResult to_smf = run_slgc({"song.slg", "-o", "back.mid"}, dir);
+  if (text != nullptr) *text = read_file(dir.file("song.slg"));
+  ProgramResult to_smf = run_slgc(to_smf_args, dir);
   ASSERT_EQ(to_smf.status, 0) << what << ": " << to_smf.err;
   MidicsvView original, result;
   std::string error;
@@ -38,6 +45,37 @@ TEST(RoundTrip, RandomCorpusComesBackEventForEvent) {
     expect_round_trip(random_smf(seed), "seed " + std::to_string(seed));
     if (HasFatalFailure()) return;
   }
+}
+
+// Where a text is not UTF-8: the offset of the first byte that begins no UTF-8 character.
+size_t first_non_utf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = slg::utf8_character_length(std::string_view(text).substr(i));
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string::npos;
+}
+
+TEST(RoundTrip, RandomCorpusComesBackThroughUtf8TextsToTheSameShiftJisBytes) {
+  if (!have_midicsv()) GTEST_SKIP() << "midicsv is not installed (Debian package midicsv)";
+  int names_in_utf8 = 0;
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    std::string text;
+    expect_round_trip(random_smf(seed), "seed " + std::to_string(seed), {"--encoding", "utf-8"},
+                      &text);
+    if (HasFatalFailure()) return;
+    size_t bad = first_non_utf8(text);
+    ASSERT_EQ(bad, std::string::npos)
+        << "seed " << seed << ": not UTF-8 at byte " << bad << ": " << text.substr(bad, 40);
+    for (const char* name : {"@NAME \"ピアノ", "@NAME \"主旋律", "@NAME \"ドラム"})
+      names_in_utf8 += text.find(name) != std::string::npos;
+  }
+  EXPECT_GT(names_in_utf8, 20);  // the corpus does hold Japanese names, and they came out as such
 }
 
 TEST(RoundTrip, ExtremeTimebasesComeBackToo) {

@@ -1,4 +1,4 @@
-#include "atomic_output.h"
+#include "output_file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "file_names.h"
 
-namespace slg {
+namespace tool_output {
 namespace {
 
 // The temporary file being written, for the signal handler (which may only make plain calls).
@@ -19,6 +20,8 @@ char g_temporary[4096];
 // Signals whose default action ends the program.
 const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
                               SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+
+constexpr size_t kBufferSize = 1 << 20;
 
 void on_signal(int signal_number) {
   if (g_temporary[0] != '\0') unlink(g_temporary);
@@ -49,16 +52,21 @@ class SignalsHeld {
   sigset_t before_;
 };
 
+// Writes all of `data` at `at`, or at the descriptor's position when `at` is negative.
 bool write_all(int fd, const char* data, size_t n, off_t at) {
   while (n > 0) {
-    ssize_t done = pwrite(fd, data, n, at);
+    ssize_t done = at < 0 ? write(fd, data, n) : pwrite(fd, data, n, at);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return false;
     data += done;
     n -= static_cast<size_t>(done);
-    at += done;
+    if (at >= 0) at += done;
   }
   return true;
+}
+
+bool is_file(const OutputTarget& target) {
+  return target.kind == OutputTarget::kFile || target.kind == OutputTarget::kNewFile;
 }
 
 }  // namespace
@@ -73,15 +81,19 @@ void remove_temporary_on_signals() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-AtomicOutput::~AtomicOutput() {
+OutputFile::~OutputFile() {
   discard();
 }
 
-bool AtomicOutput::open(const std::string& path, const std::string& shown, std::string* error) {
-  path_ = path;
-  shown_ = shown;
-  std::string directory = directory_of(path);
-  temporary_ = directory + ".slgc-XXXXXX";
+std::string OutputFile::open(const OutputTarget& target) {
+  target_ = target;
+  if (!is_file(target)) {
+    file_ = tmpfile();
+    if (file_ == nullptr) return std::string("cannot make a temporary file: ") + strerror(errno);
+    return "";
+  }
+  std::string directory = directory_of(target.path);
+  temporary_ = directory + "." + program_ + "-XXXXXX";
   int fd;
   {
     SignalsHeld held;  // a signal now would find the file made but not yet noted
@@ -89,24 +101,30 @@ bool AtomicOutput::open(const std::string& path, const std::string& shown, std::
     if (fd >= 0) note_temporary(temporary_);
   }
   if (fd < 0) {
-    *error = "cannot create a file in " + (directory.empty() ? std::string(".") : directory) +
-             ": " + strerror(errno);
     temporary_.clear();
-    return false;
+    return "cannot create a file in " + (directory.empty() ? std::string(".") : directory) + ": " +
+           strerror(errno);
   }
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
+    std::string message = std::string("cannot write: ") + strerror(errno);
     close(fd);
-    *error = std::string("cannot write: ") + strerror(errno);
     discard();
-    return false;
+    return message;
   }
-  buffer_.resize(1 << 20);
-  setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-  return true;
+  buffer_.reset(new char[kBufferSize]);
+  setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  return "";
 }
 
-bool AtomicOutput::commit(const struct stat* existing, std::string* error) {
+std::string OutputFile::commit() {
+  std::string message = is_file(target_) ? commit_file() : copy_into_stream();
+  discard();
+  return message;
+}
+
+std::string OutputFile::commit_file() {
+  const struct stat* existing = target_.kind == OutputTarget::kFile ? &target_.info : nullptr;
   int fd = fileno(file_);
   bool ok = fflush(file_) == 0 && ferror(file_) == 0;
   std::string reason = ok ? "" : strerror(errno);
@@ -131,49 +149,38 @@ bool AtomicOutput::commit(const struct stat* existing, std::string* error) {
       reason = strerror(errno);
     }
   }
-  if (ok && in_place) {
-    ok = write_in_place(*existing, error);
-    discard();
-    return ok;
-  }
+  if (ok && in_place) return write_in_place();
   if (fclose(file_) != 0 && ok) {
     ok = false;
     reason = strerror(errno);
   }
   file_ = nullptr;
-  if (!ok) {
-    *error = "cannot write " + shown_ + ": " + reason;
-    discard();
-    return false;
-  }
+  if (!ok) return "cannot write " + target_.name + ": " + reason;
   SignalsHeld held;  // the name stays noted exactly as long as the file bears it
-  if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-    *error = "cannot write " + shown_ + ": " + strerror(errno);
-    discard();
-    return false;
+  if (rename(temporary_.c_str(), target_.path.c_str()) != 0) {
+    return "cannot write " + target_.name + ": " + strerror(errno);
   }
   temporary_.clear();
   g_temporary[0] = '\0';
-  return true;
+  return "";
 }
 
-bool AtomicOutput::write_in_place(const struct stat& existing, std::string* error) {
+std::string OutputFile::write_in_place() {
+  const struct stat& existing = target_.info;
   auto fail = [&](int number, const char* what) {
-    *error = "cannot write " + shown_ + ": " + strerror(number) + what;
-    return false;
+    return "cannot write " + target_.name + ": " + strerror(number) + what;
   };
   const char* unchanged = " (it was left unchanged)";
   int from = fileno(file_);
   struct stat written;
   if (fstat(from, &written) != 0) return fail(errno, unchanged);
   off_t size = written.st_size;
-  int to = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  int to = ::open(target_.path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (to < 0) return fail(errno, unchanged);
   struct stat now;
   if (fstat(to, &now) != 0 || now.st_dev != existing.st_dev || now.st_ino != existing.st_ino) {
     close(to);
-    *error = "cannot write " + shown_ + ": it was replaced while slgc was working";
-    return false;
+    return "cannot write " + target_.name + ": it was replaced while " + program_ + " was working";
   }
   // Room first: a file-size limit or a full disk must stop this before the old content changes.
   struct rlimit limit;
@@ -189,7 +196,7 @@ bool AtomicOutput::write_in_place(const struct stat& existing, std::string* erro
     return fail(number, unchanged);
   }
   SignalsHeld held;
-  std::vector<char> chunk(1 << 20);
+  std::vector<char> chunk(kBufferSize);
   for (off_t at = 0; at < size;) {
     errno = 0;
     ssize_t n = pread(from, chunk.data(), chunk.size(), at);
@@ -207,10 +214,31 @@ bool AtomicOutput::write_in_place(const struct stat& existing, std::string* erro
     return fail(number, " (it may be incomplete)");
   }
   if (close(to) != 0) return fail(errno, " (it may be incomplete)");
-  return true;
+  return "";
 }
 
-void AtomicOutput::discard() {
+std::string OutputFile::copy_into_stream() {
+  auto fail = [&](int number) { return "cannot write " + target_.name + ": " + strerror(number); };
+  if (fflush(file_) != 0) return fail(errno);
+  int destination = STDOUT_FILENO;
+  if (target_.kind == OutputTarget::kStream) {
+    destination = ::open(target_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (destination < 0) return fail(errno);
+  }
+  rewind(file_);
+  std::vector<char> chunk(kBufferSize);
+  int number = 0;
+  size_t n;
+  while (number == 0 && (n = fread(chunk.data(), 1, chunk.size(), file_)) > 0) {
+    errno = 0;
+    if (!write_all(destination, chunk.data(), n, -1)) number = errno != 0 ? errno : EIO;
+  }
+  if (number == 0 && ferror(file_)) number = EIO;
+  if (destination != STDOUT_FILENO && close(destination) != 0 && number == 0) number = errno;
+  return number == 0 ? "" : fail(number);
+}
+
+void OutputFile::discard() {
   if (file_ != nullptr) {
     fclose(file_);
     file_ = nullptr;
@@ -223,4 +251,15 @@ void AtomicOutput::discard() {
   g_temporary[0] = '\0';
 }
 
-}  // namespace slg
+std::string write_output(const std::string& program, const OutputTarget& target,
+                         std::string_view bytes) {
+  OutputFile output(program);
+  if (std::string message = output.open(target); !message.empty()) return message;
+  errno = 0;
+  if (fwrite(bytes.data(), 1, bytes.size(), output.file()) != bytes.size()) {
+    return "cannot write " + target.name + ": " + strerror(errno != 0 ? errno : EIO);
+  }
+  return output.commit();
+}
+
+}  // namespace tool_output

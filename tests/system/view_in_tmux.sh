@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# quon-view as a person meets it, in a real terminal (tmux):
+#   - Enter on a song in quon's file list opens its picture (the track's Shift-JIS name shown in
+#     the terminal's UTF-8); the keys scroll it; t shows its SLG text and q comes back;
+#   - p plays from the bar under the cursor through the player of QUON_PLAYER (here a script
+#     that keeps what it is given), Space stops it, and leaving ends a player still playing;
+#   - a larger terminal is used whole, a smaller one is told what is needed;
+#   - q returns to quon, whose file list is exactly as it was;
+#   - a text file on its own: Shift-JIS shown as the terminal's UTF-8, line ends hidden.
+#
+#   view_in_tmux.sh BIN_DIR
+set -u
+source "$(dirname "$0")/../support/tmux_session.sh"
+source "$(dirname "$0")/quon_fixture.sh"
+begin_quon_test "$1" csvmidi midicsv iconv
+make_fixture
+
+# Enter on a file runs quon-view, as in the shipped quon.cfg.
+{
+  head -n 1 "$home/quon.cfg"
+  printf '[return] %s/quon-view $c\r\n' "$bin"
+  tail -n +2 "$home/quon.cfg"
+} >"$home/quon.cfg.new" && mv "$home/quon.cfg.new" "$home/quon.cfg"
+
+# The player: it keeps the song it was given and its process number, then plays (sleeps) until it
+# is ended. The panes get QUON_PLAYER from the tmux server, which starts with this environment.
+cat >"$home/player" <<'SH'
+#!/bin/sh
+for song; do :; done
+cat "$song" >"$(dirname "$0")/played.mid"
+echo $$ >"$(dirname "$0")/player.pid"
+exec sleep 60
+SH
+chmod +x "$home/player"
+export QUON_PLAYER="$home/player"
+
+# A song of 64 bars of 4/4 at 480 ticks: its second track, named ピアノ in Shift-JIS, plays one
+# note on each bar, the key rising with the bar.
+{
+  echo "0, 0, Header, 1, 2, 480"
+  echo "1, 0, Start_track"
+  echo "1, 0, Tempo, 500000"
+  echo "1, 0, Time_signature, 4, 2, 24, 8"
+  echo "1, 122880, End_track"
+  echo "2, 0, Start_track"
+  echo '2, 0, Title_t, "ピアノ"'
+  for bar in $(seq 0 63); do
+    echo "2, $((bar * 1920)), Note_on_c, 0, $((40 + bar)), 100"
+    echo "2, $((bar * 1920 + 960)), Note_off_c, 0, $((40 + bar)), 0"
+  done
+  echo "2, 122880, End_track"
+  echo "0, 0, End_of_file"
+} | iconv -f UTF-8 -t CP932 | csvmidi - "$songs/LONG.MID" || fail "csvmidi could not make LONG.MID"
+
+player_gone() {
+  local pid
+  pid=$(cat "$home/player.pid" 2>/dev/null) || return 1
+  ! kill -0 "$pid" 2>/dev/null || grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null
+}
+rows_1_to_23() { screen_rows "$1" 1 23; }
+same_list() { [ "$(rows_1_to_23 "$1")" = "$2" ]; }
+row_is() { [ "$(row_of "$1" "$2" | sed 's/ *$//')" = "$3" ]; }
+
+# 1. From the file list, Enter on LONG.MID.
+start_quon view
+wait_for "the file list" pane_shows view "LONG    .MID"
+target=$(row_of_entry view "LONG    .MID")
+tm send-keys -t view PageUp
+for i in $(seq 4 "$target"); do tm send-keys -t view Down; done
+wait_for "the cursor on LONG.MID" eval 'screen_rows view "$target" "$target" | grep -q "7m"'
+sleep 0.3
+list_before=$(rows_1_to_23 view)
+last_row_before=$(row_of view 25)
+tm send-keys -t view Enter
+if wait_for "the picture" pane_shows view " LONG.MID  64 bars  2:08.0"; then
+  pane_shows view " 2 ch1  ピアノ" || fail "the lane's name is not shown: $(row_of view 5)"
+  row_of view 2 | grep -q '^ bar                1   5   9   13' || fail "the ruler: $(row_of view 2)"
+  pane_shows view " bar 1  0:00.0  4/4 ♪ 120    2 ch1  ピアノ: 1 note E2" ||
+    fail "the cursor's line: $(row_of view 24)"
+fi
+
+# 2. The keys scroll: Page Down turns a page (60 bars), Left goes back one, Home to the start.
+tm send-keys -t view PageDown
+wait_for "a page on" pane_shows view " bar 61  2:00.0"
+pane_shows view "ピアノ: 1 note E7" || fail "the notes under the cursor: $(row_of view 24)"
+tm send-keys -t view Left
+wait_for "a bar back" pane_shows view " bar 60  1:58.0"
+tm send-keys -t view +
+wait_for "two cells a bar" pane_shows view " 60|1|000  1:58.0"
+tm send-keys -t view - Home
+wait_for "the start" pane_shows view " bar 1  0:00.0"
+
+# 3. The SLG text, and back.
+tm send-keys -t view t
+if wait_for "the SLG text" pane_shows view " SLG text of LONG.MID  Shift-JIS  lines 1-23 of"; then
+  pane_shows view '   1|1|000 @NAME "ピアノ"' || fail "the text's name: $(capture view | sed -n 14,18p)"
+  row_is view 2 "%MIDIFILE" || fail "the first line, its line end hidden: $(row_of view 2 | cat -A)"
+fi
+tm send-keys -t view q
+wait_for "the picture again" pane_shows view " bar 1  0:00.0"
+
+# 4. Playing from bar 9: the player gets the song from there on; Space stops it.
+for i in $(seq 1 8); do tm send-keys -t view Right; done
+wait_for "bar 9" pane_shows view " bar 9  0:16.0"
+tm send-keys -t view p
+if wait_for "the player's song" file_exists "$home/player.pid"; then
+  wait_for "the line that tells" pane_shows view "playing from bar 9 with player; Space stops"
+  first=$(midicsv "$home/played.mid" | awk -F', *' '$3 == "Note_on_c" { print $2, $5; exit }')
+  [ "$first" = "0 48" ] || fail "the song played did not begin with bar 9's note at its start: $first"
+  played=$(notes_in "$home/played.mid")
+  [ "$played" = 56 ] || fail "the song from bar 9 has $played notes, not 56"
+  tm send-keys -t view Space
+  wait_for "the player to end" player_gone
+  wait_for "the line that says so" pane_shows view " stopped"
+fi
+rm -f "$home/player.pid"
+tm send-keys -t view p
+wait_for "the player again" file_exists "$home/player.pid"
+
+# 5. A larger terminal is used whole; a smaller one is told what is needed.
+tm resize-window -t view -x 100 -y 30
+wait_for "the picture over 100 columns" eval '[ "$(row_of view 2 | grep -o "57  61")" = "57  61" ]'
+row_of view 30 | grep -q "playing from bar 9" || fail "the last row is not row 30: $(row_of view 30)"
+tm resize-window -t view -x 70 -y 20
+wait_for "the size message" pane_shows view "quon-view needs a terminal of at least 80 x 25; this one is 70 x 20"
+tm resize-window -t view -x 80 -y 25
+wait_for "the picture at 80 x 25" pane_shows view " LONG.MID  64 bars"
+
+# 6. q leaves quon-view, ending the player, and quon's file list is as it was.
+tm send-keys -t view q
+wait_for "the player to end with quon-view" player_gone
+if ! wait_for "the file list as it was" same_list view "$list_before"; then
+  diff <(echo "$list_before") <(rows_1_to_23 view) | head -n 10
+fi
+[ "$(row_of view 25)" = "$last_row_before" ] || fail "the function keys changed: $(row_of view 25)"
+
+# 7. A Shift-JIS text file on its own, with DOS line ends and an end-of-file mark.
+printf '日本語のテキスト\r\nsecond\tline\r\n\032' | iconv -f UTF-8 -t CP932 >"$songs/NOTES.TXT"
+rm -f "$work/text.status"
+tm new-session -d -s text -x 80 -y 25 -c "$songs" \
+  "'$bin/quon-view' NOTES.TXT; echo \$? > '$work/text.status'; sleep 600"
+if wait_for "the text" pane_shows text " NOTES.TXT  Shift-JIS  lines 1-2 of 2"; then
+  row_is text 2 "日本語のテキスト" || fail "the first line: $(row_of text 2 | cat -A)"
+  row_is text 3 "second  line" || fail "the second line: $(row_of text 3 | cat -A)"
+  row_is text 4 "" || fail "the end-of-file mark shows: $(row_of text 4 | cat -A)"
+fi
+tm send-keys -t text q
+wait_for "quon-view to end" ended_with text 0
+
+tmux_finish

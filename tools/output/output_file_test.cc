@@ -1,0 +1,49 @@
+#include "output_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch_directory.h"
+
+namespace tool_output {
+namespace {
+
+OutputTarget target_of(const std::string& path) {
+  OutputTarget target;
+  EXPECT_EQ(find_output_target("test", path, target), "");
+  return target;
+}
+
+TEST(OutputFile, AppearsOnlyWhenCommitted) {
+  quon::ScratchDirectory dir;
+  {
+    OutputFile out("test");
+    ASSERT_EQ(out.open(target_of(dir / "a.txt")), "");
+    fputs("half", out.file());
+    EXPECT_EQ(dir.names().size(), 1u);  // only the temporary file
+    EXPECT_EQ(dir.names()[0].rfind(".test-", 0), 0u);
+  }  // dropped without commit
+  EXPECT_TRUE(dir.names().empty());
+  OutputFile out("test");
+  ASSERT_EQ(out.open(target_of(dir / "a.txt")), "");
+  fputs("whole", out.file());
+  ASSERT_EQ(out.commit(), "");
+  EXPECT_EQ(dir.contents("a.txt"), "whole");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST(OutputFile, WriteOutputReplacesAFileUnderAnotherLetterCase) {
+  quon::ScratchDirectory dir;
+  dir.file("SONG.MID", "old");
+  ASSERT_EQ(write_output("test", target_of(dir / "song.mid"), "new"), "");
+  EXPECT_EQ(dir.contents("SONG.MID"), "new");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"SONG.MID"});
+}
+
+TEST(OutputFile, ADirectoryThatCannotBeWrittenIsReported) {
+  OutputFile out("test");
+  EXPECT_EQ(out.open(target_of("/nonexistent-dir/a.txt")),
+            "cannot create a file in /nonexistent-dir/: No such file or directory");
+}
+
+}  // namespace
+}  // namespace tool_output

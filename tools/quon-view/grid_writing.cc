@@ -1,0 +1,21 @@
+#include "tools/quon-view/grid_writing.h"
+
+#include "tools/quon-view/shown_text.h"
+#include "ui/screen_grid.h"
+#include "ui/text_output.h"
+
+namespace quon {
+
+void put_cells(int row, int column, int width, std::string_view sjis, int skip) {
+  if (width <= 0) return;
+  SetTextColour(kTextWhite);
+  MoveCursor(row, column);
+  WriteText(fitted_cells(sjis, width, skip));
+}
+
+void put_row(int row, int width, std::string_view sjis, int flags, int colour) {
+  put_cells(row, 1, width, sjis);
+  FillAttributes(row, 1, width, 1, flags, colour);
+}
+
+}  // namespace quon

@@ -1,0 +1,16 @@
+// Writing the viewer's rows on the grid: characters first, then their colours, as every screen of
+// quon draws.
+#pragma once
+
+#include <string_view>
+
+namespace quon {
+
+// Writes exactly `width` cells of a Shift-JIS text at (row, column), from the text's cell `skip`
+// on (fitted_cells), in plain white.
+void put_cells(int row, int column, int width, std::string_view sjis, int skip = 0);
+
+// Writes a whole row: the text in `width` cells from column 1, and the row's colour.
+void put_row(int row, int width, std::string_view sjis, int flags, int colour);
+
+}  // namespace quon

@@ -1,0 +1,34 @@
+// The picture of a song on the grid, whatever the grid's size:
+//
+//   row 1        the file: its name, format, tracks, timebase, bars and length
+//   row 2        the bar ruler: bar numbers, and the cursor's column
+//   row 3        meter changes ("3/4") and tempo changes ("♪132")
+//   row 4        markers
+//   rows 5...    one lane per track and channel: its track, channel and name, then a cell per
+//                slice of time: "-" a note sounds, "+" notes begin (up to one a quarter note),
+//                "*" more (up to four a quarter note), "#" more still; "." marks a numbered bar
+//   last but one the cursor: position (measure|beat|tick), time, meter and tempo, and the lane's
+//                notes there (how many begin, the range of keys that sound)
+//   last row     a message, or the keys
+#pragma once
+
+#include <string>
+
+#include "tools/quon-view/picture_layout.h"
+#include "tools/quon-view/song_map.h"
+
+namespace quon {
+
+struct PictureScreen {
+  const SongMap* song = nullptr;
+  std::string name;  // of the file, in Shift-JIS
+  PictureView view;
+  std::string message;  // Shift-JIS; the keys are shown while it is empty
+};
+
+void draw_picture(const PictureScreen& screen);
+
+// The cursor's line (Shift-JIS).
+std::string cursor_line(const SongMap& song, const PictureView& view);
+
+}  // namespace quon

@@ -1,0 +1,216 @@
+// The picture on the in-memory grid: a song of two tracks (three lanes with the conductor's none),
+// a meter change and a tempo change, at 80 x 25 and on a larger grid, and what the keys do to it.
+#include "tools/quon-view/picture_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/sjis.h"
+#include "tests/support/grid_text.h"
+#include "tools/quon-view/test_songs.h"
+#include "tools/quon-view/viewer.h"
+#include "ui/screen.h"
+
+namespace quon {
+
+namespace {
+
+constexpr uint8_t kCyanReverse = 165, kCyanText = 161, kGreenText = 129, kMagentaText = 97,
+                  kYellowText = 193, kBlueText = 33, kWhiteText = 225, kWhiteReverse = 229;
+
+std::string padded(std::string text, size_t width = 80) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// A row of `width` cells with Shift-JIS texts at their columns.
+std::string row_of(std::initializer_list<std::pair<int, std::string>> texts, size_t width = 80) {
+  std::string row(width, ' ');
+  for (const auto& [column, text] : texts)
+    row.replace(static_cast<size_t>(column - 1), text.size(), text);
+  return row;
+}
+
+const std::string kPiano = "\x83\x73\x83\x41\x83\x6D";  // ピアノ in Shift-JIS
+const std::string kNote = "\x81\xF4";                   // ♪
+
+class PictureScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScreen();
+    ViewedFile file;
+    file.name = "SONG.MID";
+    file.bytes = two_track_song();
+    file.smf = true;
+    ASSERT_TRUE(read_song_map(file.bytes, file.song).ok());
+    open_viewer(std::move(file), viewer);
+  }
+  void TearDown() override {
+    close_viewer(viewer);
+    ResetScreen();
+  }
+  void press(const std::string& key) { ASSERT_TRUE(act_on_view_key(viewer, key)); }
+  static std::string special(uint8_t code) { return std::string{'\0', static_cast<char>(code)}; }
+  Viewer viewer;
+};
+
+TEST_F(PictureScreenTest, TheWholeSongFitsAtEightCellsABar) {
+  draw_viewer(viewer);
+  // 4 bars: 16 cells a bar would need 64 of the 60 picture columns.
+  EXPECT_EQ(viewer.picture.zoom, 3);
+  EXPECT_EQ(grid_text(1),
+            padded(" SONG.MID  4 bars  0:08.0   format 1, 2 tracks, 480 ticks a quarter"));
+  EXPECT_EQ(attribute_at(1, 1), kCyanReverse);
+  EXPECT_EQ(attribute_at(1, 80), kCyanReverse);
+  // The ruler: a number on each bar line, eight columns apart; the cursor on bar 1.
+  EXPECT_EQ(grid_text(2), row_of({{1, " bar"}, {21, "1"}, {29, "2"}, {37, "3"}, {45, "4"}}));
+  EXPECT_EQ(attribute_at(2, 21), kWhiteReverse);
+  EXPECT_EQ(attribute_at(2, 29), kWhiteText);
+  // Meter and tempo where they change, bar 3 too.
+  EXPECT_EQ(grid_text(3), row_of({{1, " meter  tempo"},
+                                  {21, "4/4"},
+                                  {25,
+                                   "\x81\xF4"
+                                   "120"},
+                                  {37, "3/4"},
+                                  {41,
+                                   "\x81\xF4"
+                                   "90"}}));
+  EXPECT_EQ(attribute_at(3, 21), kGreenText);
+  EXPECT_EQ(attribute_at(3, 25), kMagentaText);
+  EXPECT_EQ(attribute_at(3, 37), kGreenText);
+  EXPECT_EQ(attribute_at(3, 41), kMagentaText);
+  EXPECT_EQ(grid_text(4), row_of({{1, " marker"}, {37, "\x81\xA5Song 2"}}));
+  EXPECT_EQ(attribute_at(4, 37), kYellowText);
+  // The piano's lane: a chord of two ("*"), held ("-"), one note ("+") and held, silence; bar 3
+  // is silent here and shows its bar line ("."). The drums begin in bar 3.
+  EXPECT_EQ(grid_text(5),
+            row_of({{1, " 2 ch1  " + kPiano}, {20, "\x96*-+---  +-------.       +-------"}}));
+  EXPECT_EQ(grid_text(6),
+            row_of({{1, " 2 ch10 " + kPiano}, {20, "\x96.       .       + +- +  .       "}}));
+  EXPECT_EQ(attribute_at(5, 1), kWhiteReverse);  // the lane under the cursor
+  EXPECT_EQ(attribute_at(6, 1), kWhiteText);
+  EXPECT_EQ(attribute_at(5, 20), kBlueText);
+  EXPECT_EQ(attribute_at(5, 21), kCyanText);
+  EXPECT_EQ(attribute_at(5, 37), kBlueText);  // a bar line
+  EXPECT_EQ(attribute_at(6, 37), kGreenText);
+  for (int row = 7; row <= 23; ++row) EXPECT_EQ(grid_text(row), padded("")) << row;
+  EXPECT_EQ(grid_text(24), padded(" 1|1|000  0:00.0  4/4 \x81\xF4"
+                                  "120    2 ch1  " +
+                                  kPiano + ": 2 notes C4-E4"));
+  EXPECT_TRUE(grid_text(25).starts_with(sjis(" ←→ PgUp PgDn Home End"))) << grid_text(25);
+  EXPECT_EQ(attribute_at(25, 2), kCyanText);
+  EXPECT_EQ(the_screen().text.cursor_row, 5);
+  EXPECT_EQ(the_screen().text.cursor_column, 21);
+}
+
+TEST_F(PictureScreenTest, TheCursorTellsPositionTimeMeterTempoAndTheLanesNotes) {
+  // The position, time, meter and tempo (the note sign and the quarter notes a minute).
+  struct Step {
+    std::vector<std::string> keys;
+    std::string line;  // the cursor's line (row 24), without the lane
+    int column;        // the cursor's column
+  } steps[] = {
+      {{special(kKeyRight), special(kKeyRight)}, " 1|2|000  0:00.5  4/4 " + kNote + "120", 23},
+      {{special(kKeyRollUp)}, " 4|3|300  0:07.8  3/4 " + kNote + "90", 52},  // stops at the last
+      {{special(kKeyHome)}, " 1|1|000  0:00.0  4/4 " + kNote + "120", 21},
+      {{"-", "-", "-"}, " bar 1  0:00.0  4/4 " + kNote + "120", 21},  // one cell a bar
+      {{special(kKeyHelp)}, " bar 4  0:06.0  3/4 " + kNote + "90", 24},
+      {{"-"}, " bars 3-4  0:04.0  3/4 " + kNote + "90", 22},  // two bars a cell
+  };
+  for (const Step& step : steps) {
+    for (const std::string& key : step.keys) press(key);
+    draw_viewer(viewer);
+    std::string line = grid_text(24);
+    EXPECT_TRUE(line.starts_with(step.line + " ")) << line;
+    EXPECT_EQ(the_screen().text.cursor_column, step.column) << step.line;
+  }
+  // Two bars a cell: both changes fall in the first two columns. The first meter still shows,
+  // over the column of the second.
+  EXPECT_EQ(grid_text(3), row_of({{1, " meter  tempo"}, {21, "4/4"}}));
+  press(special(kKeyDown));  // the drums
+  draw_viewer(viewer);
+  EXPECT_NE(grid_text(24).find(" 2 ch10 " + kPiano + ": 3 notes C2-D2"), std::string::npos)
+      << grid_text(24);
+  EXPECT_EQ(the_screen().text.cursor_row, 6);
+  EXPECT_EQ(attribute_at(6, 1), kWhiteReverse);
+}
+
+TEST_F(PictureScreenTest, ZoomingKeepsTheBarUnderTheCursor) {
+  for (int i = 0; i < 16; ++i) press(special(kKeyRight));  // bar 3 at eight cells a bar
+  press("-");                                              // four cells a bar
+  EXPECT_EQ(viewer.picture.zoom, 2);
+  draw_viewer(viewer);
+  EXPECT_EQ(grid_text(2), row_of({{1, " bar"}, {21, "1"}, {25, "2"}, {29, "3"}, {33, "4"}}));
+  EXPECT_EQ(the_screen().text.cursor_column, 29);
+  // Bar 1's tempo has no room before bar 3's meter: it is left out, not cut to a wrong number.
+  EXPECT_EQ(grid_text(3), row_of({{1, " meter  tempo"},
+                                  {21, "4/4"},
+                                  {29, "3/4"},
+                                  {33,
+                                   "\x81\xF4"
+                                   "90"}}));
+  EXPECT_TRUE(grid_text(24).starts_with(" 3|1|000")) << grid_text(24);
+  for (int i = 0; i < 8; ++i) press("+");  // no further in than sixteen cells a bar
+  EXPECT_EQ(viewer.picture.zoom, 4);
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(24).starts_with(" 3|1|000")) << grid_text(24);
+  // Bar 3 stays at the cursor's column while the picture can scroll; at sixteen cells a bar the
+  // song's end stops it at the right edge.
+  EXPECT_EQ(viewer.picture.first_slice, 4);
+  EXPECT_EQ(the_screen().text.cursor_column, 21 + 32 - 4);
+}
+
+TEST_F(PictureScreenTest, ALargerGridGetsAWiderNameColumnAndMoreOfTheSong) {
+  ResizeScreen(40, 140);
+  open_viewer(viewer.file, viewer);
+  draw_viewer(viewer);
+  // 30 name columns: 140 - 30 = 110 picture columns hold 16 cells a bar.
+  EXPECT_EQ(viewer.picture.zoom, 4);
+  EXPECT_EQ(grid_text(2, 1, 64), row_of({{1, " bar"}, {31, "1"}, {47, "2"}, {63, "3"}}, 64));
+  EXPECT_EQ(grid_text(5, 1, 31), row_of({{1, " 2 ch1  " + kPiano}, {30, "\x96*"}}, 31));
+  EXPECT_TRUE(grid_text(39).starts_with(" 1|1|000 ")) << grid_text(39);
+  EXPECT_TRUE(grid_text(40).starts_with(sjis(" ←"))) << grid_text(40);
+  EXPECT_EQ(attribute_at(40, 2), kCyanText);
+}
+
+TEST_F(PictureScreenTest, ASmallFileOfAGreatManyBarsIsShownToItsEnd) {
+  // At one tick a quarter note a bar of 4/4 is four ticks: half a billion bars in a few bytes.
+  std::string tracks = "@MTrk 1\n";
+  for (int k = 0; k < 10; ++k) {
+    tracks += std::to_string(k * 50000000 + 1) + "|1|000 01:NOTE C4 100 0|001\n";
+  }
+  tracks += "500000000|1|000 @EOT\n@END\n";
+  ViewedFile file;
+  file.name = "MANY.MID";
+  file.bytes = smf_of(tracks, 1, 1);
+  file.smf = true;
+  ASSERT_TRUE(read_song_map(file.bytes, file.song).ok());
+  EXPECT_EQ(file.song.bar_count(), 499999999);
+  open_viewer(std::move(file), viewer);
+  for (const char* key : {"-", "-", "-", "-", "-", "-"}) press(key);
+  press(special(kKeyHelp));
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(24).starts_with(" bars 499999937-499999999 ")) << grid_text(24);
+  press(special(kKeyHome));
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(24).starts_with(" bars 1-64 ")) << grid_text(24);
+  EXPECT_EQ(grid_text(5).substr(19, 3), "\x96+ ");  // bar 1's note in the first 64 bars
+}
+
+TEST_F(PictureScreenTest, QAndEscLeaveAndTheTextComesAndGoesWithT) {
+  press("t");
+  EXPECT_EQ(viewer.mode, ViewMode::kText);
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(1).starts_with(" SLG text of SONG.MID  Shift-JIS ")) << grid_text(1);
+  EXPECT_EQ(grid_text(2), padded("%MIDIFILE"));
+  EXPECT_TRUE(act_on_view_key(viewer, "q"));  // back to the picture, not out
+  EXPECT_EQ(viewer.mode, ViewMode::kPicture);
+  EXPECT_FALSE(act_on_view_key(viewer, "q"));
+  EXPECT_FALSE(act_on_view_key(viewer, "\x1B"));
+}
+
+}  // namespace
+
+}  // namespace quon

@@ -1,0 +1,146 @@
+// quon-view --render: the song through the same player command that plays it, into a WAV file
+// (there is no sound card in CI). It must sound, and last as long as the song.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "tools/quon-view/player.h"
+#include "tools/quon-view/song_map.h"
+#include "tools/quon-view/test_songs.h"
+#include "tools/slgc/tests/test_support.h"
+
+namespace quon {
+
+namespace {
+
+struct Wave {
+  int channels = 0;
+  int rate = 0;
+  std::vector<int16_t> samples;  // interleaved
+  double seconds() const {
+    return channels * rate > 0 ? double(samples.size()) / channels / rate : 0;
+  }
+};
+
+uint32_t little(const std::string& data, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(data[at + i]);
+  return value;
+}
+
+// A 16-bit PCM WAV file; false for anything else.
+bool read_wave(const std::string& data, Wave& wave) {
+  if (data.size() < 12 || data.compare(0, 4, "RIFF") != 0 || data.compare(8, 4, "WAVE") != 0)
+    return false;
+  int bits = 0;
+  for (size_t at = 12; at + 8 <= data.size();) {
+    std::string id = data.substr(at, 4);
+    size_t size = little(data, at + 4, 4);
+    size_t body = at + 8;
+    if (id == "fmt " && body + 16 <= data.size()) {
+      if (little(data, body, 2) != 1) return false;  // PCM
+      wave.channels = static_cast<int>(little(data, body + 2, 2));
+      wave.rate = static_cast<int>(little(data, body + 4, 4));
+      bits = static_cast<int>(little(data, body + 14, 2));
+    } else if (id == "data") {
+      if (bits != 16) return false;
+      size = std::min(size, data.size() - body);
+      wave.samples.resize(size / 2);
+      std::memcpy(wave.samples.data(), data.data() + body, wave.samples.size() * 2);
+      return true;
+    }
+    at = body + size + (size & 1);
+  }
+  return false;
+}
+
+int peak(const Wave& wave) {
+  int most = 0;
+  for (int16_t s : wave.samples) most = std::max(most, std::abs(static_cast<int>(s)));
+  return most;
+}
+
+// Seconds to the last sample that is not silence: a player may add silence after the song
+// (fluidsynth renders until every voice has died away, and then a little more).
+double sounding_seconds(const Wave& wave, int silence) {
+  size_t last = 0;
+  for (size_t i = 0; i < wave.samples.size(); ++i) {
+    if (std::abs(static_cast<int>(wave.samples[i])) > silence) last = i;
+  }
+  return double(last / wave.channels + 1) / wave.rate;
+}
+
+// Two tracks, 4/4 at 120 for two bars, then 3/4 at 90 for two more: 8 seconds. An organ, which
+// does not die away while its keys are held, plays to the very end.
+std::string organ_song() {
+  return smf_of(conductor() +
+                "@MTrk 2\n"
+                "1|1|000 01:PROG 19\n"
+                "1|1|000 01:NOTE C4 100 4|000\n"
+                "1|1|000 01:NOTE E4 100 4|000\n"
+                "2|1|000 01:NOTE G4 100 4|000\n"
+                "3|1|000 01:NOTE C5 100 6|000\n"
+                "5|1|000 @EOT\n"
+                "@END\n");
+}
+
+bool have_player(std::string& why) {
+  Player player;
+  Outcome found = find_player(machine_player_search(), player);
+  why = found.message();
+  return found.ok() && player.kind != PlayerKind::kOther;
+}
+
+TEST(Render, TheWaveSoundsAndLastsAsLongAsTheSongFromEachBar) {
+  std::string why;
+  if (!have_player(why)) GTEST_SKIP() << why << " (scripts/install-deps.sh installs fluidsynth)";
+  slg_testing::ScratchDirectory dir;
+  std::string smf = organ_song();
+  slg_testing::write_file(dir.file("song.mid"), smf);
+  SongMap song;
+  ASSERT_TRUE(read_song_map(smf, song).ok());
+  double length = seconds_at(song, song.end_tick);  // 8 seconds
+  struct Case {
+    int bar;
+    double seconds;
+  } cases[] = {{1, length}, {3, length - seconds_at(song, bar_start(song, 3))}};
+  for (const Case& c : cases) {
+    slg_testing::ProgramResult r = slg_testing::run_program(
+        {QUON_VIEW_BINARY, "--render", "song.wav", "--bar", std::to_string(c.bar), "song.mid"},
+        dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    Wave wave;
+    ASSERT_TRUE(read_wave(slg_testing::read_file(dir.file("song.wav")), wave)) << "bar " << c.bar;
+    EXPECT_GT(peak(wave), 1000) << "bar " << c.bar << ": the wave is silent";
+    EXPECT_NEAR(sounding_seconds(wave, 100), c.seconds, 1.0) << "bar " << c.bar;
+    EXPECT_GE(wave.seconds(), c.seconds - 1.0) << "bar " << c.bar;
+  }
+}
+
+TEST(Render, WhatCannotBeRenderedSaysWhy) {
+  slg_testing::ScratchDirectory dir;
+  slg_testing::write_file(dir.file("song.mid"), two_track_song());
+  slg_testing::write_file(dir.file("notes.txt"), "not a song\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--render", "out.wav", "notes.txt"}, "quon-view: notes.txt is not a MIDI file"},
+      {{"--render", "out.wav", "--bar", "5", "song.mid"}, "quon-view: song.mid has 4 bars"},
+      {{"--render", "out.wav", "none.mid"}, "quon-view: cannot read none.mid: No such file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {QUON_VIEW_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    slg_testing::ProgramResult r = slg_testing::run_program(argv, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_FALSE(slg_testing::file_exists(dir.file("out.wav")));
+  }
+}
+
+}  // namespace
+
+}  // namespace quon

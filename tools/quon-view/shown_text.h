@@ -1,0 +1,28 @@
+// Texts of a file as the grid shows them. The grid holds Shift-JIS, and the terminal shows that in
+// its own encoding; a text that is UTF-8 (an SLG text written with slgc --encoding utf-8, a name
+// from a newer sequencer) becomes Shift-JIS first, so that it reads as it was meant.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quon {
+
+enum class TextCoding { kShiftJis, kUtf8 };
+
+// UTF-8 when the bytes are well-formed UTF-8 and hold a character beyond ASCII; otherwise
+// Shift-JIS, the custom of MIDI files and SLG texts (a Shift-JIS text with kana or kanji is
+// practically never well-formed UTF-8).
+TextCoding coding_of(std::string_view bytes);
+
+// The text in Shift-JIS; a UTF-8 character that Shift-JIS lacks becomes "?".
+std::string in_shift_jis(std::string_view bytes, TextCoding coding);
+
+// A name for one line: control bytes become blanks.
+std::string one_line(std::string_view sjis);
+
+// Exactly `width` cells of a Shift-JIS text from its cell `skip` on: cut where the width ends,
+// filled with blanks, and a double-byte character cut by either edge shown as a blank.
+std::string fitted_cells(std::string_view sjis, int width, int skip = 0);
+
+}  // namespace quon

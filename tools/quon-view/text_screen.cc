@@ -1,0 +1,61 @@
+#include "tools/quon-view/text_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/sjis.h"
+#include "tools/quon-view/grid_writing.h"
+#include "ui/screen.h"
+#include "ui/screen_grid.h"
+#include "ui/text_output.h"
+
+namespace quon {
+
+namespace {
+
+constexpr int kReverse = 4;
+
+std::string title_line(const TextScreen& screen, int rows) {
+  const TextPages& pages = *screen.pages;
+  size_t count = pages.line_count();
+  size_t first = std::min(screen.view.first_line + 1, count);
+  size_t last = std::min(screen.view.first_line + static_cast<size_t>(rows), count);
+  char lines[96];
+  std::snprintf(lines, sizeof lines, "  %s  lines %zu-%zu of %zu",
+                pages.coding == TextCoding::kUtf8 ? "UTF-8" : "Shift-JIS", first, last, count);
+  return " " + screen.name + lines;
+}
+
+}  // namespace
+
+int text_rows(int rows) {
+  return std::max(1, rows - 2);
+}
+
+void scroll_text(const TextPages& pages, int rows, int columns, long lines, int cells,
+                 TextView& view) {
+  long count = static_cast<long>(pages.line_count());
+  long last_first = std::max(0L, count - text_rows(rows));
+  view.first_line =
+      static_cast<size_t>(std::clamp(static_cast<long>(view.first_line) + lines, 0L, last_first));
+  view.first_cell = std::clamp(view.first_cell + cells, 0, std::max(0, pages.widest - columns));
+}
+
+void draw_text(const TextScreen& screen) {
+  const ScreenGrid& grid = the_screen().grid;
+  int rows = text_rows(grid.rows);
+  put_row(1, grid.columns, title_line(screen, rows), kReverse, kCyan);
+  for (int r = 0; r < rows; ++r) {
+    size_t line = screen.view.first_line + static_cast<size_t>(r);
+    put_cells(2 + r, 1, grid.columns, shown_line(*screen.pages, line), screen.view.first_cell);
+    FillAttributes(2 + r, 1, grid.columns, 1, 0, kWhite);
+  }
+  if (screen.message.empty()) {
+    put_row(grid.rows, grid.columns, screen.keys, 0, kCyan);
+  } else {
+    put_row(grid.rows, grid.columns, " " + screen.message, 0, kYellow);
+  }
+  SetCursor(false);
+}
+
+}  // namespace quon

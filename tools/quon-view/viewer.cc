@@ -1,0 +1,308 @@
+#include "tools/quon-view/viewer.h"
+
+#include <unistd.h>
+
+#include "base/sjis.h"
+#include "tools/quon-view/picture_screen.h"
+#include "tools/quon-view/player.h"
+#include "tools/quon-view/shown_text.h"
+#include "tools/quon-view/song_cut.h"
+#include "tools/slgc/lib/byte_stream.h"
+#include "tools/slgc/lib/convert.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+
+namespace quon {
+
+namespace {
+
+constexpr int kPlayingRefreshMs = 200;  // how often the player is looked at while it plays
+constexpr int kCellsAcross = 8;         // Left and Right in the text
+
+int grid_rows() {
+  return the_screen().grid.rows;
+}
+
+int grid_columns() {
+  return the_screen().grid.columns;
+}
+
+// A message for the screen from a line that may name host files (UTF-8).
+std::string screen_message(const std::string& line) {
+  return one_line(in_shift_jis(line, coding_of(line)));
+}
+
+void make_pages(Viewer& viewer) {
+  if (viewer.pages_made) return;
+  ViewedFile& file = viewer.file;
+  if (!file.trouble.empty()) {
+    viewer.pages = cut_into_lines(file.trouble + "\n");
+  } else if (file.smf) {
+    slg::MemorySource in(file.bytes);
+    slg::StringSink out;
+    slg::Report report;
+    if (!slg::smf_to_slg(in, out, &report)) {
+      viewer.pages = cut_into_lines("the SLG text cannot be made: " + report.error + "\n");
+    } else {
+      viewer.pages = cut_into_lines(out.data());
+    }
+  } else {
+    viewer.pages = cut_into_lines(std::move(file.bytes));
+    file.bytes.clear();
+  }
+  viewer.pages_made = true;
+  viewer.text = TextView{};
+}
+
+bool shows_picture(const Viewer& viewer) {
+  return viewer.file.smf && viewer.file.trouble.empty();
+}
+
+std::string text_title(const Viewer& viewer) {
+  if (!viewer.file.trouble.empty()) return viewer.file.name;
+  if (viewer.file.smf) return "SLG text of " + viewer.file.name;
+  return viewer.file.name;
+}
+
+std::string text_keys(const Viewer& viewer) {
+  return sjis(shows_picture(viewer)
+                  ? " ↑↓ PgUp PgDn Home End  ←→ across  t picture  Space stop  q back"
+                  : " ↑↓ PgUp PgDn Home End  ←→ across  q quit");
+}
+
+void stop_playing(Viewer& viewer) {
+  stop_player(viewer.player);
+  if (viewer.song >= 0) close(viewer.song);
+  viewer.song = -1;
+}
+
+void play_from_cursor(Viewer& viewer) {
+  const SongMap& song = viewer.file.song;
+  int bar = slice_at(song, viewer.picture.zoom, viewer.picture.cursor).first_bar;
+  stop_playing(viewer);
+  Player player;
+  if (Outcome found = find_player(machine_player_search(), player); !found.ok()) {
+    viewer.message = screen_message(found.message());
+    return;
+  }
+  std::string from_bar;
+  if (Outcome cut = song_from(viewer.file.bytes, bar_start(song, bar), from_bar); !cut.ok()) {
+    viewer.message = screen_message(cut.message());
+    return;
+  }
+  Outcome started = memory_file(from_bar, viewer.song);
+  if (started.ok()) {
+    started = start_player(play_command(player, kSongPath), viewer.song, PlayerErrors::kKept,
+                           viewer.player);
+  }
+  if (!started.ok()) {
+    viewer.message = screen_message(started.message());
+    return;
+  }
+  viewer.playing =
+      "playing from bar " + std::to_string(bar) + " with " + player.name + "; Space stops";
+}
+
+// A key string as the viewer takes it: a special key's code, or a character (0 for neither).
+struct ViewKey {
+  uint8_t special = 0;
+  char character = 0;
+};
+
+ViewKey view_key(const std::string& key) {
+  ViewKey taken;
+  if (key.size() == 2 && key[0] == '\0') taken.special = static_cast<uint8_t>(key[1]);
+  if (key.size() == 1) taken.character = key[0];
+  return taken;
+}
+
+bool act_on_picture_key(Viewer& viewer, ViewKey key) {
+  const SongMap& song = viewer.file.song;
+  PictureView& view = viewer.picture;
+  int width = picture_width(grid_columns());
+  switch (key.special) {
+    case kKeyLeft:
+      move_cursor(song, width, view.cursor - 1, view);
+      break;
+    case kKeyRight:
+      move_cursor(song, width, view.cursor + 1, view);
+      break;
+    case kKeyRollDown:
+      turn_pages(song, width, -1, view);
+      break;
+    case kKeyRollUp:
+      turn_pages(song, width, 1, view);
+      break;
+    case kKeyHome:
+      move_cursor(song, width, 0, view);
+      break;
+    case kKeyHelp:
+      move_cursor(song, width, slice_count(song, view.zoom) - 1, view);
+      break;
+    case kKeyUp:
+      move_lane(song, grid_rows(), view.lane - 1, view);
+      break;
+    case kKeyDown:
+      move_lane(song, grid_rows(), view.lane + 1, view);
+      break;
+    default:
+      break;
+  }
+  switch (key.character) {
+    case '+':
+    case '=':
+      set_zoom(song, width, view.zoom + 1, view);
+      break;
+    case '-':
+      set_zoom(song, width, view.zoom - 1, view);
+      break;
+    case 'p':
+    case 'P':
+      play_from_cursor(viewer);
+      break;
+    case 't':
+    case 'T':
+      if (!viewer.pages_made) {
+        // A large song takes a moment to become text: say so meanwhile.
+        viewer.message = "making the SLG text";
+        draw_viewer(viewer);
+        if (the_screen().host.present != nullptr) the_screen().host.present(true);
+        viewer.message.clear();
+      }
+      make_pages(viewer);
+      viewer.mode = ViewMode::kText;
+      break;
+    case 'q':
+    case 'Q':
+    case 27:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool act_on_text_key(Viewer& viewer, ViewKey key) {
+  int rows = grid_rows(), columns = grid_columns();
+  long page = text_rows(rows);
+  auto scroll = [&](long lines, int cells) {
+    scroll_text(viewer.pages, rows, columns, lines, cells, viewer.text);
+  };
+  switch (key.special) {
+    case kKeyUp:
+      scroll(-1, 0);
+      break;
+    case kKeyDown:
+      scroll(1, 0);
+      break;
+    case kKeyRollDown:
+      scroll(-page, 0);
+      break;
+    case kKeyRollUp:
+      scroll(page, 0);
+      break;
+    case kKeyHome:
+      scroll(-static_cast<long>(viewer.pages.line_count()), -viewer.text.first_cell);
+      break;
+    case kKeyHelp:
+      scroll(static_cast<long>(viewer.pages.line_count()), 0);
+      break;
+    case kKeyLeft:
+      scroll(0, -kCellsAcross);
+      break;
+    case kKeyRight:
+      scroll(0, kCellsAcross);
+      break;
+    default:
+      break;
+  }
+  switch (key.character) {
+    case 't':
+    case 'T':
+      if (shows_picture(viewer)) viewer.mode = ViewMode::kPicture;
+      break;
+    case 'q':
+    case 'Q':
+    case 27:
+      if (!shows_picture(viewer)) return false;
+      viewer.mode = ViewMode::kPicture;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void open_viewer(ViewedFile file, Viewer& viewer) {
+  close_viewer(viewer);
+  viewer = Viewer{};
+  viewer.file = std::move(file);
+  if (shows_picture(viewer)) {
+    viewer.mode = ViewMode::kPicture;
+    viewer.picture.zoom = fitting_zoom(viewer.file.song, picture_width(grid_columns()));
+  } else {
+    make_pages(viewer);
+    viewer.mode = ViewMode::kText;
+  }
+}
+
+void draw_viewer(Viewer& viewer) {
+  int rows = grid_rows(), columns = grid_columns();
+  const std::string& message =
+      viewer.message.empty() && viewer.player.pid >= 0 ? viewer.playing : viewer.message;
+  if (viewer.mode == ViewMode::kPicture) {
+    const SongMap& song = viewer.file.song;
+    // The grid may have changed its size: keep both cursors in sight.
+    move_cursor(song, picture_width(columns), viewer.picture.cursor, viewer.picture);
+    move_lane(song, rows, viewer.picture.lane, viewer.picture);
+    draw_picture(PictureScreen{&song, viewer.file.name, viewer.picture, message});
+  } else {
+    scroll_text(viewer.pages, rows, columns, 0, 0, viewer.text);
+    draw_text(
+        TextScreen{&viewer.pages, text_title(viewer), text_keys(viewer), viewer.text, message});
+  }
+}
+
+bool act_on_view_key(Viewer& viewer, const std::string& key) {
+  viewer.message.clear();
+  if (viewer.player.pid >= 0) check_player(viewer);
+  if (key == " ") {  // stops the player, in the picture and in the text alike
+    if (viewer.player.pid >= 0) viewer.message = "stopped";
+    stop_playing(viewer);
+    return true;
+  }
+  if (viewer.mode == ViewMode::kPicture) return act_on_picture_key(viewer, view_key(key));
+  return act_on_text_key(viewer, view_key(key));
+}
+
+void check_player(Viewer& viewer) {
+  if (viewer.player.pid < 0) return;
+  std::string trouble;
+  if (player_running(viewer.player, trouble)) return;
+  if (viewer.song >= 0) close(viewer.song);
+  viewer.song = -1;
+  viewer.message = trouble.empty() ? std::string("the player has finished")
+                                   : screen_message("the player stopped: " + trouble);
+}
+
+void close_viewer(Viewer& viewer) {
+  stop_playing(viewer);
+}
+
+void run_viewer(Viewer& viewer) {
+  for (;;) {
+    draw_viewer(viewer);
+    bool playing = viewer.player.pid >= 0;
+    std::string key = playing ? WaitKeyFor(kPlayingRefreshMs) : WaitKey();
+    if (key.empty()) {
+      if (!playing && the_screen().host.next_key == nullptr) return;  // no keys will ever come
+      check_player(viewer);
+      continue;
+    }
+    if (!act_on_view_key(viewer, key)) return;
+  }
+}
+
+}  // namespace quon

@@ -1,0 +1,69 @@
+#include "event_list.h"
+
+#include <algorithm>
+
+namespace rcp {
+
+uint32_t EventList::tick_of(int64_t tick) {
+  if (tick < 0) {
+    ++moved_to_start_;
+    return 0;
+  }
+  if (tick > slg::kMaxTick) {
+    overflowed_ = true;
+    return slg::kMaxTick;
+  }
+  return static_cast<uint32_t>(tick);
+}
+
+slg::Event& EventList::add(int64_t tick, uint8_t status) {
+  slg::Event& e = track_.events.emplace_back();
+  e.tick = tick_of(tick);
+  e.seq = static_cast<uint32_t>(track_.events.size() - 1);
+  e.status = status;
+  return e;
+}
+
+void EventList::channel(int64_t tick, int status, int data1, int data2) {
+  slg::Event& e = add(tick, static_cast<uint8_t>(status));
+  e.data1 = static_cast<uint8_t>(data1);
+  e.data2 = static_cast<uint8_t>(data2);
+}
+
+void EventList::meta(int64_t tick, uint8_t type, std::string_view data) {
+  slg::Event& e = add(tick, slg::kMeta);
+  e.data1 = type;
+  e.offset = static_cast<uint32_t>(track_.bytes.size());
+  e.size = static_cast<uint32_t>(data.size());
+  track_.bytes.insert(track_.bytes.end(), data.begin(), data.end());
+}
+
+void EventList::sysex(int64_t tick, const std::vector<uint8_t>& message) {
+  slg::Event& e = add(tick, slg::kSysex);
+  // The event's data are the bytes after the F0, its closing F7 among them.
+  e.offset = static_cast<uint32_t>(track_.bytes.size());
+  e.size = static_cast<uint32_t>(message.size() - 1);
+  track_.bytes.insert(track_.bytes.end(), message.begin() + 1, message.end());
+}
+
+const slg::Track& EventList::finish(uint32_t end_tick) {
+  // Made in order but for what a track's conductor events or clamped ticks bring.
+  auto by_tick = [](const slg::Event& a, const slg::Event& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(track_.events.begin(), track_.events.end(), by_tick)) {
+    std::stable_sort(track_.events.begin(), track_.events.end(), by_tick);
+    for (size_t i = 0; i < track_.events.size(); ++i) {
+      track_.events[i].seq = static_cast<uint32_t>(i);
+    }
+  }
+  track_.end_tick =
+      track_.events.empty() ? end_tick : std::max(end_tick, track_.events.back().tick);
+  return track_;
+}
+
+void EventList::clear() {
+  track_.clear();
+  moved_to_start_ = 0;
+  overflowed_ = false;
+}
+
+}  // namespace rcp

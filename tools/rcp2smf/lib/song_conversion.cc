@@ -1,0 +1,192 @@
+#include "song_conversion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "control_files.h"
+#include "event_list.h"
+#include "meter_rebuild.h"
+#include "tempo_map.h"
+#include "text_field.h"
+#include "tools/slgc/lib/smf_writer.h"
+#include "track_conversion.h"
+
+namespace rcp {
+namespace {
+
+constexpr int kDefaultTempo = 120;
+
+bool is_power_of_two(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
+
+std::string time_signature(const Meter& meter) {
+  int power = 0;
+  while ((1 << power) < meter.denominator) ++power;
+  // A metronome click per quarter note, eight 32nds to it.
+  return {static_cast<char>(meter.numerator), static_cast<char>(power), 24, 8};
+}
+
+// The header's meter, or 4/4 where it names none an SMF can hold.
+Meter header_meter(const Song& song, Report& report) {
+  if (song.beat_numerator >= 1 && is_power_of_two(song.beat_denominator) &&
+      song.beat_denominator <= 64) {
+    return {song.beat_numerator, song.beat_denominator};
+  }
+  report.warn("the header's meter " + std::to_string(song.beat_numerator) + "/" +
+              std::to_string(song.beat_denominator) + " is no time signature; 4/4 is taken");
+  return {};
+}
+
+// The meters of the measures from `start` on, each where it changes; the first at `start` may
+// stand in place of the header's.
+std::vector<std::pair<int64_t, Meter>> rebuilt_meters(const std::vector<int64_t>& lengths,
+                                                      int timebase, int64_t start, Meter meter,
+                                                      Report& report) {
+  std::vector<std::pair<int64_t, Meter>> meters;
+  int64_t at = start;
+  for (size_t m = 0; m < lengths.size(); ++m) {
+    Meter next;
+    if (!meter_for(lengths[m], timebase, meter, next)) {
+      report.warn("measure " + std::to_string(m + 1) + " is " + std::to_string(lengths[m]) +
+                  " ticks long, which no time signature gives; the bar lines after it move");
+      break;
+    }
+    if (!(next == meter)) meters.push_back({at, next});
+    meter = next;
+    at += lengths[m];
+  }
+  return meters;
+}
+
+// Whether the tracks that play lie on more than one port, so that each must name its own.
+bool ports_differ(const Song& song) {
+  int port = -1;
+  for (const Track& t : song.tracks) {
+    if (t.channel < 0) continue;
+    if (port >= 0 && t.channel / 16 != port) return true;
+    port = t.channel / 16;
+  }
+  return false;
+}
+
+void look_for_control_files(const Song& song, const ControlFileReader& read, Report& report) {
+  for (const ControlFile& file : named_control_files(song)) {
+    std::optional<std::string> bytes = read(file.name);
+    if (!bytes) {
+      report.warn("the control file " + file.name +
+                  " that the song names is not beside it; the song is converted without it");
+    } else if (!is_control_file(file.kind, *bytes)) {
+      report.warn(file.name + " is not the control file the song names; it is left out");
+    } else {
+      report.warn("the settings of the control file " + file.name +
+                  " are not converted; the song is converted without them");
+    }
+  }
+}
+
+bool append_chunk(const slg::Track& track, int number, std::vector<uint8_t>& out, Report& report) {
+  size_t bad = 0;
+  if (slg::append_track_chunk(track, &out, &bad)) return true;
+  return report.fail(number == 0 ? "the conductor track cannot be written"
+                                 : "track " + std::to_string(number) +
+                                       " holds events too far apart for a MIDI file");
+}
+
+}  // namespace
+
+bool convert_song(const Song& song, const ConversionOptions& options,
+                  const ControlFileReader& read_control_file, std::string& smf, Report& report) {
+  if (song.timebase < 1 || song.timebase > 0x7FFF) {
+    return report.fail("its timebase " + std::to_string(song.timebase) +
+                       " cannot be written in a MIDI file");
+  }
+  int tempo = song.tempo;
+  if (tempo <= 0) {
+    report.warn("the header's tempo is 0; " + std::to_string(kDefaultTempo) + " is taken");
+    tempo = kDefaultTempo;
+  }
+  if (options.control_files) look_for_control_files(song, read_control_file, report);
+  const int64_t start = 0;
+
+  // Every track is played out first to find where the measures end, muted ones too.
+  PlayingBudget budget;
+  std::vector<std::vector<uint32_t>> played(song.tracks.size());
+  std::vector<std::vector<int64_t>> lengths;
+  size_t total = 0;
+  for (size_t t = 0; t < song.tracks.size(); ++t) {
+    if (!expand_track(song.tracks[t], song.format, song.timebase, static_cast<int>(t + 1),
+                      options.limits, budget, played[t], report)) {
+      return false;
+    }
+    lengths.push_back(measure_lengths(song.tracks[t], played[t]));
+    total += played[t].size();
+  }
+  const Meter first = header_meter(song, report);
+  auto meters =
+      rebuilt_meters(agreed_measure_lengths(lengths), song.timebase, start, first, report);
+
+  // The conductor: title, memo, the first meter and key, then what the tracks add.
+  Conductor conductor;
+  if (std::string title = trimmed(song.title); !title.empty()) {
+    conductor.events.meta(0, kMetaTrackName, title);
+  }
+  bool memo = std::any_of(song.memo_lines.begin(), song.memo_lines.end(),
+                          [](const std::string& line) { return !is_blank(line); });
+  if (memo) {
+    for (const std::string& line : song.memo_lines) conductor.events.meta(0, kMetaText, line);
+  }
+  if (meters.empty() || meters.front().first != 0) {
+    conductor.events.meta(0, slg::kMetaTimeSignature, time_signature(first));
+  }
+  for (const auto& [tick, meter] : meters) {
+    conductor.events.meta(tick, slg::kMetaTimeSignature, time_signature(meter));
+  }
+  conductor.events.meta(0, kMetaKeySignature, key_signature_data(song.key));
+
+  // The tracks that play, each into its chunk as soon as it is made.
+  TrackSetting setting;
+  setting.start = start;
+  setting.port_meta = ports_differ(song);
+  std::vector<uint8_t> chunks;
+  chunks.reserve(total * 6);  // about what a played record becomes
+  EventList events;           // one track's at a time, its room kept for the next
+  int written = 0;
+  int64_t end = start;
+  for (size_t t = 0; t < song.tracks.size(); ++t) {
+    const Track& track = song.tracks[t];
+    setting.number = static_cast<int>(t + 1);
+    if (track.muted && !options.keep_muted) continue;
+    if (played[t].size() <= 1) continue;  // nothing but its end
+    events.clear();
+    events.reserve(std::min<size_t>(played[t].size() * 2, size_t{1} << 20));
+    int64_t track_end = 0;
+    if (!convert_track(song, track, played[t], setting, events, conductor, track_end, report)) {
+      return false;
+    }
+    end = std::max(end, track_end);
+    if (!append_chunk(events.finish(static_cast<uint32_t>(std::max<int64_t>(track_end, 0))),
+                      setting.number, chunks, report)) {
+      return false;
+    }
+    ++written;
+    std::vector<uint32_t>().swap(played[t]);
+  }
+  // Tempo last, so that at a tick it follows the conductor's other events.
+  add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, conductor.events);
+
+  std::vector<uint8_t> out;
+  slg::append_header_chunk(1, written + 1, song.timebase, &out);
+  if (!append_chunk(conductor.events.finish(static_cast<uint32_t>(end)), 0, out, report)) {
+    return false;
+  }
+  if (written + 1 > 0xFFFF) return report.fail("it has more tracks than a MIDI file can hold");
+  smf.clear();
+  smf.reserve(out.size() + chunks.size());
+  smf.append(out.begin(), out.end());
+  smf.append(chunks.begin(), chunks.end());
+  return true;
+}
+
+}  // namespace rcp

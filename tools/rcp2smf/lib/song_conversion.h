@@ -1,0 +1,30 @@
+// A song of the RCP family into a format 1 Standard MIDI File: the conductor track (title, memo,
+// meters, keys, tempo), a setup track of the control files' settings where the song names any,
+// and one track per track of the song that plays.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "report.h"
+#include "song.h"
+#include "track_expansion.h"
+
+namespace rcp {
+
+struct ConversionOptions {
+  bool keep_muted = false;    // muted tracks become tracks of the SMF too
+  bool control_files = true;  // the settings of the control files the song names are sent first
+  PlayingLimits limits;
+};
+
+// The bytes of a control file the song names (as the header spells it), or nothing when there is
+// no such file.
+using ControlFileReader = std::function<std::optional<std::string>(const std::string& name)>;
+
+// False with report.error for a song that cannot be written as an SMF.
+bool convert_song(const Song& song, const ConversionOptions& options,
+                  const ControlFileReader& read_control_file, std::string& smf, Report& report);
+
+}  // namespace rcp

@@ -1,0 +1,21 @@
+// The tempo of a song on its conductor track: the header's tempo at the start, then each tempo
+// change, a gradual one as a ramp updated every two 48th parts of a beat.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "event_list.h"
+#include "track_conversion.h"
+
+namespace rcp {
+
+// Adds the tempo metas to `conductor`. `changes` are in the order the tracks gave them; of changes
+// at one tick the last counts. Nothing is written at or after `end` (where the song ends).
+void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> changes, int64_t end,
+                      EventList& conductor);
+
+// The microseconds a quarter note lasts at `bpm` quarter notes a minute, as a tempo meta holds it.
+uint32_t tempo_microseconds(int64_t bpm);
+
+}  // namespace rcp

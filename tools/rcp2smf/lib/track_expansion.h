@@ -1,0 +1,43 @@
+// A track's records in the order they are played: loops repeated, each same-measure record
+// replaced by the measure it names, and the continuation records of exclusives and comments
+// left to the commands they belong to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "report.h"
+#include "song.h"
+
+namespace rcp {
+
+// An entry of the played order: a record's index in the track, or a measure end that playing a
+// same measure adds.
+inline constexpr uint32_t kAddedMeasureEnd = 0xFFFFFFFF;
+
+// How far loops may take a song: a loop whose passes would play this many beats or more is played
+// twice, and what still grows past the budgets stops the conversion (a loop bomb).
+struct PlayingLimits {
+  int max_loop_nesting = 16;
+  int64_t loop_bomb_beats = 4000;
+  // Far more than any song plays, and little enough that what it becomes stays in memory.
+  uint64_t max_events = uint64_t{1} << 22;  // played events of all tracks together
+  uint64_t max_work = uint64_t{1} << 25;    // records visited, jumps included
+};
+
+// What the tracks of one song have used of the limits so far.
+struct PlayingBudget {
+  uint64_t events = 0;
+  uint64_t work = 0;
+};
+
+// False with report.error for a same-measure record that leads outside the track, or a track that
+// would play past the limits. `number` names the track (from 1) in messages.
+bool expand_track(const Track& track, FileFormat format, int timebase, int number,
+                  const PlayingLimits& limits, PlayingBudget& budget, std::vector<uint32_t>& played,
+                  Report& report);
+
+// The record a same-measure record points at, as an index into the track (may lie outside it).
+int64_t same_measure_target(const Record& record, FileFormat format);
+
+}  // namespace rcp

@@ -1,0 +1,227 @@
+// rcp2smf run as a program on songs the tests build, in a directory of their own; midicsv reads
+// what it wrote.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "song_builder.h"
+#include "tools/slgc/tests/test_support.h"
+
+namespace rcp_testing {
+namespace {
+
+using slg_testing::ProgramResult;
+using slg_testing::ScratchDirectory;
+using Names = std::vector<std::string>;
+
+ProgramResult rcp2smf(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                      const std::string& input = "") {
+  std::vector<std::string> argv = {RCP2SMF_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return slg_testing::run_program(argv, dir.path(), input);
+}
+
+SongPlan small_song(int key) {
+  SongPlan song;
+  song.title = "Small";
+  TrackPlan t;
+  t.events = {note(key, 48, 40, 100), note(key + 2, 48, 40, 100), measure_end()};
+  song.tracks = {t};
+  return song;
+}
+
+// The notes midicsv finds in an SMF: "tick key" for each that starts.
+std::vector<std::string> notes_in(const std::string& path) {
+  slg_testing::MidicsvView view;
+  std::string error;
+  std::vector<std::string> notes;
+  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
+    ADD_FAILURE() << error;
+    return notes;
+  }
+  for (const auto& [track, records] : view.tracks) {
+    for (const std::string& r : records) {
+      // "tick, Note_on_c, channel, key, velocity"
+      size_t kind = r.find(", Note_on_c, ");
+      if (kind == std::string::npos || r.substr(r.rfind(", ") + 2) == "0") continue;
+      std::string rest = r.substr(kind + 13);
+      std::string key = rest.substr(rest.find(", ") + 2);
+      notes.push_back(r.substr(0, kind) + " " + key.substr(0, key.find(',')));
+    }
+  }
+  return notes;
+}
+
+TEST(Cli, EachSongsSmfStandsBesideItUnderItsBaseName) {
+  ScratchDirectory dir;
+  slg_testing::write_file(dir.file("SONG.RCP"), rcp_file(small_song(60)));
+  slg_testing::write_file(dir.file("tune.g36"), g36_file(small_song(64)));
+  slg_testing::write_file(dir.file("Mixed.R36"), rcp_file(small_song(67)));
+  slg_testing::write_file(dir.file("Half.Rcp"), rcp_file(small_song(70)));
+  ProgramResult r = rcp2smf({"SONG.RCP", "tune.g36", "Mixed.R36", "Half.Rcp"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.names(), (Names{"Half.Rcp", "Half.mid", "Mixed.MID", "Mixed.R36", "SONG.MID",
+                                "SONG.RCP", "tune.g36", "tune.mid"}));
+  EXPECT_EQ(notes_in(dir.file("SONG.MID")), (Names{"0 60", "48 62"}));
+  EXPECT_EQ(notes_in(dir.file("tune.mid")), (Names{"0 64", "48 66"}));
+}
+
+TEST(Cli, AnSmfThereIsReplacedWhateverTheCaseOfItsName) {
+  ScratchDirectory dir;
+  slg_testing::write_file(dir.file("SONG.RCP"), rcp_file(small_song(60)));
+  slg_testing::write_file(dir.file("song.mid"), "old");
+  chmod(dir.file("song.mid").c_str(), 0640);
+  ProgramResult r = rcp2smf({"SONG.RCP"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.names(), (Names{"SONG.RCP", "song.mid"}));
+  EXPECT_EQ(notes_in(dir.file("song.mid")), (Names{"0 60", "48 62"}));
+  struct stat info;
+  ASSERT_EQ(stat(dir.file("song.mid").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(Cli, OutputNamedOrToStandardOutput) {
+  ScratchDirectory dir;
+  std::string song = rcp_file(small_song(60));
+  slg_testing::write_file(dir.file("a.rcp"), song);
+  ProgramResult named = rcp2smf({"-o", "out.smf", "a.rcp"}, dir);
+  EXPECT_EQ(named.status, 0) << named.err;
+  ProgramResult to_stdout = rcp2smf({"a.rcp", "-o", "-"}, dir);
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, slg_testing::read_file(dir.file("out.smf")));
+  ProgramResult piped = rcp2smf({"-"}, dir, song);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, to_stdout.out);
+  EXPECT_EQ(dir.names(), (Names{"a.rcp", "out.smf"}));
+  ProgramResult itself = rcp2smf({"a.rcp", "-o", "A.RCP"}, dir);
+  EXPECT_EQ(itself.status, 1);
+  EXPECT_EQ(itself.err, "rcp2smf: a.rcp: would replace the song itself\n");
+}
+
+TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
+  ScratchDirectory dir;
+  SongPlan stray;
+  TrackPlan t;
+  t.events = {note(60, 48, 40, 100), measure_end(), rcp_same_measure(40)};
+  stray.tracks = {t};
+  SongPlan bomb;
+  TrackPlan b;
+  for (int i = 0; i < 6; ++i) b.events.push_back(loop_start());
+  b.events.push_back(note(60, 0, 1, 100));  // no length: no loop is long, all grow
+  for (int i = 0; i < 6; ++i) b.events.push_back(loop_end(255));
+  bomb.tracks = {b};
+  std::string whole = rcp_file(small_song(60));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"NOTSONG.RCP", "MThd\0\0\0\6", "not a file of the RCP family (RCP, R36, G36, G18 or MCP)"},
+      {"CUT.RCP", whole.substr(0, 0x586 + 50),
+       "track 1 (at 0x586): its length (60 bytes) leads out of the file and no end mark follows; "
+       "the file is cut short or broken"},
+      {"STRAY.RCP", rcp_file(stray), "track 1: the same-measure record 3 points outside the track"},
+      {"BOMB.RCP", rcp_file(bomb),
+       "track 1: its loops and same measures would play without end (more than 4194304 "
+       "events); a loop bomb?"},
+  };
+  Names before;
+  for (const Case& c : cases) {
+    slg_testing::write_file(dir.file(c.name), c.bytes);
+    before.push_back(c.name);
+  }
+  // An SMF already there stays as it was when its song cannot be converted.
+  slg_testing::write_file(dir.file("CUT.MID"), "old");
+  before.push_back("CUT.MID");
+  slg_testing::write_file(dir.file("GOOD.RCP"), whole);
+  std::vector<std::string> args = {"NOTSONG.RCP", "CUT.RCP",  "GOOD.RCP",
+                                   "STRAY.RCP",   "BOMB.RCP", "MISSING.RCP"};
+  ProgramResult r = rcp2smf(args, dir);
+  EXPECT_EQ(r.status, 1);
+  std::string expected;
+  for (const Case& c : cases)
+    expected += "rcp2smf: " + std::string(c.name) + ": " + c.message + "\n";
+  expected += "rcp2smf: MISSING.RCP: no such file\n";
+  EXPECT_EQ(r.err, expected);
+  before.push_back("GOOD.MID");
+  before.push_back("GOOD.RCP");
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(dir.names(), before);
+  EXPECT_EQ(slg_testing::read_file(dir.file("CUT.MID")), "old");
+}
+
+TEST(Cli, AnMCPFileOfTwoZeroBytesIsTakenOnlyByItsName) {
+  ScratchDirectory dir;
+  McpPlan plan;
+  plan.tracks[1] = {note(60, 48, 40, 100)};
+  std::string song = mcp_file(plan);
+  song[0] = song[1] = '\0';
+  slg_testing::write_file(dir.file("OLD.MCP"), song);
+  slg_testing::write_file(dir.file("OLD.RCP"), song);
+  ProgramResult r = rcp2smf({"OLD.MCP", "OLD.RCP"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "rcp2smf: OLD.RCP: not a file of the RCP family (RCP, R36, G36, G18 or MCP)\n");
+  EXPECT_EQ(notes_in(dir.file("OLD.MID")), (Names{"0 60"}));
+}
+
+TEST(Cli, ControlFilesAreLookedForBesideTheSong) {
+  ScratchDirectory dir;
+  SongPlan song = small_song(60);
+  song.gsd = "SC55.GSD";
+  song.cm6 = "MT32.CM6";
+  mkdir(dir.file("songs").c_str(), 0755);
+  slg_testing::write_file(dir.file("songs/A.RCP"), rcp_file(song));
+  std::string gsd = std::string("COME ON MUSIC\0GS CONTROL 1.0", 28);
+  gsd.resize(0xA71, '\0');
+  slg_testing::write_file(dir.file("songs/sc55.gsd"), gsd);
+  // Reached through a link, as quon-merge links the files it is given: beside the song itself.
+  ASSERT_EQ(symlink("songs/A.RCP", dir.file("LINK.RCP").c_str()), 0);
+  for (const char* given : {"songs/A.RCP", "LINK.RCP"}) {
+    ProgramResult r = rcp2smf({given}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "rcp2smf: " + std::string(given) +
+                         ": warning: the settings of the control file SC55.GSD are not converted; "
+                         "the song is converted without them\n"
+                         "rcp2smf: " +
+                         given +
+                         ": warning: the control file MT32.CM6 that the song names is not beside "
+                         "it; the song is converted without it\n");
+  }
+  ProgramResult quiet = rcp2smf({"--no-control-files", "LINK.RCP"}, dir);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST(Cli, TheCommandLine) {
+  ScratchDirectory dir;
+  ProgramResult help = rcp2smf({"--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: rcp2smf [options] FILE...\n", 0), 0u);
+  ProgramResult version = rcp2smf({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("rcp2smf ", 0), 0u);
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  } cases[] = {
+      {{}, "rcp2smf: no file given"},
+      {{"--fast", "a.rcp"}, "rcp2smf: unknown option --fast"},
+      {{"-o", "x.mid", "a.rcp", "b.rcp"},
+       "rcp2smf: -o names the output of one file, and 2 are given"},
+      {{"a.rcp", "-o"}, "rcp2smf: -o needs a file name"},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = rcp2smf(c.args, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    EXPECT_NE(r.err.find("usage: rcp2smf"), std::string::npos);
+  }
+  mkdir(dir.file("folder.rcp").c_str(), 0755);
+  ProgramResult folder = rcp2smf({"folder.rcp"}, dir);
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "rcp2smf: folder.rcp: is a directory\n");
+}
+
+}  // namespace
+}  // namespace rcp_testing
