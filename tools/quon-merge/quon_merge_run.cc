@@ -25,6 +25,8 @@
 #include "merge_plan.h"
 #include "merge_refusal.h"
 #include "plain_talk.h"
+#include "tools/output/output_file.h"
+#include "tools/output/output_target.h"
 #include "work_directory.h"
 #include "work_names.h"
 
@@ -88,40 +90,33 @@ std::string check_input(const std::string& given, Input& input) {
   return {};
 }
 
-// The text of a file copied to `target` through a temporary file beside it, renamed into place
-// once complete: a failure leaves no part of it.
-std::string copy_into_place(const std::string& source, const std::string& target) {
-  std::string directory = fs::path(target).parent_path().string();
-  if (directory.empty()) directory = ".";
-  std::string temporary = directory + "/.quon-merge-XXXXXX";
-  int out = mkstemp(temporary.data());
-  if (out < 0) return target + ": " + std::strerror(errno);
-  note_temporary_file(temporary.c_str());
-  int in = open(source.c_str(), O_RDONLY);
-  std::string error = in < 0 ? std::string(std::strerror(errno)) : "";
-  char buffer[1 << 16];
-  while (error.empty()) {
-    ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0) error = std::strerror(errno);
-    if (got <= 0) break;
-    for (ssize_t done = 0; done < got && error.empty();) {
-      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0)
-        error = std::strerror(errno);
-      else
-        done += put;
+// The output named `given`, as slgc takes its -o (tools/output): a file, a device, a FIFO or a
+// terminal, "-" for standard output; links followed. Empty, or why it is no place for it.
+std::string output_target(const std::string& given, tool_output::OutputTarget& target) {
+  const std::string wrong = tool_output::find_output_target("quon-merge", given, target);
+  return wrong.empty() ? wrong : target.name + ": " + wrong;
+}
+
+// The bytes of a file written whole or not at all to the output named `given`: a file replaced
+// (with `placing` kOnlyNew, only while no file bears the name), a stream written into.
+std::string copy_into_place(const std::string& source, const std::string& given,
+                            tool_output::OutputFile::Placing placing) {
+  tool_output::OutputTarget target;
+  if (std::string wrong = output_target(given, target); !wrong.empty()) return wrong;
+  tool_output::OutputFile out("quon-merge");
+  if (std::string wrong = out.open(target); !wrong.empty()) return wrong;
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (in == nullptr) return source + ": " + std::strerror(errno);
+  std::vector<char> buffer(1 << 16);
+  std::string wrong;
+  for (size_t got; wrong.empty() && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+    if (std::fwrite(buffer.data(), 1, got, out.file()) != got) {
+      wrong = "cannot write " + target.name + ": " + std::strerror(errno);
     }
   }
-  if (in >= 0) close(in);
-  mode_t mask = umask(0);
-  umask(mask);
-  if (error.empty() && fchmod(out, 0666 & ~mask) != 0) error = std::strerror(errno);
-  if (error.empty() && fsync(out) != 0) error = std::strerror(errno);
-  if (close(out) != 0 && error.empty()) error = std::strerror(errno);
-  if (error.empty() && rename(temporary.c_str(), target.c_str()) != 0) error = std::strerror(errno);
-  if (!error.empty()) unlink(temporary.c_str());
-  note_temporary_file(nullptr);
-  return error.empty() ? std::string() : target + ": " + error;
+  if (wrong.empty() && std::ferror(in)) wrong = source + ": " + std::strerror(errno);
+  std::fclose(in);
+  return wrong.empty() ? out.commit(placing) : wrong;  // out goes without its temporary on a fault
 }
 
 std::string text_beside(const std::string& smf) {
@@ -139,7 +134,8 @@ int processor_count() {
   return std::clamp(CPU_COUNT(&usable), 1, 64);
 }
 
-// Everything that can be known before anything is changed: the files, and the targets in the way.
+// Everything that can be known before anything is changed: the files, and the outputs: what
+// they name, and the files in the way.
 std::string check_before_changing(const MergeCommandLine& options, std::vector<Input>& inputs) {
   inputs.resize(options.files.size());
   for (size_t i = 0; i < options.files.size(); ++i) {
@@ -147,10 +143,21 @@ std::string check_before_changing(const MergeCommandLine& options, std::vector<I
   }
   if (options.plan) return {};
   std::vector<std::string> in_the_way;
-  struct stat st;
-  if (lstat(options.output.c_str(), &st) == 0) in_the_way.push_back(options.output);
-  const std::string text_output = text_beside(options.output);
-  if (options.keep_text && lstat(text_output.c_str(), &st) == 0) in_the_way.push_back(text_output);
+  tool_output::OutputTarget smf;
+  if (std::string wrong = output_target(options.output, smf); !wrong.empty()) return wrong;
+  if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
+  if (options.keep_text) {
+    if (smf.kind != tool_output::OutputTarget::kFile &&
+        smf.kind != tool_output::OutputTarget::kNewFile) {
+      return "--keep-text puts the merged text beside the merged SMF, and " + smf.name +
+             " is no file to put it beside";
+    }
+    tool_output::OutputTarget text;
+    if (std::string wrong = output_target(text_beside(options.output), text); !wrong.empty()) {
+      return wrong;
+    }
+    if (text.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(text.name);
+  }
   if (in_the_way.empty() || options.replace == MergeCommandLine::Replace::kYes) return {};
   std::string names;
   for (const std::string& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
@@ -296,12 +303,19 @@ std::string refused(const std::string& refusal, const std::string& after) {
 }
 
 // Where the run's results go: the merged SMF (and the text, when kept) copied out of the work
-// directory to the places the user named.
+// directory to the places the user named. Without --replace, a file that appeared there while
+// the merge ran is not replaced either: the check and the placing are one step.
 std::string place_output(const MergeCommandLine& options, const std::string& work_smf,
                          const std::string& work_text) {
-  if (std::string wrong = copy_into_place(work_smf, options.output); !wrong.empty()) return wrong;
+  const auto placing = options.replace == MergeCommandLine::Replace::kYes
+                           ? tool_output::OutputFile::Placing::kReplace
+                           : tool_output::OutputFile::Placing::kOnlyNew;
+  if (std::string wrong = copy_into_place(work_smf, options.output, placing); !wrong.empty()) {
+    return wrong + "; nothing was written";
+  }
   if (!options.keep_text) return {};
-  if (std::string wrong = copy_into_place(work_text, text_beside(options.output)); !wrong.empty()) {
+  if (std::string wrong = copy_into_place(work_text, text_beside(options.output), placing);
+      !wrong.empty()) {
     return wrong + " (the merged SMF " + options.output + " was written)";
   }
   return {};

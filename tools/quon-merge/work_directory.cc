@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/output/output_file.h"
+
 namespace quon {
 
 namespace {
@@ -39,7 +41,6 @@ struct StopCleanup {
   // Where the directory is moved before it is emptied: conversions that run on other threads
   // can then make nothing more in it.
   char moved[PATH_MAX];
-  char temporary[PATH_MAX];
   pid_t children[kMostChildren];
 };
 StopCleanup stop_cleanup;
@@ -118,7 +119,7 @@ void stop_on_signal(int signal_number) {
     await_group_end(child);
     child = 0;
   }
-  if (stop_cleanup.temporary[0] != '\0') unlink(stop_cleanup.temporary);
+  tool_output::remove_unfinished_output();  // the merged SMF or text on its way to its place
   if (stop_cleanup.directory[0] != '\0') {
     const char* path = stop_cleanup.directory;
     if (stop_cleanup.moved[0] != '\0' && rename(path, stop_cleanup.moved) == 0) {
@@ -269,11 +270,6 @@ WorkDirectory::~WorkDirectory() {
   if (lock_ >= 0) close(lock_);
   SignalsHeld held;
   stop_cleanup.directory[0] = '\0';
-}
-
-void note_temporary_file(const char* host_path) {
-  SignalsHeld held;
-  copy_name(stop_cleanup.temporary, host_path);
 }
 
 void note_child(pid_t child) {

@@ -30,10 +30,6 @@ class WorkDirectory {
   int lock_ = -1;
 };
 
-// A file being written beside one of the user's (the merged SMF before its rename into place):
-// removed too when a signal stops the run. nullptr: none any more.
-void note_temporary_file(const char* host_path);
-
 // Children that run side by side: ended before the work directory goes on a signal.
 void note_child(pid_t child);
 void forget_child(pid_t child);
