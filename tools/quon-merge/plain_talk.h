@@ -4,11 +4,14 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <deque>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/user_talk.h"
 #include "work_names.h"
@@ -39,6 +42,9 @@ class PlainTalk : public UserTalk {
   // Why the merge did not go on: the first file the check passed over, or what could not be
   // written.
   const std::string& failure() const { return failure_; }
+  // What the tools said of the files made from one input (by its work base name, "F001"), line
+  // by line and with the user's names.
+  const std::vector<std::string>& messages_about(const std::string& base_name) const;
   // What the merger done here said when it failed, kept back: its lines name the run's own
   // merged text, and the run may tell the cause in the user's terms instead.
   const std::string& merger_messages() const { return merger_messages_; }
@@ -68,6 +74,10 @@ class PlainTalk : public UserTalk {
     std::string shown;  // its progress line, without "quon-merge: "
     pid_t child = -1;   // a program, whose messages go to `messages_path`
     std::string messages_path;
+    int messages_memory = -1;  // the memory file that path may name, closed with the job
+    ~Job() {
+      if (messages_memory >= 0) close(messages_memory);
+    }
     std::future<void> done;  // or a conversion done here, which says `messages`
     std::string messages;
     int status = -1;
@@ -89,6 +99,7 @@ class PlainTalk : public UserTalk {
   std::deque<std::unique_ptr<Job>> running_;
   std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
   int runs_started_ = 0;
+  std::map<std::string, std::vector<std::string>> messages_;  // by the work base name
 };
 
 }  // namespace quon

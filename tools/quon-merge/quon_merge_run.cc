@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "convert/command_template.h"
 #include "convert/conversion.h"
 #include "convert/file_kinds.h"
@@ -250,6 +251,24 @@ PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& prog
   return steps;
 }
 
+// Why the compiler made no text of an input, as far as it is known: an SMF by name that is none,
+// or the last thing the tools said of it (a full disk, a fault in the file), as they said it.
+std::string why_no_text(const EngineInput& input, const std::string& smf_path,
+                        const PlainTalk& talk) {
+  if (input.kind == FileKind::kSmf) {
+    char first[slg::kKindBytes];
+    size_t got = 0;
+    if (std::FILE* smf = std::fopen(smf_path.c_str(), "rb")) {
+      got = std::fread(first, 1, sizeof first, smf);
+      std::fclose(smf);
+      const std::string why = slg::why_not_an_smf(std::string_view(first, got));
+      if (!why.empty()) return ": it is not an SMF (" + why + ")";
+    }
+  }
+  const std::vector<std::string>& said = talk.messages_about(input.base_name);
+  return said.empty() ? std::string() : ": " + said.back();
+}
+
 // The conversion of every input into its SLG text in the work directory. SMFs are only compiled,
 // and no compile's text is looked at before all are done: they may run side by side. A
 // converter's SMF is compiled as soon as it is there, so with any other kind everything runs one
@@ -266,7 +285,7 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
   for (const EngineInput& input : state.inputs) {
     if (!dos_file_exists(state.machine, name_with_extension(input, state.slg_extension))) {
       return input.shown_name + ": no SLG text could be made of it" +
-             (input.kind == FileKind::kSmf ? " (is it a MIDI file?)" : "");
+             why_no_text(input, work.path() + "/" + name_with_extension(input, "MID"), talk);
     }
     // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
     if (input.kind == FileKind::kSmf) {

@@ -71,6 +71,58 @@ TEST_F(QuonMerge, ThePlanFindsWhatTheMergerWouldRefuseAndBothNameTheFileAndBar) 
   EXPECT_EQ(run("'long note.slg' --plan").status, 0);
 }
 
+class QuonMergeMessages : public QuonMerge {
+ protected:
+  // A quon.cfg whose compiler runs the shipped slgc as a program: what its messages say
+  // reaches the user as well as what the built-in one says.
+  void use_slgc_as_a_program() {
+    const std::string tools = scratch.directory("tools");
+    write("tools/quon.cfg", kMergeOnly);
+    write("tools/slgc", "#!/bin/sh\nexec '" + home + "/slgc' \"$@\"\n");
+    fs::permissions(tools + "/slgc", fs::perms::owner_all);
+    home = tools;
+  }
+};
+
+TEST_F(QuonMergeMessages, AnInputWithoutItsTextIsToldWhy) {
+  write("good.mid", song(480, 60, 1920));
+  std::string text = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n";
+  Track notes;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    notes.push_back(note_on(i * 10, 1, 60));
+    notes.push_back(note_off(i * 10 + 5, 1, 60));
+  }
+  write("empty.mid", "");
+  write("riff.mid", std::string("RIFF\x1a\0\0\0RMIDdata\x0e\0\0\0", 20) + song(480, 60, 1920));
+  write("noise.mid", std::string("\x9c\x01\xff\0\x13\x37", 6));
+  write("text.mid", text);
+  write("big.mid", smf(1, 480, {{tempo(0, 500000)}, notes}, 20000));
+  struct Case {
+    std::string file;
+    std::string limit;  // a file-size limit, where the text does not fit (as on a full disk)
+    std::string cause;
+  } cases[] = {
+      {"empty.mid", "", "it is not an SMF (it is empty)"},
+      {"riff.mid", "", "it is not an SMF (it is a RIFF MIDI file (RMID)"},
+      {"noise.mid", "", "it is not an SMF (it does not begin with \"MThd\")"},
+      {"text.mid", "", "it is not an SMF (it is SLG text)"},
+      {"big.mid", "ulimit -f 8 && ", "slgc: cannot write big.mid (its .SLG): File too large"},
+  };
+  for (bool as_a_program : {false, true}) {
+    if (as_a_program) use_slgc_as_a_program();
+    for (const Case& c : cases) {
+      Result result = run("good.mid " + c.file, c.limit);
+      EXPECT_EQ(result.status, 1) << c.file;
+      EXPECT_NE(result.err.find("quon-merge: " + c.file +
+                                ": no SLG text could be made of it: " + c.cause),
+                std::string::npos)
+          << as_a_program << ": " << result.err;
+      EXPECT_EQ(result.err.find("would replace the input itself"), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find("is it a MIDI file?"), std::string::npos) << result.err;
+    }
+  }
+}
+
 TEST_F(QuonMerge, APlanLineHoldsItsNameWhateverTheNameHolds) {
   write("two\nlines.mid", song(480, 60, 1920));
   write("back\\slash.mid", song(480, 62, 1920));

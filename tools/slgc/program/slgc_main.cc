@@ -38,7 +38,7 @@ int run(const slg::Options& options) {
   const std::string shown = input == "-" ? "(standard input)" : input;
 
   // What it is decides which way to go.
-  char first[4];
+  char first[slg::kKindBytes];
   size_t got = fread(first, 1, sizeof first, in);
   slg::FileSource file_source(in);
   slg::PrefixedSource source(std::string(first, got), file_source);
@@ -54,6 +54,12 @@ int run(const slg::Options& options) {
   }
   if (target.kind == tool_output::OutputTarget::kFile) {
     if (input != "-" && tool_output::same_file(input, target.path)) {
+      // Its own name is the SMF's that its text would compile into: it was meant as an SMF.
+      if (options.output.empty() && to_smf) {
+        const std::string why = slg::why_not_an_smf(std::string_view(first, got));
+        return complain(shown + ": is not an SMF (" + why + ")" +
+                        (why == "it is SLG text" ? "; -o names the SMF to compile it into" : ""));
+      }
       return complain(target.name + ": would replace the input itself");
     }
     if (to_smf && !options.force) return complain(target.name + ": exists; use -f to replace it");
