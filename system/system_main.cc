@@ -14,10 +14,13 @@
 #include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
+#include "tools/output/program_status.h"
 
 using namespace quon;
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   AppState state;
   // The command tail as DOS gave it: the words after the program name, separated by blanks.
   std::string tail;
@@ -42,4 +45,18 @@ int main(int argc, char** argv) {
   steps.convert_selection = convert_selection_on_screen;
   steps.merge_selection = merge_selection_on_screen;
   run_main_loop(state, steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An exception gives the terminal back before its message is printed.
+  return tool_output::status_of_run("quon", [&] {
+    try {
+      return run_command_line(argc, argv);
+    } catch (...) {
+      stop_terminal();
+      throw;
+    }
+  });
 }

@@ -1,10 +1,10 @@
 // quon-merge: the merge of quon for scripts.
 
 #include <cstdio>
-#include <exception>
 
 #include "merge_command_line.h"
 #include "quon_merge_run.h"
+#include "tools/output/program_status.h"
 
 namespace {
 
@@ -29,14 +29,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Whatever a library throws ends the run with its reason, after the work directory has gone
-  // with the unwinding, never as an abort.
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quon-merge: %s\n", error.what());
-  } catch (...) {
-    std::fprintf(stderr, "quon-merge: an unexpected failure ended the run\n");
-  }
-  return 1;
+  // The plan, the help and the version are its output: not a line of them may go missing.
+  return tool_output::checked_standard_output(
+      "quon-merge", tool_output::status_of_run("quon-merge", [&] { return run(argc, argv); }));
 }

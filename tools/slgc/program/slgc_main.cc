@@ -12,6 +12,7 @@
 #include "file_names.h"
 #include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
+#include "tools/output/program_status.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ int run(const slg::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   slg::Options options;
   std::string error;
   if (!slg::parse_command_line(argc, argv, &options, &error)) {
@@ -97,12 +100,18 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     fputs(slg::kUsage, stdout);
-    return 0;
+    return tool_output::checked_standard_output("slgc", 0);
   }
   if (options.version) {
     printf("slgc %s\n", SLGC_VERSION);
-    return 0;
+    return tool_output::checked_standard_output("slgc", 0);
   }
   tool_output::remove_temporary_on_signals();
   return run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tool_output::status_of_run("slgc", [&] { return run_command_line(argc, argv); });
 }
