@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "merge/song_facts.h"
+#include "merge/song_placement.h"
 
 namespace quon {
 
@@ -26,6 +28,8 @@ struct MergeEntry {
   // By track (or channel): dissolving wrote a piece of it into the work directory, so linking
   // knows the pieces without looking for them.
   std::vector<bool> pieces;
+  SongFacts facts;          // learnt while dissolving, when the options need them
+  SongPlacement placement;  // where the song starts and what the next song's start asks of it
   bool recorded() const { return timebase > 0; }
   bool has_piece(int track) const {
     return track >= 0 && static_cast<size_t>(track) < pieces.size() && pieces[track];

@@ -1,7 +1,7 @@
 // The merge's reading of SLG texts on arbitrary input: the header check, dissolving and linking
-// of two texts (the input cut in two at its first NUL byte) in a scratch directory. Nothing may
-// crash, and nothing but the texts, the arrange form and the work directory may appear there;
-// every piece is gone afterwards.
+// of two texts (the input cut in two at its first NUL byte), with the options of the songs' joins
+// its last byte picks, in a scratch directory. Nothing may crash, and nothing but the texts, the
+// arrange form and the work directory may appear there; every piece is gone afterwards.
 
 #include <unistd.h>
 
@@ -72,12 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.inputs.push_back(input);
   }
 
+  // The options of the songs' joins, from the input's last byte.
+  MergeOptions options;
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  options.seams = (choice & 1) != 0 ? SeamStyle::kClean : SeamStyle::kAsTheyAre;
+  options.markers = (choice & 2) != 0;
+  options.song_end = (choice & 12) == 4   ? SongEnd::kLastNote
+                     : (choice & 12) == 8 ? SongEnd::kExact
+                                          : SongEnd::kBar;
+  options.layout = (choice & 16) != 0 ? MergedLayout::kOneTrack : MergedLayout::kTracks;
+  options.gap_bars = (choice & 32) != 0 ? 2 : 0;
+  options.describe_songs = (choice & 64) != 0;
+
   QuietTalk talk;
   MergeCheck check = check_formats(state, talk);
   // A text can name track 30000: keep the linking's walk over the tracks short.
-  if (check.found_count == 2 && dissolve_tracks(state, talk, check).ok() &&
+  if (check.found_count == 2 && dissolve_tracks(state, talk, check, options).ok() &&
       check.highest_track <= 200) {
-    (void)link_tracks(state, talk, check);
+    (void)link_tracks(state, talk, check, options);
   }
   discard_pieces(state);
 

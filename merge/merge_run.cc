@@ -17,14 +17,15 @@ bool any_piece(const MergeCheck& check) {
 }
 
 // Dissolving and linking into the arrange form; a failure is told and leaves no pieces.
-MergeEnd dissolve_and_link(AppState& state, UserTalk& talk, MergeResult& result) {
-  Outcome done = dissolve_tracks(state, talk, result.check);
+MergeEnd dissolve_and_link(AppState& state, UserTalk& talk, const MergeOptions& options,
+                           MergeResult& result) {
+  Outcome done = dissolve_tracks(state, talk, result.check, options);
   if (done.ok() && state.aborted) {
     // Nothing is linked from pieces that are left: they would only lie in the work directory.
     if (any_piece(result.check)) discard_pieces(state);
     return MergeEnd::kStopped;
   }
-  if (done.ok()) done = link_tracks(state, talk, result.check);
+  if (done.ok()) done = link_tracks(state, talk, result.check, options);
   if (!done.ok()) {
     discard_pieces(state);
     state.aborted = true;
@@ -47,8 +48,8 @@ MergeResult merge_checked_texts(AppState& state, UserTalk& talk, MergeCheck chec
     return result;
   }
   bool text_is_ours = true;  // the arrange form is always this run's own
-  if (found >= 2 || options.stop_after_linking) {
-    result.end = dissolve_and_link(state, talk, result);
+  if (found >= 2 || options.reshapes_one_song()) {
+    result.end = dissolve_and_link(state, talk, options, result);
     if (result.end != MergeEnd::kLinked) return result;
     result.base_name = state.merged_name + ".";
   } else {

@@ -9,15 +9,9 @@
 #include "core/app_state.h"
 #include "merge/merge_completion.h"
 #include "merge/merge_entry.h"
+#include "merge/merge_options.h"
 
 namespace quon {
-
-// How a merge is run. The default is the full screen's merge.
-struct MergeOptions {
-  // Dissolving and linking only, of one text as of many: the arrange form is left in the current
-  // directory and nothing is compiled (quon-merge's plan reads it).
-  bool stop_after_linking = false;
-};
 
 // How far a merge came.
 enum class MergeEnd {

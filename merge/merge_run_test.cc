@@ -173,6 +173,32 @@ TEST(MergeRun, OneFoundFileGoesToTheMergerAsItStands) {
   }
 }
 
+TEST(MergeRun, OneTextTheOptionsReshapeIsLinkedToo) {
+  struct Case {
+    const char* name;
+    bool markers;
+    MergedLayout layout;
+    std::string base_name;
+  } cases[] = {
+      {"as it stands", false, MergedLayout::kTracks, "ONLY."},
+      {"a marker", true, MergedLayout::kTracks, "SMFmerge."},
+      {"one track", false, MergedLayout::kOneTrack, "SMFmerge."},
+  };
+  for (const Case& c : cases) {
+    MergeFixture f;
+    f.text("ONLY.SLG", format1_text(480, 2));
+    f.select({"ONLY.SLG"});
+    RecordingTalk talk;
+    MergeOptions options;
+    options.markers = c.markers;
+    options.layout = c.layout;
+    MergeResult result = merge_selection(f.state, talk, options);
+    EXPECT_EQ(result.end, MergeEnd::kCompleted) << c.name;
+    EXPECT_EQ(result.base_name, c.base_name) << c.name;
+    EXPECT_TRUE(f.pieces().empty()) << c.name;
+  }
+}
+
 TEST(MergeRun, AFailedMergerKeepsTheText) {
   MergeFixture f;
   std::vector<std::string> failing = format1_text(480, 2);

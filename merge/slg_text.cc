@@ -66,6 +66,29 @@ double leading_number_to(std::string_view text, size_t& end) {
   return negative ? -value : value;
 }
 
+// The common form of a position, "12|3|045" of plain digits and a blank after it, read without
+// the general number reading that every other form takes; false when the line is not of it.
+// `after` gets the index just past the tick.
+bool plain_position(std::string_view line, int64_t (&fields)[3], size_t& after) {
+  size_t i = 0;
+  for (int f = 0; f < 3; ++f) {
+    const size_t start = i;
+    int64_t value = 0;
+    while (i < line.size() && i - start < 10 && line[i] >= '0' && line[i] <= '9') {
+      value = value * 10 + (line[i++] - '0');
+    }
+    if (i == start) return false;
+    fields[f] = value;
+    if (f < 2) {
+      if (i >= line.size() || line[i] != '|') return false;
+      ++i;
+    }
+  }
+  if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
+  after = i;
+  return fields[0] > 0;
+}
+
 }  // namespace
 
 std::string piece_name(int position, int track) {
@@ -205,6 +228,157 @@ int track_header_number(std::string_view trimmed_line) {
   if (trimmed_line.size() < 5) return 0;
   NumberField field = field_after(trimmed_line, 4);
   return whole_number(field_value(trimmed_line, field));
+}
+
+bool starts_with_word(std::string_view text, std::string_view lowered_keyword) {
+  return starts_with_keyword(text, lowered_keyword) &&
+         (text.size() == lowered_keyword.size() || text[lowered_keyword.size()] == ' ' ||
+          text[lowered_keyword.size()] == '\t');
+}
+
+namespace {
+
+constexpr const char* kKeyNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                       "F#", "G",  "G#", "A",  "A#", "B"};
+// Semitones above C of the letters A to G.
+constexpr int kLetterSemitones[7] = {9, 11, 0, 2, 4, 5, 7};
+
+}  // namespace
+
+bool key_number(std::string_view word, int& key) {
+  if (word.empty()) return false;
+  int value = 0;
+  if (is_digit(word[0])) {
+    if (word.size() > 3) return false;
+    for (char c : word) {
+      if (!is_digit(c)) return false;
+      value = value * 10 + (c - '0');
+    }
+  } else {
+    const int letter = lowered(word[0]) - 'a';
+    if (letter < 0 || letter > 6) return false;
+    int semitone = kLetterSemitones[letter];
+    size_t i = 1;
+    if (i < word.size() && word[i] == '#') {
+      ++semitone;
+      ++i;
+    } else if (i < word.size() && lowered(word[i]) == 'b') {
+      --semitone;
+      ++i;
+    }
+    const bool negative = i < word.size() && word[i] == '-';
+    if (negative) ++i;
+    if (i + 1 != word.size() || !is_digit(word[i])) return false;
+    int octave = word[i] - '0';
+    if (negative) {
+      if (octave != 1) return false;
+      octave = -1;
+    }
+    value = (octave + 1) * 12 + semitone;
+  }
+  if (value < 0 || value > 127) return false;
+  key = value;
+  return true;
+}
+
+std::string key_name(int key) {
+  key = std::clamp(key, 0, 127);
+  const int octave = key / 12 - 1;
+  return std::string(kKeyNames[key % 12]) + (octave < 0 ? "-1" : std::to_string(octave));
+}
+
+std::string quoted_text(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b >= 0x7F || c == ':' || c == '|' || c == '@' || c == '"' || c == '\\') {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string data_bytes(std::string_view items) {
+  std::string bytes;
+  auto hex = [](char c) {
+    if (is_digit(c)) return c - '0';
+    const char l = lowered(c);
+    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+  };
+  size_t i = 0;
+  while (i < items.size()) {
+    const char c = items[i];
+    if (c == '"') {
+      for (++i; i < items.size() && items[i] != '"'; ++i) {
+        const auto b = static_cast<uint8_t>(items[i]);
+        const auto next = i + 1 < items.size() ? static_cast<uint8_t>(items[i + 1]) : 0;
+        if (is_text_lead_byte(b) &&
+            ((next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC))) {
+          bytes += items.substr(i, 2);  // a double-byte character, whatever its second byte
+          ++i;
+        } else if (items[i] != '\\' || i + 1 >= items.size()) {
+          bytes += items[i];
+        } else if (items[i + 1] == 'x' && i + 3 < items.size() && hex(items[i + 2]) >= 0 &&
+                   hex(items[i + 3]) >= 0) {
+          bytes += static_cast<char>(hex(items[i + 2]) * 16 + hex(items[i + 3]));
+          i += 3;
+        } else {
+          bytes += items[++i];  // \\ and \"
+        }
+      }
+      ++i;  // the closing quote
+    } else if (i + 1 < items.size() && hex(c) >= 0 && hex(items[i + 1]) >= 0) {
+      bytes += static_cast<char>(hex(c) * 16 + hex(items[i + 1]));
+      i += 2;
+    } else {
+      ++i;  // blanks, the "+" of a continuation line
+    }
+  }
+  return bytes;
+}
+
+bool position_fields(std::string_view line, int64_t (&fields)[3], size_t& after) {
+  if (plain_position(line, fields, after)) return true;
+  const LineShape shape = shape_of(line, 2);
+  if (!shape.is_position()) return false;
+  const NumberField tick = field_after(line, shape.second);
+  fields[0] = whole_number(shape.leading);
+  fields[1] = whole_number(leading_number(line.substr(shape.first + 1)));
+  fields[2] = whole_number(field_value(line, tick));
+  after = std::min(tick.end, line.size());
+  return true;
+}
+
+bool read_meter(std::string_view data, MeterData& meter) {
+  auto number = [&](int64_t& value, int64_t most) {
+    data = without_leading_blanks(data);
+    size_t i = 0;
+    value = 0;
+    while (i < data.size() && is_digit(data[i]) && value <= most)
+      value = value * 10 + (data[i++] - '0');
+    const bool any = i > 0 && value <= most;
+    data.remove_prefix(i);
+    return any;
+  };
+  constexpr int64_t kMost = int64_t{1} << 32;
+  if (!number(meter.numerator, kMost) || data.empty() || data.front() != '/') return false;
+  data.remove_prefix(1);
+  if (data.empty() || !is_digit(data.front()) || !number(meter.denominator, kMost)) return false;
+  if (!data.empty() && data.front() != ' ' && data.front() != '\t') return false;
+  meter.clocks = 24;
+  meter.notes = 8;
+  int64_t clocks = 0;
+  int64_t notes = 0;
+  if (number(clocks, 255) && number(notes, 255)) {
+    meter.clocks = static_cast<int>(clocks);
+    meter.notes = static_cast<int>(notes);
+  }
+  return true;
 }
 
 }  // namespace quon

@@ -89,4 +89,37 @@ int channel_mark(std::string_view line);
 // the keyword, 0 when there is none.
 int track_header_number(std::string_view trimmed_line);
 
+// The measure, beat and tick of a position line (each rounded to a whole number) and the index
+// just past its tick field; false when the line is no position line. The common form
+// ("12|3|045 ...") is read in a quick pass.
+bool position_fields(std::string_view line, int64_t (&fields)[3], size_t& after);
+
+// The data of a @BEAT line, as they follow the keyword: "n/d", and the MIDI clocks per click and
+// 32nd notes per quarter when two more numbers follow.
+struct MeterData {
+  int64_t numerator = 4;
+  int64_t denominator = 4;
+  int clocks = 24;
+  int notes = 8;
+};
+// False when the data do not start with "n/d".
+bool read_meter(std::string_view data, MeterData& meter);
+
+// Whether `text` begins with the keyword as a whole word (a blank or the end after it), the
+// ASCII letters in any case: "@CH 2" is "@ch", "@CHPREFIX 2" is not.
+bool starts_with_word(std::string_view text, std::string_view lowered_keyword);
+
+// A key as SLG writes it: a name from C-1 (0) to G9 (127), "#" or "b" after the letter, middle C
+// being C4; or its number. False for anything else.
+bool key_number(std::string_view word, int& key);
+// The name of a key 0 to 127 ("C#4").
+std::string key_name(int key);
+
+// Bytes as one quoted SLG text ("..."), each byte that is not printable ASCII, and the bytes
+// that would mislead a reader of the line (: | @ " \), written as \xHH.
+std::string quoted_text(std::string_view bytes);
+// The bytes of the data items of an event (quoted texts and hex bytes, as they follow the keyword
+// on its line, or a continuation line with its "+"); what is neither is passed over.
+std::string data_bytes(std::string_view items);
+
 }  // namespace quon

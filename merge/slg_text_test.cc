@@ -93,5 +93,45 @@ TEST(SlgText, TrackHeadersAndChannelMarks) {
   EXPECT_EQ(channel_mark("1|1|000 @TEMPO 120"), 0);
 }
 
+TEST(SlgText, KeysByNameAndNumber) {
+  struct Case {
+    const char* word;
+    int key;  // -1: not a key
+  } cases[] = {
+      {"C4", 60}, {"c#4", 61}, {"Db4", 61}, {"DB4", 61},  {"C-1", 0},  {"G9", 127},
+      {"B3", 59}, {"Cb4", 59}, {"60", 60},  {"127", 127}, {"128", -1}, {"G#9", -1},
+      {"H4", -1}, {"C-2", -1}, {"C", -1},   {"C44", -1},  {"", -1},
+  };
+  for (const Case& c : cases) {
+    int key = -1;
+    EXPECT_EQ(key_number(c.word, key), c.key >= 0) << c.word;
+    if (c.key >= 0) {
+      EXPECT_EQ(key, c.key) << c.word;
+    }
+  }
+  for (int key : {0, 1, 59, 60, 61, 126, 127}) {
+    int back = -1;
+    EXPECT_TRUE(key_number(key_name(key), back)) << key;
+    EXPECT_EQ(back, key);
+  }
+  EXPECT_EQ(key_name(61), "C#4");
+  EXPECT_EQ(key_name(0), "C-1");
+}
+
+TEST(SlgText, TextsWrittenAndRead) {
+  // What would mislead a reader of the line, and every byte that is not printable ASCII, is
+  // escaped; a double-byte character read whole, even with a "\" as its second byte.
+  const std::string bytes = std::string("a:b|c@d\"e\\f\x01") + "\x95\x5C" + "\xE9.mid";
+  const std::string quoted = quoted_text(bytes);
+  EXPECT_EQ(quoted, "\"a\\x3Ab\\x7Cc\\x40d\\x22e\\x5Cf\\x01\\x95\\x5C\\xE9.mid\"");
+  EXPECT_EQ(data_bytes(" " + quoted), bytes);
+  EXPECT_EQ(data_bytes(" \"\x95\\\" 41 \"\\\\\\\"\""), "\x95\\A\\\"");
+  EXPECT_EQ(data_bytes("+ 0D 0A \"x\""), "\r\nx");
+  EXPECT_EQ(data_bytes(" \"\""), "");
+  EXPECT_TRUE(starts_with_word("@CH 2", "@ch"));
+  EXPECT_TRUE(starts_with_word("@eot", "@eot"));
+  EXPECT_FALSE(starts_with_word("@CHPREFIX 2", "@ch"));
+}
+
 }  // namespace
 }  // namespace quon

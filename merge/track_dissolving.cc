@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
@@ -45,6 +46,7 @@ struct Dissolving {
   int& highest_track;
   std::string failure;  // the first write that failed
   int lines_since_step = 0;
+  SongFactGatherer* facts = nullptr;  // when the options need the song's facts
 
   std::string piece_path(const std::string& name) const { return state.temp_dir + name; }
 
@@ -73,17 +75,22 @@ struct Dissolving {
                         std::string& out) {
     if (!shape.is_position()) {
       piece.writer.put(line);
+      if (facts != nullptr) facts->line(line);
       return;
     }
     int32_t measure = whole_number(shape.leading);
+    std::string_view written = line;
     if (rescale) {
       rescale_position_line(line, ratio, out, measure);
-      piece.writer.put(out);
-    } else {
-      piece.writer.put(line);
+      written = out;
     }
+    piece.writer.put(written);
+    if (facts != nullptr) facts->line(written);
     talk.show_measure(measure);
     measure_candidate = std::max<int64_t>(measure_candidate, measure);
+  }
+  void start_track(int track) {
+    if (facts != nullptr) facts->start_track(track);
   }
 
   bool split_by_tracks(DosTextFile& text);
@@ -108,6 +115,7 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
       have_line = reader.next(raw);
       continue;
     }
+    start_track(track);
     std::string name = piece_name(position, track);
     talk.dissolve_piece(name, track);
     talk.between_steps();
@@ -154,6 +162,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     if (!in_track) {
       if (!starts_with_keyword(line, "@mtrk")) continue;
       in_track = true;
+      start_track(track_header_number(line));
       talk.dissolve_piece(format0_label(position), 0);
       talk.between_steps();
       // A second track of the file goes on into the pieces that are open.
@@ -239,7 +248,8 @@ void discard_pieces(const AppState& state) {
   dos_delete_matching(state.machine, pattern);
 }
 
-Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
+Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
+                        const MergeOptions& options) {
   if (state.merged_name.empty()) {
     state.aborted = true;
     return Outcome::Done();
@@ -275,12 +285,21 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
       work.rescale = entry.timebase != check.reference.timebase;
       work.ratio =
           static_cast<float>(check.reference.timebase) / static_cast<float>(entry.timebase);
+      std::optional<SongFactGatherer> facts;
+      if (options.needs_song_facts()) {
+        facts.emplace(entry.facts, check.reference.timebase);
+        work.facts = &*facts;
+      }
+      // In a merged file of one track, a format 0 file has nothing to be split for.
+      const bool by_tracks = entry.format_type == 1 || entry.format_type == 2 ||
+                             (entry.format_type == 0 && options.layout == MergedLayout::kOneTrack);
       bool done = true;
-      if (entry.format_type == 1 || entry.format_type == 2) {
+      if (by_tracks) {
         done = work.split_by_tracks(text);
       } else if (entry.format_type == 0) {
         done = work.split_by_channels(text);
       }
+      if (facts) facts->finish();
       dos_close(text);
       if (!done || !work.failure.empty()) {
         return Outcome::Failed(work.failure.empty() ? name + " : cannot be dissolved."

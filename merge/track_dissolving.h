@@ -11,13 +11,16 @@
 #include "convert/user_talk.h"
 #include "core/app_state.h"
 #include "merge/merge_entry.h"
+#include "merge/merge_options.h"
 
 namespace quon {
 
-// Fills last_measure and beat_state of the entries and check.highest_track. An empty
-// merged_name sets `aborted` and touches nothing. Fails when a piece cannot be written; the SLG
-// texts are then all still there.
-Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check);
+// Fills last_measure and beat_state of the entries and check.highest_track, and the entries'
+// facts when the options need them. A format 0 file is split by channel, unless the merged file
+// is to be one track: then its track stays whole. An empty merged_name sets `aborted` and touches
+// nothing. Fails when a piece cannot be written; the SLG texts are then all still there.
+Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
+                        const MergeOptions& options = {});
 
 // Deletes every piece in the work directory, of this run or of an interrupted one.
 void discard_pieces(const AppState& state);

@@ -8,6 +8,7 @@
 #include "host/dos_replacing_text.h"
 #include "host/dos_text_checked.h"
 #include "merge/slg_text.h"
+#include "merge/song_start_lines.h"
 
 namespace quon {
 
@@ -56,10 +57,293 @@ std::string retime_line(std::string_view line, int timebase, int64_t ratio) {
          zero_padded(new_tick, 3) + text.substr(rest_from);
 }
 
-Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
+namespace {
+
+// "@BEAT n/d [clocks 32nds] [default]" as the time signature's bytes ("@META 58 ..."), an event
+// that moves no bars: in a merged file of one track, only the meters of the songs' first tracks
+// may. False when the line is no meter.
+bool beat_as_meta(std::string_view event, std::string& meta) {
+  MeterData meter;
+  if (!read_meter(event.substr(5), meter) || meter.numerator > 255) return false;
+  int power = 0;
+  while (power <= 31 && (int64_t{1} << power) != meter.denominator) ++power;
+  if (power > 31) return false;
+  static const char kHex[] = "0123456789ABCDEF";
+  meta = "@META 58";
+  for (int64_t byte :
+       {meter.numerator, int64_t{power}, int64_t{meter.clocks}, int64_t{meter.notes}}) {
+    meta += ' ';
+    meta += kHex[(byte >> 4) & 15];
+    meta += kHex[byte & 15];
+  }
+  return true;
+}
+
+// One linking of the pieces into the arrange form.
+class Linker {
+ public:
+  Linker(AppState& state, UserTalk& talk, MergeCheck& check, const MergeOptions& options,
+         DosLineWriter& out, const std::string& arrange_name)
+      : state_(state),
+        talk_(talk),
+        check_(check),
+        options_(options),
+        out_(out),
+        arrange_name_(arrange_name),
+        directory_(conversion_directory(state)),
+        count_(static_cast<int>(check.entries.size()) - 1),
+        one_track_(options.layout == MergedLayout::kOneTrack),
+        song_starts_(writes_song_start_lines(options)),
+        // Only a song that clamps or follows an exact end has lines to rewrite, and only one
+        // track's meters move the bars in a merged file of one track.
+        rewrites_(one_track_ || options.song_end != SongEnd::kBar) {}
+
+  // Output track T gathers track T of every song, song after song.
+  void link_by_tracks() {
+    int first_track = 0;
+    for (int track = 1; track <= check_.highest_track && first_track == 0; ++track) {
+      for (int position = 1; position <= count_; ++position) {
+        const MergeEntry& entry = check_.entries[position];
+        if (entry.recorded() && entry.has_piece(track)) first_track = track;
+      }
+    }
+    for (int track = 1; track <= check_.highest_track && failure.empty(); ++track) {
+      show_track();
+      track_open_ = false;
+      Songs songs;
+      for (int position = 1; position <= count_ && failure.empty(); ++position) {
+        if (!songs.next(check_, position)) continue;
+        if (track == first_track) write_song_start(songs, track);
+        if (check_.entries[position].has_piece(track)) copy_piece(songs, track);
+        songs.passed(check_);
+      }
+      close_track();
+    }
+  }
+
+  // One track: song after song, each with all its tracks.
+  void link_one_track() {
+    show_track();
+    track_open_ = false;
+    Songs songs;
+    for (int position = 1; position <= count_ && failure.empty(); ++position) {
+      if (!songs.next(check_, position)) continue;
+      write_song_start(songs, 1);
+      for (int track = 1; track <= check_.highest_track && failure.empty(); ++track) {
+        if (check_.entries[position].has_piece(track)) copy_piece(songs, track);
+      }
+      songs.passed(check_);
+    }
+    close_track();
+  }
+
+  std::string failure;
+
+ private:
+  // The songs in order, each with the measures before it.
+  struct Songs {
+    int position = 0;
+    int previous = 0;  // the recorded song before, 0 for none
+    int64_t offset = 0;
+    uint32_t channels_so_far = 0;
+    // Turns to the entry at `at`; false when it takes no part.
+    bool next(MergeCheck& check, int at) {
+      if (at > 1) {
+        const SongPlacement& before = check.entries[at - 1].placement;
+        offset += before.span + before.gap;
+      }
+      position = at;
+      MergeEntry& entry = check.entries[at];
+      if (!entry.recorded()) return false;
+      entry.placement.offset = offset;
+      return true;
+    }
+    void passed(const MergeCheck& check) {
+      previous = position;
+      channels_so_far |= check.entries[position].facts.channels;
+    }
+  };
+
+  void show_track() {
+    UserTalk::MergePanel panel;
+    panel.directory = directory_;
+    panel.file_name = arrange_name_;
+    panel.work_prefix = state_.temp_dir;
+    panel.format_type = panel.reference_format_type = check_.reference.format_type;
+    panel.timebase = panel.reference_timebase = check_.reference.timebase;
+    talk_.link_track(panel);
+  }
+  void open_track(int track) {
+    if (track_open_) return;
+    out_.put("@MTrk " + plain_number(one_track_ ? 1 : track));
+    track_open_ = true;
+  }
+  void close_track() {
+    if (!track_open_) return;
+    out_.put("@END");
+    out_.put("");
+  }
+
+  void write_song_start(const Songs& songs, int track) {
+    if (!song_starts_) return;
+    SongStart start;
+    start.song = &check_.entries[songs.position];
+    start.previous = songs.previous > 0 ? &check_.entries[songs.previous] : nullptr;
+    start.channels_so_far = songs.channels_so_far;
+    start.offset = songs.offset;
+    start.file_name = input_at(state_, songs.position).shown_name;
+    const std::vector<std::string> lines = song_start_lines(start, options_);
+    if (lines.empty()) return;
+    open_track(track);
+    for (const std::string& line : lines) out_.put(line);
+  }
+
+  // The line to write for a position line of a song in place of its measure raised by the
+  // offset, or nullptr when that is all it takes.
+  const std::string* rewritten(const Songs& songs, int track, std::string_view line,
+                               const LineShape& shape) {
+    MergeEntry& entry = check_.entries[songs.position];
+    const SongPlacement& placement = entry.placement;
+    const SongPlacement* before =
+        songs.previous > 0 ? &check_.entries[songs.previous].placement : nullptr;
+    const bool moves_meter = before != nullptr && before->cut && track == 1;
+    const bool meta_meter = one_track_ && track != 1;
+    if (!placement.clamps && !moves_meter && !meta_meter) return nullptr;
+
+    int64_t fields[3];
+    size_t after = 0;
+    if (!position_fields(line, fields, after)) return nullptr;
+    const auto [measure, beat, tick] = fields;
+    const std::string_view after_tick = line.substr(after);
+    const std::string_view event = without_leading_blanks(after_tick);
+    const bool meter = starts_with_word(event, "@beat");
+    std::string_view event_text = after_tick;
+    bool changed = false;
+    if (meta_meter && meter && beat_as_meta(event, meta_)) {
+      meta_.insert(0, " ");
+      event_text = meta_;
+      changed = true;
+    }
+    if (placement.clamps &&
+        entry.facts.meters.tick_of(measure, beat, tick) > placement.clamp_tick) {
+      if (!starts_with_word(event, "@eot")) ++entry.placement.clamped_lines;
+      line_ = plain_number(songs.offset + placement.span + placement.gap + 1) + "|1|000";
+      line_ += event_text;
+      return &line_;
+    }
+    if (moves_meter && meter && measure == 1 && beat == 1 && tick == 0) {
+      line_ = plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
+              zero_padded(before->cut_tick, 3);
+      line_ += event_text;
+      return &line_;
+    }
+    if (!changed) return nullptr;
+    line_ = plain_number(measure + songs.offset);
+    line_ += line.substr(shape.first, after - shape.first);
+    line_ += event_text;
+    return &line_;
+  }
+
+  // Copies one song's piece of a track, its measures raised by the measures before the song.
+  void copy_piece(const Songs& songs, int track) {
+    MergeEntry& entry = check_.entries[songs.position];
+    const int64_t offset = songs.offset;
+    const int64_t ratio =
+        std::max(1, whole_number(static_cast<double>(check_.reference.timebase) / entry.timebase));
+    const std::string name = piece_name(songs.position, track);
+    const std::string piece_path = state_.temp_dir + name;
+    talk_.between_steps();
+    open_track(track);
+    talk_.link_piece(name, track, check_.highest_track);
+    DosTextFile piece;
+    if (dos_open_text(state_.machine, piece_path, piece) != kDosOk) {
+      failure = piece_path + " : cannot be read";
+      return;
+    }
+    reader_.start(piece);
+    std::string_view raw;
+    while (reader_.next(raw)) {
+      if (++lines_since_step_ >= kLinesPerStep) {
+        lines_since_step_ = 0;
+        talk_.between_steps();
+      }
+      std::string_view line = raw;
+      if (entry.beat_state != BeatState::kMarked) {
+        if (track == 1 && entry.beat_state == BeatState::kNone) {
+          out_.put(inserted_meter(songs) + " @BEAT 4/4");
+          entry.beat_state = BeatState::kInserted;
+          entry.last_measure = entry.last_measure * kRetimeUnit / entry.timebase + 1;
+          entry.placement.span = entry.last_measure;
+        }
+        text_ = retime_line(line, entry.timebase, ratio);
+        line = text_;
+      }
+      LineShape shape = shape_of(line, 2);
+      if (shape.is_position()) {
+        int64_t measure = whole_number(shape.leading);
+        if (measure > 0) {
+          if (rewrites_) {
+            if (const std::string* other = rewritten(songs, track, line, shape)) {
+              talk_.show_measure(static_cast<long>(whole_number(leading_number(*other))));
+              out_.put(*other);
+              continue;
+            }
+          }
+          measure += offset;
+          talk_.show_measure(static_cast<long>(measure));
+          // The measure (above 0: its plain digits) and the rest of the line from the first
+          // separator on.
+          char digits[24];
+          char* digits_end = std::to_chars(digits, digits + sizeof digits, measure).ptr;
+          out_.put(std::string_view(digits, digits_end - digits), line.substr(shape.first));
+          continue;
+        }
+      }
+      out_.put(line);
+    }
+    dos_close(piece);
+    dos_delete_file(state_.machine, piece_path);
+    if (out_.failed()) failure = arrange_name_ + " : cannot be written";
+  }
+
+  // Where a 4/4 meter is inserted for a song without one: its first bar line, or inside the last
+  // bar of a song before it that ended exactly.
+  std::string inserted_meter(const Songs& songs) const {
+    const SongPlacement* before =
+        songs.previous > 0 ? &check_.entries[songs.previous].placement : nullptr;
+    if (before != nullptr && before->cut) {
+      return plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
+             zero_padded(before->cut_tick, 3);
+    }
+    return plain_number(songs.offset + 1) + "|1|000";
+  }
+
+  AppState& state_;
+  UserTalk& talk_;
+  MergeCheck& check_;
+  const MergeOptions& options_;
+  DosLineWriter& out_;
+  const std::string& arrange_name_;
+  const std::string directory_;
+  const int count_;
+  const bool one_track_;
+  const bool song_starts_;
+  const bool rewrites_;
+  bool track_open_ = false;
+  DosLineReader reader_;
+  int lines_since_step_ = 0;
+  std::string text_;
+  std::string line_;
+  std::string meta_;
+};
+
+}  // namespace
+
+Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
+                    const MergeOptions& options) {
   talk.link_start();
+  place_songs(check, options);
   const std::string arrange_name = arrange_form_name(state);
-  const std::string directory = conversion_directory(state);
   const MergeReference& reference = check.reference;
   // Written beside its place and renamed there once whole: an arrange form of that name from
   // before stays as it was until then, and a failure or a kill leaves no part of the new one.
@@ -71,88 +355,18 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check) {
   DosLineWriter out(arrange.text);
   out.put("%MIDIFILE ARRANGE FORM");
   out.put("@MThd");
-  out.put("@FORMAT " + plain_number(reference.format_type));
+  const bool one_track = options.layout == MergedLayout::kOneTrack;
+  out.put("@FORMAT " + plain_number(one_track ? 0 : reference.format_type));
   out.put("@TIMEBASE " + plain_number(reference.timebase));
   out.put("@END");
 
-  const int count = static_cast<int>(check.entries.size()) - 1;
-  std::string failure;
-  std::string_view raw;
-  std::string text;
-  DosLineReader reader;
-  int lines_since_step = 0;
-  for (int track = 1; track <= check.highest_track && failure.empty(); ++track) {
-    UserTalk::MergePanel panel;
-    panel.directory = directory;
-    panel.file_name = arrange_name;
-    panel.work_prefix = state.temp_dir;
-    panel.format_type = panel.reference_format_type = reference.format_type;
-    panel.timebase = panel.reference_timebase = reference.timebase;
-    talk.link_track(panel);
-
-    int64_t offset = 0;
-    bool track_open = false;
-    for (int position = 1; position <= count && failure.empty(); ++position) {
-      if (position > 1) offset += check.entries[position - 1].last_measure;
-      MergeEntry& entry = check.entries[position];
-      if (!entry.recorded()) continue;
-      const int64_t ratio =
-          std::max(1, whole_number(static_cast<double>(reference.timebase) / entry.timebase));
-      if (!entry.has_piece(track)) continue;
-      const std::string name = piece_name(position, track);
-      const std::string piece_path = state.temp_dir + name;
-      talk.between_steps();
-      if (!track_open) {
-        out.put("@MTrk " + plain_number(track));
-        track_open = true;
-      }
-      talk.link_piece(name, track, check.highest_track);
-      DosTextFile piece;
-      if (dos_open_text(state.machine, piece_path, piece) != kDosOk) {
-        failure = piece_path + " : cannot be read";
-        break;
-      }
-      reader.start(piece);
-      while (reader.next(raw)) {
-        if (++lines_since_step >= kLinesPerStep) {
-          lines_since_step = 0;
-          talk.between_steps();
-        }
-        std::string_view line = raw;
-        if (entry.beat_state != BeatState::kMarked) {
-          if (track == 1 && entry.beat_state == BeatState::kNone) {
-            out.put(plain_number(offset + 1) + "|1|000 @BEAT 4/4");
-            entry.beat_state = BeatState::kInserted;
-            entry.last_measure = entry.last_measure * kRetimeUnit / entry.timebase + 1;
-          }
-          text = retime_line(line, entry.timebase, ratio);
-          line = text;
-        }
-        LineShape shape = shape_of(line, 2);
-        if (shape.is_position()) {
-          int64_t measure = whole_number(shape.leading);
-          if (measure > 0) {
-            measure += offset;
-            talk.show_measure(static_cast<long>(measure));
-            // The measure (above 0: its plain digits) and the rest of the line from the first
-            // separator on.
-            char digits[24];
-            char* digits_end = std::to_chars(digits, digits + sizeof digits, measure).ptr;
-            out.put(std::string_view(digits, digits_end - digits), line.substr(shape.first));
-            continue;
-          }
-        }
-        out.put(line);
-      }
-      dos_close(piece);
-      dos_delete_file(state.machine, piece_path);
-      if (out.failed()) failure = arrange_name + " : cannot be written";
-    }
-    if (track_open) {
-      out.put("@END");
-      out.put("");
-    }
+  Linker linker(state, talk, check, options, out, arrange_name);
+  if (one_track) {
+    linker.link_one_track();
+  } else {
+    linker.link_by_tracks();
   }
+  std::string failure = linker.failure;
   std::string closing = out.finish();
   if (failure.empty() && !closing.empty()) failure = arrange_name + " : " + closing;
   if (failure.empty() && dos_commit_text(arrange) != kDosOk) {

@@ -166,5 +166,113 @@ TEST(TrackLinking, AFailedLinkingLeavesTheOldArrangeFormAndNoTemporary) {
   }
 }
 
+// The arrange form of these texts, dissolved and linked with the options.
+std::vector<std::string> linked(MergeFixture& f, const MergeOptions& options, MergeCheck& check) {
+  RecordingTalk talk;
+  check = check_formats(f.state, talk);
+  EXPECT_TRUE(dissolve_tracks(f.state, talk, check, options).ok());
+  EXPECT_TRUE(link_tracks(f.state, talk, check, options).ok());
+  EXPECT_TRUE(f.pieces().empty());
+  return f.lines_of("SMFmerge.SLG");
+}
+
+TEST(TrackLinking, OneTrackHoldsSongAfterSongEachWithAllItsTracks) {
+  MergeFixture f;
+  f.text("A.SLG", {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 3/4", "2|3|000 @EOT",
+                   "@END", "@MTrk 2", "1|1|000 01:NOTE C4 100   1|000", "1|2|000 @BEAT 6/8 36 8",
+                   "2|3|000 @EOT", "@END"});
+  // A format 0 text stays whole, in its own order: nothing is split to be joined again.
+  f.text("Z.SLG",
+         {"@FORMAT 0", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 4/4", "1|1|000 02:ON D4 90",
+          "1|1|000 01:ON C4 80", "1|2|000 02:OFF D4 64", "1|4|000 @EOT", "@END"});
+  f.select({"A.SLG", "Z.SLG"});
+  MergeOptions options;
+  options.layout = MergedLayout::kOneTrack;
+  MergeCheck check;
+  std::vector<std::string> lines = linked(f, options, check);
+  std::vector<std::string> expected = arrange_form(
+      480,
+      {"@MTrk 1", "1|1|000 @BEAT 3/4", "2|3|000 @EOT", "1|1|000 01:NOTE C4 100   1|000",
+       // Only the songs' first tracks' meters may move the bars of a single track.
+       "1|2|000 @META 58 06 03 24 08", "2|3|000 @EOT", "3|1|000 @BEAT 4/4", "3|1|000 02:ON D4 90",
+       "3|1|000 01:ON C4 80", "3|2|000 02:OFF D4 64", "3|4|000 @EOT", "@END", ""});
+  expected[2] = "@FORMAT 0";
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(TrackLinking, AnExactEndStartsTheNextSongsBarsInsideTheLastBar) {
+  MergeFixture f;
+  f.text("A.SLG",
+         {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 3/4", "2|2|100 @EOT", "@END"});
+  f.text("B.SLG",
+         {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 4/4", "1|1|000 @TEMPO 90",
+          "1|3|000 @EOT", "@END", "@MTrk 2", "1|1|000 01:NOTE C4 100   0|240", "@END"});
+  f.text("C.SLG", {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @TEMPO 100",
+                   "2|1|000 @BEAT 2/4", "2|2|000 @EOT", "@END"});
+  f.select({"A.SLG", "B.SLG", "C.SLG"});
+  MergeOptions options;
+  options.song_end = SongEnd::kExact;
+  MergeCheck check;
+  EXPECT_EQ(linked(f, options, check),
+            arrange_form(480, {"@MTrk 1", "1|1|000 @BEAT 3/4", "2|2|100 @EOT",
+                               // B's own meter, where A ends: it cuts A's bar 2 short.
+                               "2|2|100 @BEAT 4/4", "3|1|000 @TEMPO 90", "3|3|000 @EOT",
+                               // C has none at its start: it starts in 4/4 where B ends.
+                               "3|3|000 @BEAT 4/4 default", "4|1|000 @TEMPO 100",
+                               "5|1|000 @BEAT 2/4", "5|2|000 @EOT", "@END", "", "@MTrk 2",
+                               "3|1|000 01:NOTE C4 100   0|240", "@END", ""}));
+  EXPECT_EQ(check.entries[1].placement.span, 2);
+  EXPECT_EQ(check.entries[2].placement.offset, 2);
+  EXPECT_EQ(check.entries[3].placement.offset, 3);
+}
+
+TEST(TrackLinking, AtTheLastNoteWhatComesLaterIsWrittenWhereTheNextSongStarts) {
+  MergeFixture f;
+  f.text("A.SLG", {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 4/4", "8|5|000 @EOT",
+                   "@END", "@MTrk 2", "1|1|000 01:NOTE C4 100   1|000", "1|3|000 01:CC 7 1",
+                   "3|1|000 01:CC 64 0", "8|5|000 @EOT", "@END"});
+  f.text("B.SLG", {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 4/4", "1|4|000 @EOT",
+                   "@END", "@MTrk 2", "1|1|000 01:CC 64 127", "@END"});
+  f.select({"A.SLG", "B.SLG"});
+  MergeOptions options;
+  options.song_end = SongEnd::kLastNote;
+  MergeCheck check;
+  EXPECT_EQ(
+      linked(f, options, check),
+      arrange_form(
+          480, {"@MTrk 1", "1|1|000 @BEAT 4/4", "2|1|000 @EOT", "2|1|000 @BEAT 4/4", "2|4|000 @EOT",
+                "@END", "", "@MTrk 2", "1|1|000 01:NOTE C4 100   1|000", "1|3|000 01:CC 7 1",
+                "2|1|000 01:CC 64 0", "2|1|000 @EOT", "2|1|000 01:CC 64 127", "@END", ""}));
+  EXPECT_EQ(check.entries[1].placement.clamped_lines, 1);  // the pedal, not the ends of track
+  // The last song keeps its own end.
+  EXPECT_EQ(check.entries[2].placement.clamped_lines, 0);
+}
+
+TEST(TrackLinking, SeamsAndMarkersStandInTheFirstTrackBeforeTheSongsOwnLines) {
+  MergeFixture f;
+  f.text("A.SLG", {"@FORMAT 1", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @NAME \"Alpha\"",
+                   "1|1|000 @BEAT 4/4", "1|4|000 @EOT", "@END", "@MTrk 2", "1|1|000 03:ON E4 100",
+                   "1|1|000 03:CC 64 127", "1|4|000 @EOT", "@END"});
+  f.text("Z.SLG", {"@FORMAT 0", "@TIMEBASE 480", "@MTrk 1", "1|1|000 @BEAT 4/4",
+                   "1|1|000 05:NOTE C4 100   0|240", "1|2|000 @EOT", "@END"});
+  f.select({"A.SLG", "Z.SLG"});
+  MergeOptions options;
+  options.seams = SeamStyle::kClean;
+  options.markers = true;
+  MergeCheck check;
+  std::vector<std::string> lines = linked(f, options, check);
+  std::vector<std::string> first_track(lines.begin() + 5, lines.begin() + 23);
+  EXPECT_EQ(first_track, (std::vector<std::string>{
+                             "@MTrk 1", "1|1|000 @MARKER \"Alpha\"", "1|1|000 @NAME \"Alpha\"",
+                             "1|1|000 @BEAT 4/4", "1|4|000 @EOT",
+                             // A's held note, then its channel's pedals, bend and controllers.
+                             "2|1|000 03:OFF E4 64", "2|1|000 03:CC 64 0", "2|1|000 03:CC 66 0",
+                             "2|1|000 03:CC 67 0", "2|1|000 03:CC 123 0", "2|1|000 03:BEND 0",
+                             "2|1|000 03:CC 1 0", "2|1|000 03:CC 121 0",
+                             // Z has no name: its file's.
+                             "2|1|000 @MARKER \"Z.SLG\"", "2|1|000 @CH 1", "2|1|000 @BEAT 4/4",
+                             "2|2|000 @EOT", "@END"}));
+}
+
 }  // namespace
 }  // namespace quon

@@ -14,7 +14,7 @@ else
   build=$PWD/build
   scripts/install-deps.sh
   cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc rcp2smf
+  cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc rcp2smf quon-view
 fi
 demo=${QUON_DEMO_DIR:-$build/demo}
 

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libncurses-dev ncurses-term libgtest-dev libgmock-dev libbenchmark-dev
-  tmux midicsv locales time
+  tmux midicsv python3 locales time
   groff-base mandoc man-db bash-completion dpkg-dev
   fluidsynth timgm6mb-soundfont
 )

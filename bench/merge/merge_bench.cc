@@ -1,6 +1,8 @@
 // quon-merge at scale, in figures from one run, with the goals beside them:
 //   quon-merge against midicsv turning the same SMFs into CSV one after another (wall and CPU),
 //   for 2 x 1 MB, 50 x 200 KB, 500 x 5 KB and 30 MB + 20 KB;
+//   the cost of the medley options (the songs' joins, one track, the plan for scripts) on
+//   50 x 200 KB against the merge without them;
 //   the time per file at 100, 1,000 and 10,000 small files, and the peak memory there, of the
 //   whole merge and of its plan (conversion, check, dissolving and linking, without the merger).
 // The SMFs come from slgc_smfgen. Usage: merge_bench [--quick]   (--quick: a tenth of the files
@@ -97,9 +99,10 @@ std::vector<std::string> inputs_of(const std::string& dir, const std::vector<std
   return inputs;
 }
 
-Measured quon_merge(const std::vector<std::string>& inputs, const std::string& output, bool plan) {
+Measured quon_merge(const std::vector<std::string>& inputs, const std::string& output,
+                    const std::vector<std::string>& options = {}) {
   std::vector<std::string> argv = {QUON_MERGE_BINARY, "--replace", "-o", output};
-  if (plan) argv.push_back("--plan");
+  argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), inputs.begin(), inputs.end());
   return run(argv);
 }
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     }
     const std::string case_dir = dir + "/case" + std::to_string(number++);
     std::vector<std::string> inputs = inputs_of(case_dir, smfs, c.counts);
-    Measured merged = quon_merge(inputs, case_dir + "/merged.mid", false);
+    Measured merged = quon_merge(inputs, case_dir + "/merged.mid");
     Measured csv = midicsv(midicsv_program, inputs);
     all_ok = all_ok && merged.ok && csv.ok;
     std::printf("%-16s %9.1f MB %9.3f %9.3f %9.3f %9.3f %6.2f %6.2f  %s%s\n", c.name,
@@ -180,6 +183,35 @@ int main(int argc, char** argv) {
                 csv.cpu, merged.wall / csv.wall, merged.cpu / csv.cpu,
                 c.cpu_goal ? "CPU <= 1.00x" : "wall <= 0.50x", merged.ok ? "" : "  (FAILED)");
     fs::remove_all(case_dir);
+  }
+
+  // What the options of a medley cost: the songs' facts learnt while dissolving, the lines
+  // written where songs meet, and one track for all.
+  std::printf("\nthe medley options, 50 x 200 KB: wall and CPU s, and against no option\n");
+  {
+    const std::string medley_dir = dir + "/medley";
+    std::vector<std::string> inputs =
+        inputs_of(medley_dir, {generate(smf_dir, "medley.mid", 200000, 4)}, {50});
+    struct Options {
+      const char* name;
+      std::vector<std::string> words;
+    } options[] = {
+        {"none", {}},
+        {"--end exact --seams clean --markers",
+         {"--end", "exact", "--seams", "clean", "--markers"}},
+        {"--end last-note --gap 1", {"--end", "last-note", "--gap", "1"}},
+        {"--format 0", {"--format", "0"}},
+        {"--plan=json", {"--plan=json"}},
+    };
+    double plain = 0;
+    for (const Options& o : options) {
+      Measured merged = quon_merge(inputs, medley_dir + "/merged.mid", o.words);
+      all_ok = all_ok && merged.ok;
+      if (plain == 0) plain = merged.wall;
+      std::printf("%-38s %9.3f %9.3f %6.2f%s\n", o.name, merged.wall, merged.cpu,
+                  merged.wall / plain, merged.ok ? "" : "  (FAILED)");
+    }
+    fs::remove_all(medley_dir);
   }
 
   std::printf("\ntime per file: 1 KB SMFs of 2 tracks (a conductor and 300 events)\n");
@@ -195,8 +227,8 @@ int main(int argc, char** argv) {
   for (int count : series) {
     const std::string case_dir = dir + "/series" + std::to_string(count);
     std::vector<std::string> inputs = inputs_of(case_dir, {small}, {count});
-    Measured merged = quon_merge(inputs, case_dir + "/merged.mid", false);
-    Measured plan = quon_merge(inputs, case_dir + "/merged.mid", true);
+    Measured merged = quon_merge(inputs, case_dir + "/merged.mid");
+    Measured plan = quon_merge(inputs, case_dir + "/merged.mid", {"--plan"});
     all_ok = all_ok && merged.ok && plan.ok;
     const double per_file = merged.wall / count * 1000;
     if (first_per_file == 0) {

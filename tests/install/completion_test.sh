@@ -55,6 +55,14 @@ check "--replace " quon-merge a.mid --re
 check "--no-replace " quon-merge --no
 check "--output= " quon-merge --out
 check "" quon-merge a.mid -- --h  # a file name after "--"
+check "bar exact last-note " quon-merge --end ""
+check "last-note " quon-merge a.mid --end=l
+check "clean none " quon-merge --seams ""
+check "0 1 " quon-merge --format=""
+check "" quon-merge --gap ""  # a number of bars
+check "--markers " quon-merge --mar
+check "--gap= " quon-merge --ga
+check "--plan --plan=json " quon-merge --pl
 check "B.MID a.mid c.slg old " slgc ""
 check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " slgc -o ""
 check "--force " slgc --f

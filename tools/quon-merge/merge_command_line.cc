@@ -1,6 +1,8 @@
 #include "merge_command_line.h"
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace quon {
 
@@ -12,7 +14,20 @@ const char kMergeUsage[] =
     "  --replace          replace the merged SMF (and text) when they exist\n"
     "  --no-replace       never replace them: stop when they exist\n"
     "  --keep-text        keep the merged SLG text beside the SMF (.SLG)\n"
-    "  --plan             change nothing; print where each file would start and what it holds\n"
+    "  --end bar|last-note|exact\n"
+    "                     where the next song starts: at the first bar line at or after the\n"
+    "                     song's end of track (bar, the default) or its last note's release\n"
+    "                     (last-note), or at its end of track itself (exact)\n"
+    "  --gap BARS         that many whole bars of silence between two songs (default 0)\n"
+    "  --seams clean|none at each song's start release the notes still sounding and lift the\n"
+    "                     pedals, centre the bend, reset the controllers of the channels used\n"
+    "                     (clean), or send nothing (none, the default)\n"
+    "  --markers          a marker with each song's title (its first track's name, else its\n"
+    "                     file name) where the song starts\n"
+    "  --format 0|1       the merged SMF's format: 1, a track per track (the default), or 0,\n"
+    "                     one track holding every event\n"
+    "  --plan[=json]      change nothing; print where each file would start and what it holds\n"
+    "                     (=json: as one JSON object, for scripts)\n"
     "  -h, --help         this text     --version   the version\n"
     "Any number of files can be merged. quon.cfg is the first of $QUON_HOME/quon.cfg,\n"
     "~/.config/quon/quon.cfg ($XDG_CONFIG_HOME), the $XDG_CONFIG_DIRS and the one that comes\n"
@@ -22,10 +37,94 @@ const char kMergeUsage[] =
     "compile template with options of its own still runs slgc as a program). Any other\n"
     "compiler, and every converter, runs as a program.\n";
 
+namespace {
+
+// The value of an option given as "--name VALUE" or "--name=VALUE": false when this word is
+// not the option; `wrong` says why a value is missing.
+bool option_value(std::string_view name, int argc, char** argv, int& i, std::string& value,
+                  std::string& wrong) {
+  std::string_view word = argv[i];
+  if (word == name) {
+    if (i + 1 >= argc) {
+      wrong = std::string(name) + " needs a value";
+    } else {
+      value = argv[++i];
+    }
+    return true;
+  }
+  if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=') {
+    value = std::string(word.substr(name.size() + 1));
+    return true;
+  }
+  return false;
+}
+
+// A gap of 0 to 9999 bars (four digits at most: a pause longer than that is no pause).
+std::string read_gap(const std::string& value, int& bars) {
+  bars = 0;
+  bool digits = !value.empty() && value.size() <= 4;
+  for (char c : value) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) bars = bars * 10 + (c - '0');
+  }
+  return digits ? "" : "--gap takes a whole number of bars, 0 to 9999, not \"" + value + "\"";
+}
+
+// One of the words an option takes, as what it means; `wrong` says which words it takes.
+template <typename Meaning>
+std::string choose(std::string_view option, const std::string& value,
+                   std::initializer_list<std::pair<const char*, Meaning>> words, Meaning& chosen) {
+  std::string names;
+  size_t k = 0;
+  for (const auto& [word, meaning] : words) {
+    if (value == word) {
+      chosen = meaning;
+      return {};
+    }
+    if (k > 0) names += k + 1 == words.size() ? " or " : ", ";
+    names += word;
+    ++k;
+  }
+  return std::string(option) + " takes " + names + ", not \"" + value + "\"";
+}
+
+// Whether the word is one of the options of the songs' joins that take a value; `wrong` says
+// what is wrong with the value.
+bool merge_option(int argc, char** argv, int& i, MergeCommandLine& options, std::string& wrong) {
+  std::string value;
+  MergeOptions& merge = options.merge;
+  if (option_value("--seams", argc, argv, i, value, wrong)) {
+    if (wrong.empty()) {
+      wrong = choose("--seams", value,
+                     {{"clean", SeamStyle::kClean}, {"none", SeamStyle::kAsTheyAre}}, merge.seams);
+    }
+  } else if (option_value("--gap", argc, argv, i, value, wrong)) {
+    if (wrong.empty()) wrong = read_gap(value, merge.gap_bars);
+  } else if (option_value("--end", argc, argv, i, value, wrong)) {
+    if (wrong.empty()) {
+      wrong = choose(
+          "--end", value,
+          {{"bar", SongEnd::kBar}, {"last-note", SongEnd::kLastNote}, {"exact", SongEnd::kExact}},
+          merge.song_end);
+    }
+  } else if (option_value("--format", argc, argv, i, value, wrong)) {
+    if (wrong.empty()) {
+      wrong = choose("--format", value,
+                     {{"0", MergedLayout::kOneTrack}, {"1", MergedLayout::kTracks}}, merge.layout);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& options) {
   bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
+    std::string wrong;
     if (only_files || word.empty() || word[0] != '-' || word == "-") {
       options.files.emplace_back(word);
     } else if (word == "--") {
@@ -43,8 +142,17 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
       options.replace = MergeCommandLine::Replace::kNo;
     } else if (word == "--keep-text") {
       options.keep_text = true;
-    } else if (word == "--plan") {
+    } else if (word == "--plan" || word == "--plan=text") {
       options.plan = true;
+      options.plan_json = false;
+    } else if (word == "--plan=json") {
+      options.plan = options.plan_json = true;
+    } else if (word.starts_with("--plan=")) {
+      return "--plan takes =json (or =text), not \"" + std::string(word.substr(7)) + "\"";
+    } else if (word == "--markers") {
+      options.merge.markers = true;
+    } else if (merge_option(argc, argv, i, options, wrong)) {
+      if (!wrong.empty()) return wrong;
     } else if (word == "-h" || word == "--help") {
       options.help = true;
     } else if (word == "--version") {

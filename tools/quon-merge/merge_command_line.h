@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "merge/merge_options.h"
+
 namespace quon {
 
 struct MergeCommandLine {
@@ -12,6 +14,8 @@ struct MergeCommandLine {
   enum class Replace { kUndecided, kYes, kNo } replace = Replace::kUndecided;
   bool keep_text = false;  // the merged text beside the SMF, extension .SLG
   bool plan = false;
+  bool plan_json = false;  // the plan as one JSON object, for scripts
+  MergeOptions merge;      // seams, gap, song ends, markers, format
   bool help = false;
   bool version = false;
 };

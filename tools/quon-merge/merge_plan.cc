@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
 
 #include "convert/file_kinds.h"
 #include "escaped_name.h"
+#include "json_text.h"
 #include "merge/slg_text.h"
+#include "merge/song_meters.h"
+#include "merge/song_start_lines.h"
 
 namespace quon {
 
@@ -38,22 +42,6 @@ bool read_position(std::string_view line, int64_t& measure, int64_t& beat, int64
   return true;
 }
 
-struct Grid {
-  int timebase;
-  int64_t bar = 1;
-  int64_t bar_tick = 0;
-  int numerator = 4;
-  int denominator = 4;
-  int64_t beat_ticks() const { return int64_t{timebase} * 4 / denominator; }
-  int64_t bar_ticks() const { return beat_ticks() * numerator; }
-  void advance_to(int64_t wanted) {
-    if (wanted > bar) {
-      bar_tick += (wanted - bar) * bar_ticks();
-      bar = wanted;
-    }
-  }
-};
-
 std::string rescale_text(int timebase, int reference) {
   if (timebase == reference) return "";
   double ratio = static_cast<double>(reference) / timebase;
@@ -71,18 +59,18 @@ std::string rescale_text(int timebase, int reference) {
 bool read_bar_starts(const std::string& host_path, int timebase, std::vector<BarStart>& starts) {
   std::ifstream in(host_path, std::ios::binary);
   if (!in || timebase <= 0) return false;
-  Grid grid{timebase};
+  SongMeters bars(timebase);  // the merged file's: its first track's meters make them
   std::string meter = "4/4";
   std::string tempo = "120";
   size_t next = 0;
-  auto answer_until = [&](int64_t measure, bool at_bar_start) {
-    while (next < starts.size() &&
-           (starts[next].bar < measure || (starts[next].bar == measure && !at_bar_start))) {
-      grid.advance_to(starts[next].bar);
-      starts[next].tick = grid.bar_tick;
+  // The starts of the bars that begin before `tick` take the meter and tempo in force so far.
+  auto answer_before = [&](int64_t tick) {
+    for (; next < starts.size(); ++next) {
+      const int64_t at = bars.tick_of(starts[next].bar, 1, 0);
+      if (at >= tick) break;
+      starts[next].tick = at;
       starts[next].meter = meter;
       starts[next].tempo = tempo;
-      ++next;
     }
   };
 
@@ -105,7 +93,9 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
     bool is_beat = starts_with_keyword(event, "@beat");
     bool is_tempo = starts_with_keyword(event, "@tempo");
     if (!is_beat && !is_tempo) continue;
-    answer_until(measure, beat == 1 && tick == 0);
+    // Beats and ticks may run past the meter: the tick says where the line lies.
+    const int64_t at = bars.tick_of(measure, beat, tick);
+    answer_before(at);
     if (is_tempo) {
       tempo = first_word(event.substr(6));
       continue;
@@ -114,38 +104,96 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
     std::string value = first_word(event.substr(5));
     if (std::sscanf(value.c_str(), "%d/%d", &numerator, &denominator) != 2) continue;
     meter = value;
-    // A meter whose beat is no whole number of ticks does not change the bars.
-    if (numerator <= 0 || denominator <= 0 || (int64_t{timebase} * 4) % denominator != 0) continue;
-    grid.advance_to(measure);
-    if (beat == 1 && tick == 0) {
-      grid.numerator = numerator;
-      grid.denominator = denominator;
-    } else {
-      // A meter inside a bar cuts it short: the next bar starts here.
-      int64_t at = grid.bar_tick + (beat - 1) * grid.beat_ticks() + tick;
-      grid.numerator = numerator;
-      grid.denominator = denominator;
-      grid.bar = measure + 1;
-      grid.bar_tick = at;
+    // A meter whose beat is no whole number of ticks does not change the bars; one inside a bar
+    // cuts it short.
+    if (SongMeters::moves_bars(timebase, numerator, denominator)) {
+      bars.apply(at, numerator, denominator);
     }
   }
-  answer_until(INT64_MAX, false);
+  answer_before(INT64_MAX);
   return true;
 }
 
-std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
-                       const std::string& arrange_host_path) {
-  std::vector<BarStart> starts(files.size());
+namespace {
+
+// Where each input starts (filled from the arrange form) and the merged file's length in bars.
+std::string plan_starts(const MergeCheck& check, size_t count, const std::string& arrange_host_path,
+                        std::vector<BarStart>& starts, int64_t& bars) {
+  starts.assign(count, BarStart{});
   int64_t offset = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
+    const SongPlacement& placement = check.entries[i + 1].placement;
     starts[i].bar = offset + 1;
-    offset += check.entries[i + 1].last_measure;
+    bars = offset + placement.span;
+    offset += placement.span + placement.gap;
   }
   if (!read_bar_starts(arrange_host_path, check.reference.timebase, starts)) {
     return "the arrange form cannot be read";
   }
-  std::printf("merged: format %d, timebase %d, %lld bars\n", check.reference.format_type,
-              check.reference.timebase, static_cast<long long>(offset));
+  return {};
+}
+
+const char* end_name(SongEnd end) {
+  switch (end) {
+    case SongEnd::kLastNote:
+      return "last-note";
+    case SongEnd::kExact:
+      return "exact";
+    case SongEnd::kBar:
+      break;
+  }
+  return "bar";
+}
+
+// What the merge has to say about one input.
+std::vector<std::string> merge_warnings(const MergeEntry& entry, const MergeReference& reference,
+                                        const MergeOptions& options, bool last) {
+  std::vector<std::string> warnings;
+  if (entry.timebase > 0 && reference.timebase % entry.timebase != 0) {
+    warnings.push_back("its ticks are rescaled by " +
+                       json_number(static_cast<double>(reference.timebase) / entry.timebase) +
+                       " to timebase " + std::to_string(reference.timebase) +
+                       " and rounded to whole ticks");
+  }
+  if (entry.beat_state == BeatState::kInserted) {
+    warnings.push_back("its first track has no meter: 4/4 is inserted and its positions re-timed");
+  }
+  if (int held = entry.facts.held_count(); held > 0) {
+    const bool released = options.seams == SeamStyle::kClean && !last;
+    warnings.push_back(std::to_string(held) + (held == 1 ? " note is" : " notes are") +
+                       " still sounding at its end" +
+                       (released ? "; released where the next song starts" : ""));
+  }
+  if (int clamped = entry.placement.clamped_lines; clamped > 0) {
+    warnings.push_back(std::to_string(clamped) + (clamped == 1 ? " event" : " events") +
+                       " after its last note moved to where the next song starts");
+  }
+  return warnings;
+}
+
+std::string json_list(const std::vector<std::string>& texts) {
+  std::string list = "[";
+  for (const std::string& text : texts) list += (list.size() > 1 ? ", " : "") + json_string(text);
+  return list + "]";
+}
+
+// The merged file's format: one track is format 0.
+int merged_format(const MergeCheck& check, const MergeOptions& options) {
+  return options.layout == MergedLayout::kOneTrack ? 0 : check.reference.format_type;
+}
+
+}  // namespace
+
+std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
+                       const std::string& arrange_host_path, const MergeOptions& options) {
+  std::vector<BarStart> starts;
+  int64_t bars = 0;
+  if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, starts, bars);
+      !wrong.empty()) {
+    return wrong;
+  }
+  std::printf("merged: format %d, timebase %d, %lld bars\n", merged_format(check, options),
+              check.reference.timebase, static_cast<long long>(bars));
   for (size_t i = 0; i < files.size(); ++i) {
     const MergeEntry& entry = check.entries[i + 1];
     std::printf(
@@ -156,8 +204,53 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
         rescale_text(entry.timebase, check.reference.timebase).c_str(),
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
         starts[i].meter.c_str(), starts[i].tempo.c_str(),
-        static_cast<long long>(entry.last_measure));
+        static_cast<long long>(entry.placement.span));
   }
+  return {};
+}
+
+std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInput>& files,
+                            const std::string& arrange_host_path, const MergeOptions& options,
+                            const PlainTalk& talk) {
+  std::vector<BarStart> starts;
+  int64_t bars = 0;
+  if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, starts, bars);
+      !wrong.empty()) {
+    return wrong;
+  }
+  std::string json = "{\n  \"format\": " + std::to_string(merged_format(check, options)) +
+                     ", \"timebase\": " + std::to_string(check.reference.timebase) +
+                     ", \"bars\": " + std::to_string(bars) + ",\n";
+  json += "  \"options\": {\"end\": \"" + std::string(end_name(options.song_end)) +
+          "\", \"gap\": " + std::to_string(options.gap_bars) + ", \"seams\": \"" +
+          (options.seams == SeamStyle::kClean ? "clean" : "none") +
+          "\", \"markers\": " + (options.markers ? "true" : "false") + "},\n";
+  json += "  \"inputs\": [";
+  for (size_t i = 0; i < files.size(); ++i) {
+    const MergeEntry& entry = check.entries[i + 1];
+    const BarStart& start = starts[i];
+    std::vector<std::string> warnings =
+        merge_warnings(entry, check.reference, options, i + 1 == files.size());
+    const std::vector<std::string>& said = talk.messages_about(files[i].base_name);
+    warnings.insert(warnings.end(), said.begin(), said.end());
+    const double rescale =
+        entry.timebase > 0 ? static_cast<double>(check.reference.timebase) / entry.timebase : 1;
+    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"position\": " + std::to_string(i + 1) +
+            ", \"name\": " + json_string(files[i].shown_name) +
+            ", \"kind\": " + json_string(kind_name(files[i].kind)) +
+            ", \"format\": " + std::to_string(entry.format_type) +
+            ", \"timebase\": " + std::to_string(entry.timebase) +
+            ", \"rescale\": " + json_number(rescale) +
+            ", \"title\": " + json_string(song_title(entry.facts, files[i].shown_name)) +
+            ", \"start_bar\": " + std::to_string(start.bar) +
+            ", \"start_tick\": " + std::to_string(start.tick) +
+            ", \"meter\": " + json_string(start.meter) +
+            ", \"tempo\": " + json_number(std::strtod(start.tempo.c_str(), nullptr)) +
+            ", \"bars\": " + std::to_string(entry.placement.span) +
+            ", \"warnings\": " + json_list(warnings) + "}";
+  }
+  json += "\n  ]\n}\n";
+  std::fputs(json.c_str(), stdout);
   return {};
 }
 

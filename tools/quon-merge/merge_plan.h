@@ -9,6 +9,8 @@
 
 #include "core/engine_input.h"
 #include "merge/merge_entry.h"
+#include "merge/merge_options.h"
+#include "plain_talk.h"
 
 namespace quon {
 
@@ -27,9 +29,15 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
 // Prints the plan on standard output: the merged file's format, timebase and length, and per
 // input (by its shown name) its kind, format, timebase and rescale, the bar and tick where it
 // starts, the meter and tempo in force there and its length in bars, from the check's entries
-// after linking and the arrange form at `arrange_host_path`. Returns empty, or why it could not
-// be made.
+// after linking and the arrange form at `arrange_host_path`, merged with `options`. Returns
+// empty, or why it could not be made.
 std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& inputs,
-                       const std::string& arrange_host_path);
+                       const std::string& arrange_host_path, const MergeOptions& options);
+
+// The same as one JSON object (README.md has its fields), with the options it was made for and,
+// per input, its title and the warnings of the merge and of the tools (`talk`) about it.
+std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInput>& inputs,
+                            const std::string& arrange_host_path, const MergeOptions& options,
+                            const PlainTalk& talk);
 
 }  // namespace quon

@@ -67,17 +67,16 @@ std::string merge_refusal(const std::string& arrange_host_path, const MergeCheck
   const uint64_t line = refused_line(report.error, what);
   const int64_t measure = line > 0 ? measure_of_line(arrange_host_path, line) : 0;
   if (measure <= 0) return "the merged file: " + report.error;
-  // The input whose bars hold it: the last that starts at or before it. Each file starts on the
-  // bar after the bars of the files before it.
-  int64_t start = 1;
+  // The input whose bars hold it: the last that starts at or before it, where linking placed it.
   size_t owner = 0;
   int64_t owner_start = 1;
   for (size_t i = 0; i < inputs.size() && i + 1 < check.entries.size(); ++i) {
-    if (check.entries[i + 1].recorded() && start <= measure) {
+    const MergeEntry& entry = check.entries[i + 1];
+    const int64_t start = entry.placement.offset + 1;
+    if (entry.recorded() && start <= measure) {
       owner = i;
       owner_start = start;
     }
-    start += check.entries[i + 1].last_measure;
   }
   if (inputs.empty()) return "the merged file: " + report.error;
   return escaped_name(inputs[owner].shown_name) + ": bar " +

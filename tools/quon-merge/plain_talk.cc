@@ -155,7 +155,8 @@ int PlainTalk::finish_tool(Job& job) {
   } else if (!job.messages.empty()) {
     const std::string messages = names_.with_user_names(job.messages);
     std::fputs(messages.c_str(), stderr);
-    // Kept by the input they are about: the base name of the file the tool read.
+    // Kept by the input they are about, for the plan and the run's own messages: the base name of
+    // the file the tool read.
     std::string base = job.run.source.substr(job.run.source.rfind('/') + 1);
     base = base.substr(0, base.find('.'));
     std::istringstream lines(messages);

@@ -42,12 +42,13 @@ class PlainTalk : public UserTalk {
   // Why the merge did not go on: the first file the check passed over, or what could not be
   // written.
   const std::string& failure() const { return failure_; }
-  // What the tools said of the files made from one input (by its work base name, "F001"), line
-  // by line and with the user's names.
-  const std::vector<std::string>& messages_about(const std::string& base_name) const;
   // What the merger done here said when it failed, kept back: its lines name the run's own
   // merged text, and the run may tell the cause in the user's terms instead.
   const std::string& merger_messages() const { return merger_messages_; }
+
+  // What the tools said of the files made from one input (by its work base name, "F001"), line
+  // by line and with the user's names.
+  const std::vector<std::string>& messages_about(const std::string& base_name) const;
 
   int run_tool(const ToolRun& run) override;
   void between_steps() override {}

@@ -369,8 +369,9 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   talk.build_in(built_in_steps(state, program_directory(program_path)));
   if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
 
-  MergeOptions merge;
+  MergeOptions merge = options.merge;
   merge.stop_after_linking = options.plan;
+  merge.describe_songs = options.plan_json;
   const MergeResult result = merge_selection(state, talk, merge);
   switch (result.end) {
     case MergeEnd::kSwitchedOff:
@@ -384,7 +385,9 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
     case MergeEnd::kLinked: {
       std::string arrange;
       resolve_dos_path(state.machine, arrange_form_name(state), arrange);
-      std::string wrong = print_plan(result.check, state.inputs, arrange);
+      std::string wrong = options.plan_json
+                              ? print_plan_json(result.check, state.inputs, arrange, merge, talk)
+                              : print_plan(result.check, state.inputs, arrange, merge);
       if (wrong.empty()) wrong = refused(merge_refusal(arrange, result.check, state.inputs), "");
       return wrong.empty() ? 0 : fail(wrong);
     }

@@ -49,6 +49,10 @@ TEST_F(QuonMerge, ThePlanFindsWhatTheMergerWouldRefuseAndBothNameTheFileAndBar) 
       {"'almost all.slg' 'long note.slg'",
        "cannot be merged: long note.slg: bar 1 (bar 1100001 of the merged file): the note ends "
        "beyond tick 2147483647"},
+      // Bars of silence between the songs move the second one on.
+      {"--gap 3 'almost all.slg' 'long note.slg'",
+       "cannot be merged: long note.slg: bar 1 (bar 1100004 of the merged file): the note ends "
+       "beyond tick 2147483647"},
   };
   for (const Case& c : cases) {
     Result plan = run("--plan " + c.files);

@@ -1,7 +1,9 @@
 // libFuzzer target: the reader and the conversion. Any bytes give an SMF or a message; an SMF made
 // reads back as one. An input whose first byte is odd is taken as the records of one track of a
 // song with a valid header (RCP, or G36 when bit 1 is set too), so that the fuzzer reaches the
-// playing from an empty corpus; its next bytes set the timebase, channel, key, ST+ and mode.
+// playing from an empty corpus; its next bytes set the timebase, channel, key, ST+ and mode. With
+// bit 2 set the song names control files (a GSD, for G36 a second one, and a CM6), and every
+// control file is found: marked as its kind, its settings the input's bytes over and over.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,22 @@ std::string le(uint32_t v, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
   return s;
+}
+
+std::string name_field(const char* name) {
+  std::string field(name);
+  field.resize(16, ' ');
+  return field;
+}
+
+std::string control_file(const std::string& name, const std::string& input) {
+  const bool gsd = name.size() > 4 && name.substr(name.size() - 4) == ".GSD";
+  std::string file(gsd ? 0xA71 : 0x5849, '\0');
+  for (size_t i = 0; i < file.size() && !input.empty(); ++i) file[i] = input[i % input.size()];
+  const std::string mark = gsd ? std::string("COME ON MUSIC\0GS CONTROL 1.0", 28)
+                               : std::string("COME ON MUSIC\0\0\0R CM-64   ", 26);
+  file.replace(0, mark.size(), mark);
+  return file;
 }
 
 std::string song_around(const std::string& input) {
@@ -34,6 +52,9 @@ std::string song_around(const std::string& input) {
     file.replace(0x208, 6, le(18, 2) + le(static_cast<uint32_t>(timebase), 2) + le(120, 2));
     file[0x20E] = 4;
     file[0x20F] = 4;
+    if (input[0] & 4) {
+      file.replace(0x298, 48, name_field("A.GSD") + name_field("B.GSD") + name_field("C.CM6"));
+    }
     file += le(static_cast<uint32_t>(46 + records.size()), 4) + std::string(2, '\0');
   } else {
     file = std::string("RCM-PC98V2.0(C)COME ON MUSIC\r\n\0\0", 32);
@@ -43,6 +64,7 @@ std::string song_around(const std::string& input) {
     file[0x1C2] = 4;
     file[0x1C3] = 4;
     file[0x1E6] = 0x12;
+    if (input[0] & 4) file.replace(0x1C6, 32, name_field("C.CM6") + name_field("A.GSD"));
     file += le(static_cast<uint32_t>(44 + records.size()), 2) + std::string(2, '\0');
   }
   file += fields.substr(1, 4) + std::string(36, ' ') + records;
@@ -52,7 +74,8 @@ std::string song_around(const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string raw(reinterpret_cast<const char*>(data), size);
+  std::string input = raw;
   if (size > 0 && (data[0] & 1)) input = song_around(input);
   rcp::Song song;
   rcp::Report report;
@@ -61,9 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.limits.max_events = 1 << 14;
   options.limits.max_work = 1 << 16;
   std::string smf;
-  auto no_control_files = [](const std::string&) { return std::optional<std::string>(); };
+  const bool control_files = size > 0 && (data[0] & 4);
+  auto read_control_file = [&](const std::string& name) -> std::optional<std::string> {
+    if (!control_files) return std::nullopt;
+    return control_file(name, raw);
+  };
   bool ok = rcp::read_song(input, rcp::NameHint::kMcp, song, report) &&
-            rcp::convert_song(song, options, no_control_files, smf, report);
+            rcp::convert_song(song, options, read_control_file, smf, report);
   if (!ok) {
     if (report.error.empty()) abort();  // every refusal says why
     return 0;

@@ -7,6 +7,7 @@
 #include "control_files.h"
 #include "event_list.h"
 #include "meter_rebuild.h"
+#include "setup_measure.h"
 #include "tempo_map.h"
 #include "text_field.h"
 #include "tools/slgc/lib/smf_writer.h"
@@ -71,27 +72,12 @@ bool ports_differ(const Song& song) {
   return false;
 }
 
-void look_for_control_files(const Song& song, const ControlFileReader& read, Report& report) {
-  for (const ControlFile& file : named_control_files(song)) {
-    std::optional<std::string> bytes = read(file.name);
-    if (!bytes) {
-      report.warn("the control file " + file.name +
-                  " that the song names is not beside it; the song is converted without it");
-    } else if (!is_control_file(file.kind, *bytes)) {
-      report.warn(file.name + " is not the control file the song names; it is left out");
-    } else {
-      report.warn("the settings of the control file " + file.name +
-                  " are not converted; the song is converted without them");
-    }
-  }
-}
-
-bool append_chunk(const slg::Track& track, int number, std::vector<uint8_t>& out, Report& report) {
+// `failure` says what went wrong should the track not be written.
+bool append_chunk(const slg::Track& track, const std::string& failure, std::vector<uint8_t>& out,
+                  Report& report) {
   size_t bad = 0;
   if (slg::append_track_chunk(track, &out, &bad)) return true;
-  return report.fail(number == 0 ? "the conductor track cannot be written"
-                                 : "track " + std::to_string(number) +
-                                       " holds events too far apart for a MIDI file");
+  return report.fail(failure);
 }
 
 }  // namespace
@@ -107,8 +93,10 @@ bool convert_song(const Song& song, const ConversionOptions& options,
     report.warn("the header's tempo is 0; " + std::to_string(kDefaultTempo) + " is taken");
     tempo = kDefaultTempo;
   }
-  if (options.control_files) look_for_control_files(song, read_control_file, report);
-  const int64_t start = 0;
+  std::vector<SetupMessage> setup_messages;
+  if (options.control_files) {
+    setup_messages = control_file_messages(song, read_control_file, report);
+  }
 
   // Every track is played out first to find where the measures end, muted ones too.
   PlayingBudget budget;
@@ -124,6 +112,10 @@ bool convert_song(const Song& song, const ConversionOptions& options,
     total += played[t].size();
   }
   const Meter first = header_meter(song, report);
+  // The song starts after the setup measure, where there is one.
+  const SetupMeasure setup =
+      lay_out_setup(std::move(setup_messages), song.timebase, first, tempo_microseconds(tempo));
+  const int64_t start = setup.length;
   auto meters =
       rebuilt_meters(agreed_measure_lengths(lengths), song.timebase, start, first, report);
 
@@ -153,6 +145,13 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   chunks.reserve(total * 6);  // about what a played record becomes
   EventList events;           // one track's at a time, its room kept for the next
   int written = 0;
+  if (setup.length > 0) {
+    if (!append_chunk(write_setup_track(setup, setting.port_meta, events),
+                      "the setup track cannot be written", chunks, report)) {
+      return false;
+    }
+    ++written;
+  }
   int64_t end = start;
   for (size_t t = 0; t < song.tracks.size(); ++t) {
     const Track& track = song.tracks[t];
@@ -167,18 +166,22 @@ bool convert_song(const Song& song, const ConversionOptions& options,
     }
     end = std::max(end, track_end);
     if (!append_chunk(events.finish(static_cast<uint32_t>(std::max<int64_t>(track_end, 0))),
-                      setting.number, chunks, report)) {
+                      "track " + std::to_string(setting.number) +
+                          " holds events too far apart for a MIDI file",
+                      chunks, report)) {
       return false;
     }
     ++written;
     std::vector<uint32_t>().swap(played[t]);
   }
   // Tempo last, so that at a tick it follows the conductor's other events.
-  add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, conductor.events);
+  add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, {start, setup.tempo},
+                   conductor.events);
 
   std::vector<uint8_t> out;
   slg::append_header_chunk(1, written + 1, song.timebase, &out);
-  if (!append_chunk(conductor.events.finish(static_cast<uint32_t>(end)), 0, out, report)) {
+  if (!append_chunk(conductor.events.finish(static_cast<uint32_t>(end)),
+                    "the conductor track cannot be written", out, report)) {
     return false;
   }
   if (written + 1 > 0xFFFF) return report.fail("it has more tracks than a MIDI file can hold");

@@ -3,10 +3,9 @@
 // and one track per track of the song that plays.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
+#include "control_files.h"
 #include "report.h"
 #include "song.h"
 #include "track_expansion.h"
@@ -18,10 +17,6 @@ struct ConversionOptions {
   bool control_files = true;  // the settings of the control files the song names are sent first
   PlayingLimits limits;
 };
-
-// The bytes of a control file the song names (as the header spells it), or nothing when there is
-// no such file.
-using ControlFileReader = std::function<std::optional<std::string>(const std::string& name)>;
 
 // False with report.error for a song that cannot be written as an SMF.
 bool convert_song(const Song& song, const ConversionOptions& options,

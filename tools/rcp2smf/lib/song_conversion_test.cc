@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "conversion_check.h"
 #include "song_builder.h"
 
@@ -78,30 +80,71 @@ TEST(SongConversion, ControlFilesTheSongNames) {
   TrackPlan t;
   t.events = {note(60, 48, 10, 100)};
   song.tracks = {t};
-  std::string gsd = std::string("COME ON MUSIC\0GS CONTROL 1.0", 28);
-  gsd.resize(0xA71, '\0');
-  std::vector<std::string> asked;
-  rcp::ControlFileReader reader = [&](const std::string& name) -> std::optional<std::string> {
-    asked.push_back(name);
-    if (name == "SC55.GSD") return gsd;
-    return std::nullopt;
+  McpPlan old_song;
+  old_song.mtd = "SOUND.MTD";
+  old_song.tracks[1] = {note(60, 48, 10, 100)};
+  std::string mtd = blank_cm6(false).substr(0, 0x4FE0);
+  const std::string missing_cm6 =
+      "the control file MT32.CM6 that the song names is not beside it; the song is converted "
+      "without it";
+  struct Case {
+    std::string file;
+    std::map<std::string, std::string> files;
+    bool control_files;
+    Records asked;
+    Records warnings;
+    bool setup;
+    std::string first_note;
+  } cases[] = {
+      {rcp_file(song),
+       {{"SC55.GSD", blank_gsd()}},
+       true,
+       {"SC55.GSD", "MT32.CM6"},
+       {missing_cm6},
+       true,
+       "192: 90 3C 64"},
+      {rcp_file(song),
+       {{"SC55.GSD", "not one"}},
+       true,
+       {"SC55.GSD", "MT32.CM6"},
+       {"SC55.GSD is not the control file the song names; it is left out", missing_cm6},
+       false,
+       "0: 90 3C 64"},
+      {rcp_file(song), {{"SC55.GSD", blank_gsd()}}, false, {}, {}, false, "0: 90 3C 64"},
+      // A CM6 file where the song names a GS file is not taken for one.
+      {rcp_file(song),
+       {{"SC55.GSD", blank_cm6(true)}, {"MT32.CM6", blank_cm6(true)}},
+       true,
+       {"SC55.GSD", "MT32.CM6"},
+       {"SC55.GSD is not the control file the song names; it is left out"},
+       true,
+       "192: 90 3C 64"},
+      {mcp_file(old_song),
+       {{"SOUND.MTD", mtd}},
+       true,
+       {"SOUND.MTD"},
+       {"the settings of the control file SOUND.MTD are not converted; the song is converted "
+        "without them"},
+       false,
+       "0: 90 3C 64"},
   };
-  Converted c = convert(rcp_file(song), {}, reader);
-  ASSERT_TRUE(c.ok) << c.error;
-  EXPECT_EQ(asked, (Records{"SC55.GSD", "MT32.CM6"}));
-  EXPECT_EQ(c.warnings,
-            (Records{"the settings of the control file SC55.GSD are not converted; the song is "
-                     "converted without them",
-                     "the control file MT32.CM6 that the song names is not beside it; the song is "
-                     "converted without it"}));
-  reader = [&](const std::string&) -> std::optional<std::string> { return "not one"; };
-  EXPECT_TRUE(convert(rcp_file(song), {}, reader).warned("SC55.GSD is not the control file"));
-  rcp::ConversionOptions without;
-  without.control_files = false;
-  asked.clear();
-  Converted quiet = convert(rcp_file(song), without, reader);
-  EXPECT_TRUE(quiet.warnings.empty());
-  EXPECT_TRUE(asked.empty());
+  for (const Case& c : cases) {
+    Records asked;
+    rcp::ControlFileReader reader = [&](const std::string& name) -> std::optional<std::string> {
+      asked.push_back(name);
+      auto found = c.files.find(name);
+      if (found == c.files.end()) return std::nullopt;
+      return found->second;
+    };
+    rcp::ConversionOptions options;
+    options.control_files = c.control_files;
+    Converted converted = convert(c.file, options, reader);
+    ASSERT_TRUE(converted.ok) << converted.error;
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(converted.warnings, c.warnings);
+    ASSERT_EQ(converted.listing.tracks.size(), c.setup ? 3u : 2u);
+    EXPECT_EQ(converted.events(c.setup ? 2 : 1)[0], c.first_note);
+  }
 }
 
 }  // namespace

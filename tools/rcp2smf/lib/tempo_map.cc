@@ -31,11 +31,14 @@ struct Scheduled {
   int64_t bpm;
 };
 
-void write_tempo(int64_t tick, int64_t bpm, EventList& conductor) {
-  uint32_t us = tempo_microseconds(bpm);
+void write_microseconds(int64_t tick, uint32_t us, EventList& conductor) {
   const char data[3] = {static_cast<char>(us >> 16), static_cast<char>(us >> 8),
                         static_cast<char>(us)};
   conductor.meta(tick, kMetaTempoType, std::string_view(data, 3));
+}
+
+void write_tempo(int64_t tick, int64_t bpm, EventList& conductor) {
+  write_microseconds(tick, tempo_microseconds(bpm), conductor);
 }
 
 }  // namespace
@@ -47,12 +50,15 @@ uint32_t tempo_microseconds(int64_t bpm) {
 }
 
 void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> changes, int64_t end,
-                      EventList& conductor) {
+                      const SetupTempo& setup, EventList& conductor) {
   std::stable_sort(changes.begin(), changes.end(),
                    [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+  // Those a track's tick shift moves before the start count there, the latest last.
+  for (TempoChange& c : changes) c.tick = std::max(c.tick, setup.start);
   int64_t bpm = header_tempo;
   int64_t written = bpm;
-  write_tempo(0, bpm, conductor);
+  if (setup.microseconds != 0) write_microseconds(0, setup.microseconds, conductor);
+  write_tempo(setup.microseconds != 0 ? setup.start : 0, bpm, conductor);
   std::vector<Scheduled> ramp;  // the steps of the gradual change in progress, by tick
   size_t next_step = 0;
   size_t next_change = 0;

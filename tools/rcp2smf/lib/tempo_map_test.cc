@@ -11,9 +11,9 @@ namespace {
 using Records = std::vector<std::string>;
 
 Records tempo_records(const std::vector<rcp::TempoChange>& changes, int timebase, int64_t end,
-                      int header = 120) {
+                      int header = 120, const rcp::SetupTempo& setup = {}) {
   rcp::EventList events;
-  rcp::add_tempo_events(header, timebase, changes, end, events);
+  rcp::add_tempo_events(header, timebase, changes, end, setup, events);
   const slg::Track& track = events.finish(0);
   Records records;
   for (const slg::Event& e : track.events) {
@@ -50,6 +50,17 @@ TEST(TempoMap, AGradualChangeRampsInSteps) {
   Records down = tempo_records({{0, 128, 10}, {78, 64, 255}}, 48, 100000);
   EXPECT_EQ(down[39], "78: " + std::to_string(60000000 / 180));
   EXPECT_EQ(down.back(), "93: 500000");  // rate 255 takes 15 48ths
+}
+
+TEST(TempoMap, AfterASetupMeasure) {
+  // Its own tempo, then the song's where the song starts; changes a tick shift moved into the
+  // setup count where the song starts, the latest of them last.
+  EXPECT_EQ(
+      tempo_records({{190, 128, 0}, {186, 32, 0}, {200, 96, 0}}, 48, 1000, 120, {192, 1500000}),
+      (Records{"0: 1500000", "192: 500000", "192: 250000", "200: 333333"}));
+  // A setup the song's tempo is slow enough for: that tempo from the start.
+  EXPECT_EQ(tempo_records({{100, 128, 0}}, 48, 1000, 120, {192, 0}),
+            (Records{"0: 500000", "192: 250000"}));
 }
 
 TEST(TempoMap, ExtremeTempos) {

@@ -13,11 +13,13 @@ const char kUsage[] =
     "  -o OUT              write the SMF of the one FILE to OUT (\"-\" for standard output)\n"
     "  --keep-muted        keep the muted tracks, which are left out as the editor does not\n"
     "                      play them\n"
-    "  --no-control-files  do not look for the control files (CM6, GSD, MTD) a song names\n"
+    "  --no-control-files  do not look for the control files (CM6, GSD, MTD) a song names,\n"
+    "                      and so send none of their settings before the song\n"
     "  -h, --help          show this text\n"
     "  --version           show the version\n"
-    "A loop without end is played twice, and time signatures are rebuilt from where the\n"
-    "measures end; rcp2smf(1) tells what else is converted and how.\n"
+    "A loop without end is played twice, time signatures are rebuilt from where the\n"
+    "measures end, and the settings of the control files go in a setup measure before\n"
+    "the song; rcp2smf(1) tells what else is converted and how.\n"
     "Exit status: 0 when every SMF was written, 1 when one was not, 2 for a wrong command line.\n";
 
 std::string parse_command_line(int argc, const char* const* argv, Options& options) {

@@ -30,26 +30,46 @@ SongPlan small_song(int key) {
   return song;
 }
 
-// The notes midicsv finds in an SMF: "tick key" for each that starts.
-std::vector<std::string> notes_in(const std::string& path) {
+// The records of one kind that midicsv finds in an SMF ("Note_on_c"): each "tick" and the values
+// after the kind.
+std::vector<std::pair<std::string, std::string>> midicsv_records(const std::string& path,
+                                                                 const std::string& kind) {
   slg_testing::MidicsvView view;
   std::string error;
-  std::vector<std::string> notes;
+  std::vector<std::pair<std::string, std::string>> found;
   if (!slg_testing::read_with_midicsv(path, &view, &error)) {
     ADD_FAILURE() << error;
-    return notes;
+    return found;
   }
+  const std::string marked = ", " + kind + ", ";
   for (const auto& [track, records] : view.tracks) {
     for (const std::string& r : records) {
-      // "tick, Note_on_c, channel, key, velocity"
-      size_t kind = r.find(", Note_on_c, ");
-      if (kind == std::string::npos || r.substr(r.rfind(", ") + 2) == "0") continue;
-      std::string rest = r.substr(kind + 13);
-      std::string key = rest.substr(rest.find(", ") + 2);
-      notes.push_back(r.substr(0, kind) + " " + key.substr(0, key.find(',')));
+      size_t at = r.find(marked);
+      if (at != std::string::npos) found.push_back({r.substr(0, at), r.substr(at + marked.size())});
     }
   }
+  return found;
+}
+
+// The notes midicsv finds in an SMF: "tick key" for each that starts.
+std::vector<std::string> notes_in(const std::string& path) {
+  std::vector<std::string> notes;
+  for (const auto& [tick, values] : midicsv_records(path, "Note_on_c")) {
+    // "channel, key, velocity"
+    if (values.substr(values.rfind(", ") + 2) == "0") continue;
+    std::string key = values.substr(values.find(", ") + 2);
+    notes.push_back(tick + " " + key.substr(0, key.find(',')));
+  }
   return notes;
+}
+
+// The system exclusives midicsv finds: "tick length, bytes".
+std::vector<std::string> exclusives_in(const std::string& path) {
+  std::vector<std::string> found;
+  for (const auto& [tick, values] : midicsv_records(path, "System_exclusive")) {
+    found.push_back(tick + " " + values);
+  }
+  return found;
 }
 
 TEST(Cli, EachSongsSmfStandsBesideItUnderItsBaseName) {
@@ -172,25 +192,26 @@ TEST(Cli, ControlFilesAreLookedForBesideTheSong) {
   song.cm6 = "MT32.CM6";
   mkdir(dir.file("songs").c_str(), 0755);
   slg_testing::write_file(dir.file("songs/A.RCP"), rcp_file(song));
-  std::string gsd = std::string("COME ON MUSIC\0GS CONTROL 1.0", 28);
-  gsd.resize(0xA71, '\0');
-  slg_testing::write_file(dir.file("songs/sc55.gsd"), gsd);
+  slg_testing::write_file(dir.file("songs/sc55.gsd"), blank_gsd());
   // Reached through a link, as quon-merge links the files it is given: beside the song itself.
   ASSERT_EQ(symlink("songs/A.RCP", dir.file("LINK.RCP").c_str()), 0);
   for (const char* given : {"songs/A.RCP", "LINK.RCP"}) {
     ProgramResult r = rcp2smf({given}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "rcp2smf: " + std::string(given) +
-                         ": warning: the settings of the control file SC55.GSD are not converted; "
-                         "the song is converted without them\n"
-                         "rcp2smf: " +
-                         given +
                          ": warning: the control file MT32.CM6 that the song names is not beside "
                          "it; the song is converted without it\n");
+    // The GS settings in a setup measure of their own, a GS reset first; the song after it.
+    const std::string smf = dir.file(given == std::string("LINK.RCP") ? "LINK.MID" : "songs/A.MID");
+    EXPECT_EQ(notes_in(smf), (Names{"192 60", "240 62"}));
+    EXPECT_EQ(exclusives_in(smf).size(), 173u);
+    EXPECT_EQ(exclusives_in(smf)[0], "0 10, 65, 16, 66, 18, 64, 0, 127, 0, 65, 247");
   }
   ProgramResult quiet = rcp2smf({"--no-control-files", "LINK.RCP"}, dir);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(notes_in(dir.file("LINK.MID")), (Names{"0 60", "48 62"}));
+  EXPECT_TRUE(exclusives_in(dir.file("LINK.MID")).empty());
 }
 
 TEST(Cli, TheCommandLine) {

@@ -185,6 +185,19 @@ std::vector<Event> mcp_pattern(const std::array<std::pair<int, int>, 16>& shots)
   return events;
 }
 
+std::string blank_cm6(bool cm64) {
+  std::string file(0x5849, '\0');
+  put(file, 0, std::string("COME ON MUSIC\0\0\0", 16));
+  put(file, 0x10, cm64 ? std::string("R CM-64   \x03\0", 12) : std::string("R MT-32   \0\0", 12));
+  return file;
+}
+
+std::string blank_gsd() {
+  std::string file(0xA71, '\0');
+  put(file, 0, std::string("COME ON MUSIC\0GS CONTROL 1.0", 28));
+  return file;
+}
+
 SongPlan large_song(int tracks, int events) {
   SongPlan song;
   song.title = "A large song";

@@ -80,6 +80,11 @@ std::string mcp_file(const McpPlan& song);
 // top bits) and its step, then the measure end.
 std::vector<Event> mcp_pattern(const std::array<std::pair<int, int>, 16>& shots);
 
+// Control files with their marks and every setting 0, for the tests to fill in: a CM6 file of an
+// MT-32 or (`cm64`) of a CM-64, a GSD file.
+std::string blank_cm6(bool cm64);
+std::string blank_gsd();
+
 // Records of a song for speed trials: `tracks` tracks of notes on their channels, `events` records
 // in all, with loops and same measures among them.
 SongPlan large_song(int tracks, int events);

@@ -1,0 +1,66 @@
+#include "merge/song_placement.h"
+
+#include "merge/merge_entry.h"
+
+namespace quon {
+
+namespace {
+
+// The end at the last note: the bar line at or after the last release.
+void end_at_last_note(const SongFacts& facts, SongPlacement& placement) {
+  const int64_t release = facts.last_release;
+  const BarPosition at = facts.meters.position_of(release);
+  placement.span = facts.meters.starts_bar(release) ? at.measure - 1 : at.measure;
+}
+
+// The exact end: at the end of track, inside its last bar unless that is where a bar begins.
+void end_exactly(const SongFacts& facts, SongPlacement& placement) {
+  const int64_t end = facts.end_tick;
+  if (end <= 0) {
+    placement.span = 0;  // a song of no length: the next one starts where it starts
+    return;
+  }
+  const BarPosition at = facts.meters.position_of(end);
+  if (facts.meters.starts_bar(end)) {
+    placement.span = at.measure - 1;
+    return;
+  }
+  placement.span = at.measure;
+  placement.cut = true;
+  placement.cut_beat = at.beat;
+  placement.cut_tick = at.tick;
+}
+
+}  // namespace
+
+void place_songs(MergeCheck& check, const MergeOptions& options) {
+  const int count = static_cast<int>(check.entries.size()) - 1;
+  int last_recorded = 0;
+  for (int position = 1; position <= count; ++position) {
+    if (check.entries[position].recorded()) last_recorded = position;
+  }
+  for (int position = 1; position <= count; ++position) {
+    MergeEntry& entry = check.entries[position];
+    SongPlacement placement;
+    placement.span = entry.last_measure;
+    if (entry.recorded() && entry.beat_state == BeatState::kMarked) {
+      const SongFacts& facts = entry.facts;
+      if (options.song_end == SongEnd::kLastNote && facts.has_notes()) {
+        end_at_last_note(facts, placement);
+      } else if (options.song_end == SongEnd::kExact) {
+        end_exactly(facts, placement);
+      }
+    }
+    if (entry.recorded() && position < last_recorded) {
+      placement.gap = options.gap_bars;
+      if (options.song_end == SongEnd::kLastNote && entry.beat_state == BeatState::kMarked &&
+          entry.facts.has_notes()) {
+        placement.clamp_tick = entry.facts.meters.tick_of(placement.span + placement.gap + 1, 1, 0);
+        placement.clamps = entry.facts.end_tick > placement.clamp_tick;
+      }
+    }
+    entry.placement = placement;
+  }
+}
+
+}  // namespace quon

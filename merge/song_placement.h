@@ -1,0 +1,36 @@
+// Where each song of a merge starts: how many bars it takes before the next song begins, by the
+// rule for a song's end and the gap between songs, and what that asks of its lines.
+#pragma once
+
+#include <cstdint>
+
+#include "merge/merge_options.h"
+
+namespace quon {
+
+struct MergeCheck;
+
+struct SongPlacement {
+  // Bars from the song's first bar line to where the next song starts, the gap not counted.
+  int64_t span = 0;
+  int64_t gap = 0;  // bars of silence after it: only between two songs
+  // The next song starts inside the song's bar `span` (an exact end), at this beat and tick of
+  // it; its meter begins there and cuts that bar short.
+  bool cut = false;
+  int64_t cut_beat = 1;
+  int64_t cut_tick = 0;
+  // Lines of the song after this tick of its own would fall into the next song (an end at the
+  // last note): they are written where the next song starts.
+  bool clamps = false;
+  int64_t clamp_tick = 0;
+  int clamped_lines = 0;  // of them its events (not its ends of track), counted while linking
+  int64_t offset = 0;     // set by linking: the measures before its first bar in the merged file
+};
+
+// Fills the placement of every recorded entry from its facts. With the default options every
+// span is the song's last measure, as the merge has always counted it. A song whose first track
+// has no meter at all, whose positions linking re-times, ends by the bar rule whatever the rule;
+// so does a song without a note at the last-note rule.
+void place_songs(MergeCheck& check, const MergeOptions& options);
+
+}  // namespace quon

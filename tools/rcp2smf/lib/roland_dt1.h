@@ -1,0 +1,36 @@
+// Roland's data set messages (DT1), which carry the control files' settings to the modules: a
+// model, an address of three 7-bit bytes, the data and a checksum.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rcp {
+
+inline constexpr uint8_t kMt32Model = 0x16;  // MT-32, CM-64 and its PCM part, the CM-32P
+inline constexpr uint8_t kGsModel = 0x42;    // GS modules: the SC-55 and its family
+
+// An address as one number, seven bits from each of its bytes, so that counting on from it carries
+// from one byte into the next as the modules count (03 00 7F, 03 01 00).
+constexpr int roland_address(int high, int middle, int low) {
+  return high << 14 | middle << 7 | low;
+}
+
+// Data for the addresses from `address` on.
+struct SettingRun {
+  int address = 0;
+  std::string data;
+};
+
+// F0 41 10 model 12, the address, the data, the checksum, F7 (device 10: the modules' default).
+std::vector<uint8_t> roland_dt1(uint8_t model, int address, std::string_view data);
+
+// The messages of the runs, each run in pieces of at most `longest` bytes. A piece holding a byte
+// above 7F, which no message can carry, is left out and counted in `left_out`.
+void append_dt1_messages(uint8_t model, const std::vector<SettingRun>& runs, size_t longest,
+                         std::vector<std::vector<uint8_t>>& messages, int& left_out);
+
+}  // namespace rcp
