@@ -26,6 +26,7 @@
 #include "merge_plan.h"
 #include "merge_refusal.h"
 #include "plain_talk.h"
+#include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
 #include "work_directory.h"
@@ -98,6 +99,20 @@ std::string output_target(const std::string& given, tool_output::OutputTarget& t
   return wrong.empty() ? wrong : target.name + ": " + wrong;
 }
 
+// Whether a file output can be placed in its directory (its temporary is made there), known
+// before the merge rather than after it. Empty, or why not.
+std::string output_directory_fault(const tool_output::OutputTarget& target) {
+  if (target.kind != tool_output::OutputTarget::kFile &&
+      target.kind != tool_output::OutputTarget::kNewFile) {
+    return {};
+  }
+  std::string directory = tool_output::directory_of(target.path);
+  if (directory.empty()) directory = ".";
+  if (access(directory.c_str(), W_OK | X_OK) == 0) return {};
+  return target.name + ": its directory " + directory +
+         " cannot be written: " + std::strerror(errno);
+}
+
 // The bytes of a file written whole or not at all to the output named `given`: a file replaced
 // (with `placing` kOnlyNew, only while no file bears the name), a stream written into.
 std::string copy_into_place(const std::string& source, const std::string& given,
@@ -146,6 +161,7 @@ std::string check_before_changing(const MergeCommandLine& options, std::vector<I
   std::vector<std::string> in_the_way;
   tool_output::OutputTarget smf;
   if (std::string wrong = output_target(options.output, smf); !wrong.empty()) return wrong;
+  if (std::string wrong = output_directory_fault(smf); !wrong.empty()) return wrong;
   if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
   if (options.keep_text) {
     if (smf.kind != tool_output::OutputTarget::kFile &&
@@ -157,6 +173,7 @@ std::string check_before_changing(const MergeCommandLine& options, std::vector<I
     if (std::string wrong = output_target(text_beside(options.output), text); !wrong.empty()) {
       return wrong;
     }
+    if (std::string wrong = output_directory_fault(text); !wrong.empty()) return wrong;
     if (text.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(text.name);
   }
   if (in_the_way.empty() || options.replace == MergeCommandLine::Replace::kYes) return {};

@@ -100,6 +100,9 @@ TEST_F(QuonMergeOutput, DevicesFifosAndStandardOutputAreWrittenIntoNeverReplaced
       {"-o - --keep-text", "--keep-text puts the merged text beside the merged SMF"},
       {"-o '" + device + "' --keep-text", "--keep-text puts the merged text beside the merged SMF"},
       {"-o folder.mid --replace", "folder.mid: is a directory"},
+      {"-o nowhere/merged.mid",
+       "nowhere/merged.mid: its directory nowhere/ cannot be written: No "
+       "such file or directory"},
   };
   for (const Case& c : refused) {
     auto before = snapshot();
