@@ -77,8 +77,8 @@ TEST_F(QuonMergeOutput, DevicesFifosAndStandardOutputAreWrittenIntoNeverReplaced
     ASSERT_EQ(stat(device.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << device << " was replaced";
 
-    // The FIFO's reader gets the merged SMF.
-    Result into_fifo = run_command("{ cat pipe > from-pipe & env QUON_HOME='" + home +
+    // The FIFO's reader gets the merged SMF (and gives up if nothing ever comes).
+    Result into_fifo = run_command("{ timeout 60 cat pipe > from-pipe & env QUON_HOME='" + home +
                                    "' '" QUON_MERGE_BINARY "' a.mid b.mid -o pipe" + replace +
                                    "; status=$?; wait; exit $status; }");
     EXPECT_EQ(into_fifo.status, 0) << into_fifo.err;
