@@ -94,6 +94,14 @@ TEST(TrackLinking, TracksWithoutPiecesGetNoBlock) {
                                                           }));
 }
 
+// Two texts to merge, and the arrange form of a merge from before beside them.
+void two_texts_beside_an_old_merge(MergeFixture& f) {
+  f.text("A.SLG", format1_text(480, 2));
+  f.text("B.SLG", format1_text(480, 3));
+  f.text("SMFmerge.SLG", {"the merge from before"});
+  f.select({"A.SLG", "B.SLG"});
+}
+
 // The files in the listed directory (not the work directory below it).
 size_t files_in(const MergeFixture& f) {
   size_t files = 0;
@@ -121,10 +129,7 @@ class LookingTalk : public RecordingTalk {
 
 TEST(TrackLinking, AnArrangeFormFromBeforeStaysUntilTheNewOneIsWhole) {
   MergeFixture f;
-  f.text("A.SLG", format1_text(480, 2));
-  f.text("B.SLG", format1_text(480, 3));
-  f.text("SMFmerge.SLG", {"the merge from before"});
-  f.select({"A.SLG", "B.SLG"});
+  two_texts_beside_an_old_merge(f);
   const size_t files_before = files_in(f);
   LookingTalk talk(f);
   MergeCheck check = check_formats(f.state, talk);
@@ -144,10 +149,7 @@ TEST(TrackLinking, AnArrangeFormFromBeforeStaysUntilTheNewOneIsWhole) {
 
 TEST(TrackLinking, AFailedLinkingLeavesTheOldArrangeFormAndNoTemporary) {
   MergeFixture f;
-  f.text("A.SLG", format1_text(480, 2));
-  f.text("B.SLG", format1_text(480, 3));
-  f.text("SMFmerge.SLG", {"the merge from before"});
-  f.select({"A.SLG", "B.SLG"});
+  two_texts_beside_an_old_merge(f);
   RecordingTalk talk;
   MergeCheck check = check_formats(f.state, talk);
   ASSERT_TRUE(dissolve_tracks(f.state, talk, check).ok());

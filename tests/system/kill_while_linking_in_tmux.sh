@@ -58,11 +58,7 @@ end_while_linking() {
     printf '%s\n' "$old_text" >"$songs/SMFmerge.SLG"
     rm -f "$songs/SMFmerge.MID"
     start_quon "$name"
-    wait_for "the file list" pane_shows "$name" "files>" || return
-    mark_in_order "$name" "LONG1   .SLG" "LONG2   .SLG"
-    tm send-keys -t "$name" Escape
-    wait_for "the main menu" pane_shows "$name" "<menu>"
-    tm send-keys -t "$name" Down Enter
+    run_marked "$name" "LONG1   .SLG" "LONG2   .SLG" || return
     wait_for "the question to go on" pane_shows "$name" "処理を続けますか" || return
     system=$(system_of "$name")
     [ -n "$system" ] || { fail "$name: no quon-system"; return; }

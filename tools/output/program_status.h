@@ -15,16 +15,20 @@ namespace tool_output {
 int checked_standard_output(const char* program, int status);
 
 // What `run()` returns, or 1 when it throws, after saying what it threw on standard error. The
-// stack is unwound first, so that what its objects hold (a temporary file, a directory) goes.
+// stack is unwound first, so that what its objects hold (a temporary file, a directory) goes;
+// `before_telling` (a full-screen program's: give the terminal back) is called before the
+// message.
 template <class Run>
-int status_of_run(const char* program, Run run) {
+int status_of_run(const char* program, Run run, void (*before_telling)() = nullptr) {
+  char what[512] = "an unexpected failure ended it";
   try {
     return run();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", program, error.what());
+    std::snprintf(what, sizeof what, "%s", error.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: an unexpected failure ended it\n", program);
   }
+  if (before_telling != nullptr) before_telling();
+  std::fprintf(stderr, "%s: %s\n", program, what);
   return 1;
 }
 

@@ -96,12 +96,6 @@ int run_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // An exception gives the terminal back before its message is printed.
-  return tool_output::status_of_run("quon-view", [&] {
-    try {
-      return run_command_line(argc, argv);
-    } catch (...) {
-      quon::stop_terminal();
-      throw;
-    }
-  });
+  return tool_output::status_of_run(
+      "quon-view", [&] { return run_command_line(argc, argv); }, quon::stop_terminal);
 }

@@ -27,22 +27,14 @@ namespace {
 using namespace merge_test;
 namespace fs = std::filesystem;
 
-class QuonMergeOutput : public QuonMerge {
+class QuonMergeOutput : public QuonMergeOfTwoSongs {
  protected:
   void SetUp() override {
-    write("a.mid", song(480, 60, 1920));
-    write("b.mid", song(480, 62, 1920));
+    QuonMergeOfTwoSongs::SetUp();
     Result plain = run("a.mid b.mid -o plain.mid");
     ASSERT_EQ(plain.status, 0) << plain.err;
     merged = read_file(path("plain.mid"));
     fs::remove(path("plain.mid"));
-  }
-  // Waits (at most 20 s) for a file the test's tools make.
-  bool appears(const std::string& name) const {
-    for (int i = 0; i < 2000 && !fs::exists(path(name)); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return fs::exists(path(name));
   }
   std::string merged;  // what the merge of a.mid and b.mid writes to a file
 };
@@ -121,24 +113,16 @@ TEST_F(QuonMergeOutput, AFileThatAppearsWhileTheMergeRunsIsNotReplacedWithoutRep
   write("tools/slgc", "#!/bin/sh\n: > '" + path("waiting") + "'\nwhile [ ! -e '" + path("go") +
                           "' ]; do sleep 0.01; done\nexec '" + home + "/slgc' \"$@\"\n");
   fs::permissions(tools + "/slgc", fs::perms::owner_all);
-  for (const char* decision : {"", " --no-replace"}) {
+  for (const char* decision : {"", "--no-replace"}) {
     fs::remove(path("SMFmerge.MID"));
     fs::remove(path("waiting"));
     fs::remove(path("go"));
-    pid_t first = fork();
-    if (first == 0) {
-      if (chdir(scratch.path().c_str()) != 0) _exit(127);
-      setenv("QUON_HOME", tools.c_str(), 1);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDERR_FILENO);
-      execl("/bin/sh", "sh", "-c",
-            (std::string("exec '" QUON_MERGE_BINARY "' b.mid a.mid") + decision).c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    std::vector<std::string> arguments = {"b.mid", "a.mid"};
+    if (*decision != '\0') arguments.push_back(decision);
+    const pid_t first = start_quon_merge(tools, arguments);
     ASSERT_GT(first, 0);
     ASSERT_TRUE(appears("waiting")) << "the first run's compiler never started";
-    Result second = run("a.mid b.mid" + std::string(decision));
+    Result second = run("a.mid b.mid " + std::string(decision));
     EXPECT_EQ(second.status, 0) << second.err;
     write("go", "");
     int status = 0;

@@ -91,16 +91,11 @@ class QuonMergeMessages : public QuonMerge {
 TEST_F(QuonMergeMessages, AnInputWithoutItsTextIsToldWhy) {
   write("good.mid", song(480, 60, 1920));
   std::string text = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n";
-  Track notes;
-  for (uint32_t i = 0; i < 2000; ++i) {
-    notes.push_back(note_on(i * 10, 1, 60));
-    notes.push_back(note_off(i * 10 + 5, 1, 60));
-  }
   write("empty.mid", "");
   write("riff.mid", std::string("RIFF\x1a\0\0\0RMIDdata\x0e\0\0\0", 20) + song(480, 60, 1920));
   write("noise.mid", std::string("\x9c\x01\xff\0\x13\x37", 6));
   write("text.mid", text);
-  write("big.mid", smf(1, 480, {{tempo(0, 500000)}, notes}, 20000));
+  write("big.mid", busy_song());
   struct Case {
     std::string file;
     std::string limit;  // a file-size limit, where the text does not fit (as on a full disk)

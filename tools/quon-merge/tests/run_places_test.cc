@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -27,11 +28,34 @@ namespace {
 using namespace merge_test;
 namespace fs = std::filesystem;
 
-class QuonMergePlaces : public QuonMerge {
+// A shell word, single-quoted.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class QuonMergePlaces : public QuonMergeOfTwoSongs {
  protected:
-  void SetUp() override {
-    write("a.mid", song(480, 60, 1920));
-    write("b.mid", song(480, 62, 1920));
+  // An slgc in `place` that leaves a mark when it runs as a program, and runs the shipped one.
+  void write_marking_slgc(const std::string& place) {
+    const std::string wrapper = place + "/slgc";
+    std::ofstream(wrapper) << "#!/bin/sh\n: > " << quoted(path("ran-as-a-program")) << "\nexec "
+                           << quoted(home + "/slgc") << " \"$@\"\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+  }
+
+  // The merge of a.mid and b.mid by `command` (quon-merge with its environment) of a place
+  // named `directory`: merged, nothing that the names spell run, and the marking slgc run as a
+  // program or not.
+  void expect_merge(const std::string& command, const char* directory, bool as_a_program) {
+    fs::remove(path("SMFmerge.MID"));
+    Result result = run_command(command + " a.mid b.mid");
+    EXPECT_EQ(result.status, 0) << directory << ": " << result.err;
+    EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << directory;
+    EXPECT_EQ(fs::exists(path("ran-as-a-program")), as_a_program) << directory;
+    EXPECT_FALSE(fs::exists(path("PWNED"))) << directory;
+    fs::remove(path("ran-as-a-program"));
   }
 
   // quon-merge, the slgc beside it and the shipped quon.cfg copied into `directory` (made
@@ -70,13 +94,6 @@ TEST_F(QuonMergePlaces, ATemporaryDirectorySetOddlyIsNamedOrPassedOver) {
   }
 }
 
-// A shell word, single-quoted.
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // The environment of a run that finds quon.cfg only in the home or beside the program.
 const std::string kNoOtherQuonCfg =
     "env -u QUON_HOME -u XDG_CONFIG_HOME XDG_CONFIG_DIRS=/nonexistent ";
@@ -93,21 +110,12 @@ const char* const kAwkwardDirectories[] = {
 TEST_F(QuonMergePlaces, InstalledUnderAnyNamesItRunsTheSlgcBesideItWithoutTheShellReadingThem) {
   for (const char* directory : kAwkwardDirectories) {
     const std::string place = install_in(std::string("installed/") + directory);
-    // The slgc beside it as a wrapper that leaves a mark when it runs as a program: the one
-    // beside quon-merge is done through its library, so the mark never appears.
+    // The slgc beside quon-merge is done through its library: the mark never appears.
     fs::remove(place + "/slgc");
-    write("installed/" + std::string(directory) + "/slgc",
-          "#!/bin/sh\n: > " + quoted(path("ran-as-a-program")) + "\nexec " +
-              quoted(home + "/slgc") + " \"$@\"\n");
-    fs::permissions(place + "/slgc", fs::perms::owner_all);
-    fs::remove(path("SMFmerge.MID"));
-    Result result = run_command(kNoOtherQuonCfg + "HOME=" + quoted(path("nobody")) + " " +
-                                quoted(place + "/quon-merge") + " a.mid b.mid");
-    EXPECT_EQ(result.status, 0) << directory << ": " << result.err;
-    EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << directory;
-    EXPECT_FALSE(fs::exists(path("ran-as-a-program"))) << directory;
-    EXPECT_FALSE(fs::exists(path("PWNED"))) << directory;
-    fs::remove(path("ran-as-a-program"));
+    write_marking_slgc(place);
+    expect_merge(
+        kNoOtherQuonCfg + "HOME=" + quoted(path("nobody")) + " " + quoted(place + "/quon-merge"),
+        directory, false);
   }
 }
 
@@ -116,18 +124,8 @@ TEST_F(QuonMergePlaces, AQuonCfgUnderAnyNamesRunsItsToolsAsOneWord) {
     // A quon.cfg whose compiler is a program there, not the slgc beside quon-merge.
     const std::string place = scratch.directory(std::string("tools/") + directory);
     write("tools/" + std::string(directory) + "/quon.cfg", kMergeOnly);
-    write("tools/" + std::string(directory) + "/slgc",
-          "#!/bin/sh\n: > " + quoted(path("ran-as-a-program")) + "\nexec " +
-              quoted(home + "/slgc") + " \"$@\"\n");
-    fs::permissions(place + "/slgc", fs::perms::owner_all);
-    fs::remove(path("SMFmerge.MID"));
-    Result result =
-        run_command("env QUON_HOME=" + quoted(place) + " '" QUON_MERGE_BINARY "' a.mid b.mid");
-    EXPECT_EQ(result.status, 0) << directory << ": " << result.err;
-    EXPECT_TRUE(fs::exists(path("SMFmerge.MID"))) << directory;
-    EXPECT_TRUE(fs::exists(path("ran-as-a-program"))) << directory;
-    EXPECT_FALSE(fs::exists(path("PWNED"))) << directory;
-    fs::remove(path("ran-as-a-program"));
+    write_marking_slgc(place);
+    expect_merge("env QUON_HOME=" + quoted(place) + " '" QUON_MERGE_BINARY "'", directory, true);
   }
 }
 
@@ -149,12 +147,7 @@ TEST_F(QuonMergePlaces, AHomeAndATemporaryDirectoryThatShiftJisCannotSpellWork) 
 TEST_F(QuonMergePlaces, AFileSizeLimitIsReportedAndTheWorkDirectoryGoes) {
   // The texts of the merge do not fit in 8 blocks of 512 bytes. No "trap '' XFSZ": the limit's
   // signal reaches quon-merge as it would under a user's ulimit.
-  Track notes;
-  for (uint32_t i = 0; i < 2000; ++i) {
-    notes.push_back(note_on(i * 10, 1, 60));
-    notes.push_back(note_off(i * 10 + 5, 1, 60));
-  }
-  write("big.mid", smf(1, 480, {{tempo(0, 500000)}, notes}, 20000));
+  write("big.mid", busy_song());
   const std::string tmp = scratch.directory("tmp");
   auto before = snapshot();
   Result result = run("big.mid b.mid", "ulimit -f 8 && TMPDIR=" + quoted(tmp) + " ");
@@ -173,19 +166,9 @@ TEST_F(QuonMergePlaces, ALaterRunRemovesTheWorkDirectoryOfOneKilledOutright) {
   write("tools/slgc", "#!/bin/sh\necho $$ > " + quoted(started + ".new") + "\nmv " +
                           quoted(started + ".new") + " " + quoted(started) + "\nexec sleep 60\n");
   fs::permissions(tools + "/slgc", fs::perms::owner_all);
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(scratch.path().c_str()) != 0) _exit(127);
-    setenv("QUON_HOME", tools.c_str(), 1);
-    setenv("TMPDIR", tmp.c_str(), 1);
-    execl(QUON_MERGE_BINARY, "quon-merge", "a.mid", "b.mid", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = start_quon_merge(tools, {"a.mid", "b.mid"}, tmp);
   ASSERT_GT(child, 0);
-  for (int i = 0; i < 1000 && !fs::exists(started); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(fs::exists(started)) << "the compiler never started";
+  ASSERT_TRUE(appears("started")) << "the compiler never started";
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   kill(std::stoi(read_file(started)), SIGKILL);  // the compiler, left without its run
