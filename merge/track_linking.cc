@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "convert/conversion.h"
+#include "host/dos_replacing_text.h"
 #include "host/dos_text_checked.h"
 #include "merge/slg_text.h"
 #include "merge/song_start_lines.h"
@@ -344,12 +345,14 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   place_songs(check, options);
   const std::string arrange_name = arrange_form_name(state);
   const MergeReference& reference = check.reference;
-  DosTextFile arrange;
-  if (DosError status = dos_create_text(state.machine, arrange_name, arrange)) {
+  // Written beside its place and renamed there once whole: an arrange form of that name from
+  // before stays as it was until then, and a failure or a kill leaves no part of the new one.
+  DosReplacingText arrange;
+  if (DosError status = dos_create_replacing_text(state.machine, arrange_name, arrange)) {
     return Outcome::Failed(arrange_name + " : cannot be created (DOS error " +
                            std::to_string(status) + ")");
   }
-  DosLineWriter out(arrange);
+  DosLineWriter out(arrange.text);
   out.put("%MIDIFILE ARRANGE FORM");
   out.put("@MThd");
   const bool one_track = options.layout == MergedLayout::kOneTrack;
@@ -366,8 +369,11 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   std::string failure = linker.failure;
   std::string closing = out.finish();
   if (failure.empty() && !closing.empty()) failure = arrange_name + " : " + closing;
+  if (failure.empty() && dos_commit_text(arrange) != kDosOk) {
+    failure = arrange_name + " : cannot be put in place";
+  }
   if (!failure.empty()) {
-    dos_delete_file(state.machine, arrange_name);
+    dos_discard_text(arrange);
     return Outcome::Failed(failure);
   }
   return Outcome::Done();

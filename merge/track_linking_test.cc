@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "merge/format_check.h"
 #include "merge/merge_test_fixture.h"
+#include "merge/slg_text.h"
 #include "merge/track_dissolving.h"
 
 namespace quon {
@@ -87,6 +92,80 @@ TEST(TrackLinking, TracksWithoutPiecesGetNoBlock) {
                                                               "@END",
                                                               "",
                                                           }));
+}
+
+// Two texts to merge, and the arrange form of a merge from before beside them.
+void two_texts_beside_an_old_merge(MergeFixture& f) {
+  f.text("A.SLG", format1_text(480, 2));
+  f.text("B.SLG", format1_text(480, 3));
+  f.text("SMFmerge.SLG", {"the merge from before"});
+  f.select({"A.SLG", "B.SLG"});
+}
+
+// The files in the listed directory (not the work directory below it).
+size_t files_in(const MergeFixture& f) {
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(f.dir.path())) {
+    files += entry.is_regular_file() ? 1 : 0;
+  }
+  return files;
+}
+
+// A talk that looks at the directory each time a piece is linked: what the user's directory
+// holds while the arrange form is being written.
+class LookingTalk : public RecordingTalk {
+ public:
+  explicit LookingTalk(const MergeFixture& fixture) : fixture_(fixture) {}
+  void link_piece(std::string_view, int, int) override {
+    seen_texts.push_back(fixture_.lines_of("SMFmerge.SLG"));
+    seen_file_counts.push_back(files_in(fixture_));
+  }
+  std::vector<std::vector<std::string>> seen_texts;
+  std::vector<size_t> seen_file_counts;
+
+ private:
+  const MergeFixture& fixture_;
+};
+
+TEST(TrackLinking, AnArrangeFormFromBeforeStaysUntilTheNewOneIsWhole) {
+  MergeFixture f;
+  two_texts_beside_an_old_merge(f);
+  const size_t files_before = files_in(f);
+  LookingTalk talk(f);
+  MergeCheck check = check_formats(f.state, talk);
+  ASSERT_TRUE(dissolve_tracks(f.state, talk, check).ok());
+  ASSERT_TRUE(link_tracks(f.state, talk, check).ok());
+  ASSERT_EQ(talk.seen_texts.size(), 4u);  // two tracks of two files
+  for (size_t i = 0; i < talk.seen_texts.size(); ++i) {
+    EXPECT_EQ(talk.seen_texts[i], std::vector<std::string>{"the merge from before"}) << i;
+    // Beside it, only the new one under its temporary name.
+    EXPECT_EQ(talk.seen_file_counts[i], files_before + 1) << i;
+  }
+  std::vector<std::string> merged = f.lines_of("SMFmerge.SLG");
+  ASSERT_FALSE(merged.empty());
+  EXPECT_EQ(merged[0], "%MIDIFILE ARRANGE FORM");
+  EXPECT_EQ(files_in(f), files_before);
+}
+
+TEST(TrackLinking, AFailedLinkingLeavesTheOldArrangeFormAndNoTemporary) {
+  MergeFixture f;
+  two_texts_beside_an_old_merge(f);
+  RecordingTalk talk;
+  MergeCheck check = check_formats(f.state, talk);
+  ASSERT_TRUE(dissolve_tracks(f.state, talk, check).ok());
+  // The second file's piece of track 2 cannot be read.
+  const std::string piece = f.state.temp_dir + piece_name(2, 2);
+  ASSERT_TRUE(std::filesystem::remove(piece));
+  std::filesystem::create_directory(piece);
+  auto before = f.snapshot();
+  Outcome linked = link_tracks(f.state, talk, check);
+  EXPECT_FALSE(linked.ok());
+  EXPECT_NE(linked.message().find("cannot be read"), std::string::npos) << linked.message();
+  EXPECT_EQ(f.lines_of("SMFmerge.SLG"), std::vector<std::string>{"the merge from before"});
+  // Only the pieces that were linked are gone; nothing new lies beside the texts.
+  for (const auto& [path, contents] : f.snapshot()) {
+    EXPECT_TRUE(before.count(path)) << path;
+  }
 }
 
 // The arrange form of these texts, dissolved and linked with the options.

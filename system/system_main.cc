@@ -10,13 +10,17 @@
 #include "core/app_state.h"
 #include "core/main_loop.h"
 #include "filer/file_list.h"
+#include "host/dos_replacing_text.h"
 #include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
+#include "tools/output/program_status.h"
 
 using namespace quon;
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   AppState state;
   // The command tail as DOS gave it: the words after the program name, separated by blanks.
   std::string tail;
@@ -31,10 +35,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quon: QUON_DRIVES: %s\n", error.c_str());
     return 1;
   }
+  // An arrange form being written when the program ends (a signal, a quit from the Stop key's
+  // pop-up in the middle of linking) leaves no temporary beside the user's files.
+  set_ending_cleanup(remove_unfinished_text);
+  std::atexit(remove_unfinished_text);
   if (start_terminal() != 0) return 1;  // it has said why
   MainSteps steps;
   steps.run_file_list = run_file_list;
   steps.convert_selection = convert_selection_on_screen;
   steps.merge_selection = merge_selection_on_screen;
   run_main_loop(state, steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An exception gives the terminal back before its message is printed.
+  return tool_output::status_of_run(
+      "quon", [&] { return run_command_line(argc, argv); }, stop_terminal);
 }

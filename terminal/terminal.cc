@@ -49,6 +49,8 @@ size_t g_restore_length = 0;
 termios g_saved_modes;
 bool g_saved_modes_valid = false;
 
+void (*volatile g_ending_cleanup)() = nullptr;
+
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[NSIG];
@@ -148,6 +150,7 @@ void on_signal(int sig, siginfo_t* info, void*) {
     errno = saved_errno;  // the child's Ctrl+C or Ctrl+\ while it runs: it is the child's
     return;
   }
+  if (void (*cleanup)() = g_ending_cleanup) cleanup();
   restore_once();
   if (is_crash_signal(sig)) {
     // Hand the crash on to whoever handled it before (a sanitizer's report) or the default
@@ -338,6 +341,10 @@ int start_terminal(const TerminalSetup& setup) {
   fit_grid();
   draw();
   return 0;
+}
+
+void set_ending_cleanup(void (*cleanup)()) {
+  g_ending_cleanup = cleanup;
 }
 
 void stop_terminal() {

@@ -20,6 +20,11 @@ struct TerminalSetup {
 // usable terminal, after saying why on stderr (no terminal, or a type without terminfo).
 int start_terminal(const TerminalSetup& setup = {});
 
+// Work that an ending must not leave half done (a text being written), removed by the handler
+// of every signal that ends the program, crashes included, before it ends. Async-signal-safe
+// calls only. nullptr: none.
+void set_ending_cleanup(void (*cleanup)());
+
 // Gives the terminal back in its normal state. Safe to call more than once.
 void stop_terminal();
 

@@ -190,6 +190,19 @@ gone_from() {
   done
 }
 
+# Waits for the file list of session NAME, marks the entries in this order and runs the main
+# menu's item (the conversion and the merge).
+#   run_marked NAME ENTRY...
+run_marked() {
+  local name=$1
+  shift
+  wait_for "the file list" pane_shows "$name" "files>" || return
+  mark_in_order "$name" "$@" || return
+  tm send-keys -t "$name" Escape
+  wait_for "the main menu" pane_shows "$name" "<menu>" || return
+  tm send-keys -t "$name" Down Enter
+}
+
 # The notes that sound in an SMF, counted by midicsv.
 notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
 # The notes of a song: an SMF, or an RCP song as rcp2smf converts it.

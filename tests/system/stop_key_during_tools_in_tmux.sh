@@ -102,11 +102,7 @@ tool_has_terminal() {
 # and fg when `suspend` is given) and checks that the second went through to the check.
 stop_first_tool() {
   local name=$1 first=$2 second=$3 shown=$4 text=$5 suspend=${6:-}
-  wait_for "the file list" pane_shows "$name" "files>" || return
-  mark_in_order "$name" "$first" "$second"
-  tm send-keys -t "$name" Escape
-  wait_for "the main menu" pane_shows "$name" "<menu>"
-  tm send-keys -t "$name" Down Enter
+  run_marked "$name" "$first" "$second" || return
   wait_for "the slow tool" pane_shows "$name" "$shown" || return
   if [ -n "$suspend" ]; then suspend_and_resume "$name" || return; fi
   tm send-keys -t "$name" C-c

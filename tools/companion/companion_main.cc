@@ -21,6 +21,7 @@
 #include "tools/companion/companion_home.h"
 #include "tools/companion/companion_session.h"
 #include "tools/companion/initial_configuration.h"
+#include "tools/output/program_status.h"
 
 using namespace quon;
 
@@ -82,7 +83,9 @@ int init_configuration(const std::string& programs) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   const std::string program_path = own_program_path();
   if (program_path.empty()) {
     std::fprintf(stderr, "quon: cannot find its own program (/proc/self/exe)\n");
@@ -93,13 +96,15 @@ int main(int argc, char** argv) {
   const std::string_view option = argc > 1 ? argv[1] : "";
   if (option == "--help") {
     print_help(programs);
-    return 0;
+    return tool_output::checked_standard_output("quon", 0);
   }
   if (option == "--version") {
     std::printf("quon %s\n", QUON_VERSION);
-    return 0;
+    return tool_output::checked_standard_output("quon", 0);
   }
-  if (option == "--init-config") return init_configuration(programs);
+  if (option == "--init-config") {
+    return tool_output::checked_standard_output("quon", init_configuration(programs));
+  }
   if (option == "--") first_word = 2;
 
   SessionSettings settings;
@@ -125,4 +130,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   return run_session(settings, machine);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tool_output::status_of_run("quon", [&] { return run_command_line(argc, argv); });
 }

@@ -24,7 +24,7 @@ const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIG
 constexpr size_t kBufferSize = 1 << 20;
 
 void on_signal(int signal_number) {
-  if (g_temporary[0] != '\0') unlink(g_temporary);
+  remove_unfinished_output();
   ::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -70,6 +70,10 @@ bool is_file(const OutputTarget& target) {
 }
 
 }  // namespace
+
+void remove_unfinished_output() {
+  if (g_temporary[0] != '\0') unlink(g_temporary);
+}
 
 void remove_temporary_on_signals() {
   for (int s : kEndingSignals) {
@@ -117,13 +121,16 @@ std::string OutputFile::open(const OutputTarget& target) {
   return "";
 }
 
-std::string OutputFile::commit() {
-  std::string message = is_file(target_) ? commit_file() : copy_into_stream();
+std::string OutputFile::commit(Placing placing) {
+  std::string message = is_file(target_) ? commit_file(placing) : copy_into_stream();
   discard();
   return message;
 }
 
-std::string OutputFile::commit_file() {
+std::string OutputFile::commit_file(Placing placing) {
+  if (placing == Placing::kOnlyNew && target_.kind == OutputTarget::kFile) {
+    return target_.name + ": exists; it is not replaced";
+  }
   const struct stat* existing = target_.kind == OutputTarget::kFile ? &target_.info : nullptr;
   int fd = fileno(file_);
   bool ok = fflush(file_) == 0 && ferror(file_) == 0;
@@ -156,9 +163,46 @@ std::string OutputFile::commit_file() {
   }
   file_ = nullptr;
   if (!ok) return "cannot write " + target_.name + ": " + reason;
+  if (placing == Placing::kOnlyNew) return place_only_new();
   SignalsHeld held;  // the name stays noted exactly as long as the file bears it
   if (rename(temporary_.c_str(), target_.path.c_str()) != 0) {
     return "cannot write " + target_.name + ": " + strerror(errno);
+  }
+  temporary_.clear();
+  g_temporary[0] = '\0';
+  return "";
+}
+
+std::string OutputFile::place_only_new() {
+  const char* from = temporary_.c_str();
+  const char* to = target_.path.c_str();
+  const std::string exists = target_.name + ": exists; it is not replaced";
+  SignalsHeld held;  // as in commit_file; and no ending between taking a name and filling it
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return exists;
+    // A file system without that rename: a hard link is made only where no name is, and the
+    // temporary's own name then goes.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+      return "cannot write " + target_.name + ": " + strerror(errno);
+    }
+    if (link(from, to) == 0) {
+      unlink(from);
+    } else if (errno == EEXIST) {
+      return exists;
+    } else {
+      // Nor hard links: the name is taken by a file made only where none is, and replaced by
+      // the output, which nobody else would replace meanwhile.
+      int reserved = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (reserved < 0) {
+        return errno == EEXIST ? exists : "cannot write " + target_.name + ": " + strerror(errno);
+      }
+      close(reserved);
+      if (rename(from, to) != 0) {
+        const int number = errno;
+        unlink(to);
+        return "cannot write " + target_.name + ": " + strerror(number);
+      }
+    }
   }
   temporary_.clear();
   g_temporary[0] = '\0';

@@ -28,15 +28,26 @@ class OutputFile {
   std::string open(const OutputTarget& target);
   FILE* file() const { return file_; }
 
+  // Whether a file target may take the place of a file that bears its name when it is placed.
+  enum class Placing {
+    kReplace,
+    // Only while the name is free: the test and the placing are one step (a rename that does
+    // not replace, else a hard link, else the name taken with O_EXCL first), so that a file
+    // another writer made meanwhile is never replaced. A stream is written into all the same.
+    kOnlyNew,
+  };
+
   // Puts what was written in place. A new file gets the permissions the umask allows. An
   // existing one is replaced by the rename with its permissions, owner and group; where the
   // rename would lose the old file's other hard links, or an owner or group that cannot be given
   // to the new file, the content is copied into the old file instead, once room for it is known
-  // to be there. A stream or standard output is written into. Empty when done, else the message.
-  std::string commit();
+  // to be there. A stream or standard output is written into. Empty when done, else the message
+  // (with kOnlyNew and a file of the name: "NAME: exists; it is not replaced").
+  std::string commit(Placing placing = Placing::kReplace);
 
  private:
-  std::string commit_file();
+  std::string commit_file(Placing placing);
+  std::string place_only_new();
   std::string write_in_place();
   std::string copy_into_stream();
   void discard();
@@ -51,6 +62,10 @@ class OutputFile {
 // Writes `bytes` to the target as one whole output. Empty when done, else the message.
 std::string write_output(const std::string& program, const OutputTarget& target,
                          std::string_view bytes);
+
+// Removes the temporary file being written, if any: for a program with signal handlers of its
+// own, which calls it from them. Async-signal-safe.
+void remove_unfinished_output();
 
 // Makes the signals that end a program (an interrupt, a hang-up, a termination, a quit, a CPU
 // time limit and the like) remove the temporary file being written first. A file-size limit is

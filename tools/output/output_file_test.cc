@@ -45,5 +45,42 @@ TEST(OutputFile, ADirectoryThatCannotBeWrittenIsReported) {
             "cannot create a file in /nonexistent-dir/: No such file or directory");
 }
 
+TEST(OutputFile, OnlyNewNeverReplacesAFileWhetherThereAtTheStartOrMadeMeanwhile) {
+  quon::ScratchDirectory dir;
+  // Free at the start and at the end: placed.
+  OutputFile fresh("test");
+  ASSERT_EQ(fresh.open(target_of(dir / "a.txt")), "");
+  fputs("mine", fresh.file());
+  EXPECT_EQ(fresh.commit(OutputFile::Placing::kOnlyNew), "");
+  EXPECT_EQ(dir.contents("a.txt"), "mine");
+
+  // There at the start: refused without a byte written.
+  OutputFile there("test");
+  ASSERT_EQ(there.open(target_of(dir / "a.txt")), "");
+  fputs("second", there.file());
+  EXPECT_EQ(there.commit(OutputFile::Placing::kOnlyNew),
+            dir / "a.txt" + ": exists; it is not replaced");
+  EXPECT_EQ(dir.contents("a.txt"), "mine");
+
+  // Free at the start, made by another writer while this one worked: that one's stays.
+  OutputFile late("test");
+  ASSERT_EQ(late.open(target_of(dir / "b.txt")), "");
+  fputs("late", late.file());
+  dir.file("b.txt", "theirs");
+  EXPECT_EQ(late.commit(OutputFile::Placing::kOnlyNew),
+            dir / "b.txt" + ": exists; it is not replaced");
+  EXPECT_EQ(dir.contents("b.txt"), "theirs");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "b.txt"}));  // no temporary left
+}
+
+TEST(OutputFile, TheTemporaryBeingWrittenCanBeRemovedFromASignalHandler) {
+  quon::ScratchDirectory dir;
+  OutputFile out("test");
+  ASSERT_EQ(out.open(target_of(dir / "a.txt")), "");
+  ASSERT_EQ(dir.names().size(), 1u);
+  remove_unfinished_output();  // what a program's own handler calls
+  EXPECT_TRUE(dir.names().empty());
+}
+
 }  // namespace
 }  // namespace tool_output

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "convert/file_kinds.h"
+#include "escaped_name.h"
 #include "json_text.h"
 #include "merge/slg_text.h"
 #include "merge/song_meters.h"
@@ -198,8 +199,8 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
     std::printf(
         "%zu %s: %s, format %d, timebase %d%s, starts at bar %lld tick %lld, %s at %s, "
         "%lld bars\n",
-        i + 1, files[i].shown_name.c_str(), std::string(kind_name(files[i].kind)).c_str(),
-        entry.format_type, entry.timebase,
+        i + 1, escaped_name(files[i].shown_name).c_str(),
+        std::string(kind_name(files[i].kind)).c_str(), entry.format_type, entry.timebase,
         rescale_text(entry.timebase, check.reference.timebase).c_str(),
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
         starts[i].meter.c_str(), starts[i].tempo.c_str(),

@@ -1,6 +1,7 @@
 #include "plain_talk.h"
 
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,18 @@ void take_in_its_case(const std::string& target) {
   closedir(listing);
 }
 
+std::string contents_of_memory(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+    at += got;
+  }
+  return text;
+}
+
 std::string contents_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -126,7 +139,13 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
   } else {
     // The tool's messages name the work directory's files: they are gathered and shown with the
     // user's names. Standard output goes with them; quon-merge's own is for the plan.
-    job->messages_path = scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
+    // In memory where the kernel allows: a full work directory must not swallow the message
+    // that says it is full. The child opens it by its /proc name before it starts the tool.
+    job->messages_memory = memfd_create("quon-merge tool messages", MFD_CLOEXEC);
+    job->messages_path =
+        job->messages_memory >= 0 && access("/proc/self/fd", X_OK) == 0
+            ? "/proc/self/fd/" + std::to_string(job->messages_memory)
+            : scratch_ + "/tool-messages-" + std::to_string(++runs_started_) + ".txt";
     job->child = start_host_command(run.command_line, run.host_directory, job->messages_path);
     // A signal that stops the run ends the tool first.
     if (job->child > 0) note_child(job->child);
@@ -139,15 +158,22 @@ int PlainTalk::finish_tool(Job& job) {
   if (job.child > 0) {
     job.status = finish_host_command(job.child);
     forget_child(job.child);
-    job.messages = contents_of(job.messages_path);
-    unlink(job.messages_path.c_str());
+    if (job.messages_path.starts_with("/proc/")) {
+      job.messages = contents_of_memory(job.messages_memory);
+    } else {
+      job.messages = contents_of(job.messages_path);
+      unlink(job.messages_path.c_str());
+    }
     take_in_its_case(job.run.target);
   }
   if (!job.shown.empty()) progress(job.shown);
-  if (!job.messages.empty()) {
+  if (job.run.step == ToolStep::kMerge && job.status != 0 && done_here(job.run)) {
+    merger_messages_ = names_.with_user_names(job.messages);
+  } else if (!job.messages.empty()) {
     const std::string messages = names_.with_user_names(job.messages);
     std::fputs(messages.c_str(), stderr);
-    // Kept by the input they are about, for the plan: the base name of the file the tool read.
+    // Kept by the input they are about, for the plan and the run's own messages: the base name of
+    // the file the tool read.
     std::string base = job.run.source.substr(job.run.source.rfind('/') + 1);
     base = base.substr(0, base.find('.'));
     std::istringstream lines(messages);

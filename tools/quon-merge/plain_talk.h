@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <deque>
 #include <future>
@@ -48,6 +49,9 @@ class PlainTalk : public UserTalk {
   // Why the merge did not go on: the first file the check passed over, or what could not be
   // written.
   const std::string& failure() const { return failure_; }
+  // What the merger done here said when it failed, kept back: its lines name the run's own
+  // merged text, and the run may tell the cause in the user's terms instead.
+  const std::string& merger_messages() const { return merger_messages_; }
 
   // What the tools said of the files made from one input (by its work base name, "F001"), line
   // by line and with the user's names.
@@ -84,6 +88,10 @@ class PlainTalk : public UserTalk {
     std::string shown;  // its progress line, without "quon-merge: "
     pid_t child = -1;   // a program, whose messages go to `messages_path`
     std::string messages_path;
+    int messages_memory = -1;  // the memory file that path may name, closed with the job
+    ~Job() {
+      if (messages_memory >= 0) close(messages_memory);
+    }
     std::future<void> done;  // or a conversion done here, which says `messages`
     std::string messages;
     int status = -1;
@@ -100,6 +108,7 @@ class PlainTalk : public UserTalk {
   BuiltIn built_in_;
   std::string current_;
   std::string failure_;
+  std::string merger_messages_;
   int side_by_side_limit_ = 0;
   std::deque<std::unique_ptr<Job>> running_;
   std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side

@@ -4,8 +4,11 @@
 
 #include "merge_command_line.h"
 #include "quon_merge_run.h"
+#include "tools/output/program_status.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   quon::MergeCommandLine options;
   std::string wrong = quon::parse_merge_command_line(argc, argv, options);
   if (!wrong.empty()) {
@@ -21,4 +24,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   return quon::run_quon_merge(options, argv[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The plan, the help and the version are its output: not a line of them may go missing.
+  return tool_output::checked_standard_output(
+      "quon-merge", tool_output::status_of_run("quon-merge", [&] { return run(argc, argv); }));
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sjis.h"
+#include "convert.h"
 #include "convert/command_template.h"
 #include "convert/conversion.h"
 #include "convert/file_kinds.h"
@@ -24,7 +24,11 @@
 #include "host/configuration_lookup.h"
 #include "merge/merge_run.h"
 #include "merge_plan.h"
+#include "merge_refusal.h"
 #include "plain_talk.h"
+#include "tools/output/file_names.h"
+#include "tools/output/output_file.h"
+#include "tools/output/output_target.h"
 #include "work_directory.h"
 #include "work_names.h"
 #include "work_threads.h"
@@ -91,40 +95,47 @@ std::string check_input(const std::string& given, Input& input) {
   return {};
 }
 
-// The text of a file copied to `target` through a temporary file beside it, renamed into place
-// once complete: a failure leaves no part of it.
-std::string copy_into_place(const std::string& source, const std::string& target) {
-  std::string directory = fs::path(target).parent_path().string();
+// The output named `given`, as slgc takes its -o (tools/output): a file, a device, a FIFO or a
+// terminal, "-" for standard output; links followed. Empty, or why it is no place for it.
+std::string output_target(const std::string& given, tool_output::OutputTarget& target) {
+  const std::string wrong = tool_output::find_output_target("quon-merge", given, target);
+  return wrong.empty() ? wrong : target.name + ": " + wrong;
+}
+
+// Whether a file output can be placed in its directory (its temporary is made there), known
+// before the merge rather than after it. Empty, or why not.
+std::string output_directory_fault(const tool_output::OutputTarget& target) {
+  if (target.kind != tool_output::OutputTarget::kFile &&
+      target.kind != tool_output::OutputTarget::kNewFile) {
+    return {};
+  }
+  std::string directory = tool_output::directory_of(target.path);
   if (directory.empty()) directory = ".";
-  std::string temporary = directory + "/.quon-merge-XXXXXX";
-  int out = mkstemp(temporary.data());
-  if (out < 0) return target + ": " + std::strerror(errno);
-  note_temporary_file(temporary.c_str());
-  int in = open(source.c_str(), O_RDONLY);
-  std::string error = in < 0 ? std::string(std::strerror(errno)) : "";
-  char buffer[1 << 16];
-  while (error.empty()) {
-    ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0) error = std::strerror(errno);
-    if (got <= 0) break;
-    for (ssize_t done = 0; done < got && error.empty();) {
-      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0)
-        error = std::strerror(errno);
-      else
-        done += put;
+  if (access(directory.c_str(), W_OK | X_OK) == 0) return {};
+  return target.name + ": its directory " + directory +
+         " cannot be written: " + std::strerror(errno);
+}
+
+// The bytes of a file written whole or not at all to the output named `given`: a file replaced
+// (with `placing` kOnlyNew, only while no file bears the name), a stream written into.
+std::string copy_into_place(const std::string& source, const std::string& given,
+                            tool_output::OutputFile::Placing placing) {
+  tool_output::OutputTarget target;
+  if (std::string wrong = output_target(given, target); !wrong.empty()) return wrong;
+  tool_output::OutputFile out("quon-merge");
+  if (std::string wrong = out.open(target); !wrong.empty()) return wrong;
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (in == nullptr) return source + ": " + std::strerror(errno);
+  std::vector<char> buffer(1 << 16);
+  std::string wrong;
+  for (size_t got; wrong.empty() && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+    if (std::fwrite(buffer.data(), 1, got, out.file()) != got) {
+      wrong = "cannot write " + target.name + ": " + std::strerror(errno);
     }
   }
-  if (in >= 0) close(in);
-  mode_t mask = umask(0);
-  umask(mask);
-  if (error.empty() && fchmod(out, 0666 & ~mask) != 0) error = std::strerror(errno);
-  if (error.empty() && fsync(out) != 0) error = std::strerror(errno);
-  if (close(out) != 0 && error.empty()) error = std::strerror(errno);
-  if (error.empty() && rename(temporary.c_str(), target.c_str()) != 0) error = std::strerror(errno);
-  if (!error.empty()) unlink(temporary.c_str());
-  note_temporary_file(nullptr);
-  return error.empty() ? std::string() : target + ": " + error;
+  if (wrong.empty() && std::ferror(in)) wrong = source + ": " + std::strerror(errno);
+  std::fclose(in);
+  return wrong.empty() ? out.commit(placing) : wrong;  // out goes without its temporary on a fault
 }
 
 std::string text_beside(const std::string& smf) {
@@ -142,7 +153,8 @@ int processor_count() {
   return std::clamp(CPU_COUNT(&usable), 1, 64);
 }
 
-// Everything that can be known before anything is changed: the files, and the targets in the way.
+// Everything that can be known before anything is changed: the files, and the outputs: what
+// they name, and the files in the way.
 std::string check_before_changing(const MergeCommandLine& options, std::vector<Input>& inputs) {
   inputs.resize(options.files.size());
   for (size_t i = 0; i < options.files.size(); ++i) {
@@ -150,10 +162,23 @@ std::string check_before_changing(const MergeCommandLine& options, std::vector<I
   }
   if (options.plan) return {};
   std::vector<std::string> in_the_way;
-  struct stat st;
-  if (lstat(options.output.c_str(), &st) == 0) in_the_way.push_back(options.output);
-  const std::string text_output = text_beside(options.output);
-  if (options.keep_text && lstat(text_output.c_str(), &st) == 0) in_the_way.push_back(text_output);
+  tool_output::OutputTarget smf;
+  if (std::string wrong = output_target(options.output, smf); !wrong.empty()) return wrong;
+  if (std::string wrong = output_directory_fault(smf); !wrong.empty()) return wrong;
+  if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
+  if (options.keep_text) {
+    if (smf.kind != tool_output::OutputTarget::kFile &&
+        smf.kind != tool_output::OutputTarget::kNewFile) {
+      return "--keep-text puts the merged text beside the merged SMF, and " + smf.name +
+             " is no file to put it beside";
+    }
+    tool_output::OutputTarget text;
+    if (std::string wrong = output_target(text_beside(options.output), text); !wrong.empty()) {
+      return wrong;
+    }
+    if (std::string wrong = output_directory_fault(text); !wrong.empty()) return wrong;
+    if (text.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(text.name);
+  }
   if (in_the_way.empty() || options.replace == MergeCommandLine::Replace::kYes) return {};
   std::string names;
   for (const std::string& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
@@ -178,7 +203,9 @@ std::string set_up_state(const WorkDirectory& work, const std::string& home, App
       kDosOk) {
     return "the work directory cannot be reached: " + work.path();
   }
-  sjis_from_utf8(home + "/quon.cfg", state.config_path);
+  // Written as the system's texts write host paths: a home whose names Shift-JIS cannot hold
+  // (an accent, an emoji) is reached by their 8.3 names.
+  system_path_of_host(state.machine, home + "/quon.cfg", state.config_path);
   if (Outcome read = read_configuration_file(state); !read.ok()) return read.message();
   if (!is_on(state.switches.merger)) {
     return "the merge is switched off in " + home + "/quon.cfg ([function] of @quon)";
@@ -230,8 +257,10 @@ PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& prog
   std::string program;
   std::string unused;
   expand_template(state, 0, compile_command, "", "", program, unused);
+  // The program as the view finds it: a path that a reference wrote with 8.3 names (quon
+  // installed under "My Programs") is still the slgc beside this program.
   std::string host_program;
-  utf8_from_sjis(program, host_program);
+  resolve_dos_path(state.machine, program, host_program);
   PlainTalk::BuiltIn steps;
   if (program.empty() || !same_file(host_program, program_directory + "/slgc")) return steps;
   steps.merge = true;
@@ -240,6 +269,24 @@ PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& prog
   while (!arguments.empty() && arguments.back() == ' ') arguments.remove_suffix(1);
   steps.compile = arguments == "$c";
   return steps;
+}
+
+// Why the compiler made no text of an input, as far as it is known: an SMF by name that is none,
+// or the last thing the tools said of it (a full disk, a fault in the file), as they said it.
+std::string why_no_text(const EngineInput& input, const std::string& smf_path,
+                        const PlainTalk& talk) {
+  if (input.kind == FileKind::kSmf) {
+    char first[slg::kKindBytes];
+    size_t got = 0;
+    if (std::FILE* smf = std::fopen(smf_path.c_str(), "rb")) {
+      got = std::fread(first, 1, sizeof first, smf);
+      std::fclose(smf);
+      const std::string why = slg::why_not_an_smf(std::string_view(first, got));
+      if (!why.empty()) return ": it is not an SMF (" + why + ")";
+    }
+  }
+  const std::vector<std::string>& said = talk.messages_about(input.base_name);
+  return said.empty() ? std::string() : ": " + said.back();
 }
 
 // The conversion of every input into its SLG text in the work directory. SMFs are only compiled,
@@ -258,7 +305,7 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
   for (const EngineInput& input : state.inputs) {
     if (!dos_file_exists(state.machine, name_with_extension(input, state.slg_extension))) {
       return input.shown_name + ": no SLG text could be made of it" +
-             (input.kind == FileKind::kSmf ? " (is it a MIDI file?)" : "");
+             why_no_text(input, work.path() + "/" + name_with_extension(input, "MID"), talk);
     }
     // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
     if (input.kind == FileKind::kSmf) {
@@ -289,13 +336,25 @@ std::string completion_failure(const MergeResult& result, const std::string& mer
   return {};
 }
 
+// The message for what the merger refuses (empty: nothing).
+std::string refused(const std::string& refusal, const std::string& after) {
+  return refusal.empty() ? refusal : "cannot be merged: " + refusal + after;
+}
+
 // Where the run's results go: the merged SMF (and the text, when kept) copied out of the work
-// directory to the places the user named.
+// directory to the places the user named. Without --replace, a file that appeared there while
+// the merge ran is not replaced either: the check and the placing are one step.
 std::string place_output(const MergeCommandLine& options, const std::string& work_smf,
                          const std::string& work_text) {
-  if (std::string wrong = copy_into_place(work_smf, options.output); !wrong.empty()) return wrong;
+  const auto placing = options.replace == MergeCommandLine::Replace::kYes
+                           ? tool_output::OutputFile::Placing::kReplace
+                           : tool_output::OutputFile::Placing::kOnlyNew;
+  if (std::string wrong = copy_into_place(work_smf, options.output, placing); !wrong.empty()) {
+    return wrong + "; nothing was written";
+  }
   if (!options.keep_text) return {};
-  if (std::string wrong = copy_into_place(work_text, text_beside(options.output)); !wrong.empty()) {
+  if (std::string wrong = copy_into_place(work_text, text_beside(options.output), placing);
+      !wrong.empty()) {
     return wrong + " (the merged SMF " + options.output + " was written)";
   }
   return {};
@@ -356,14 +415,23 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
       std::string wrong = options.plan_json
                               ? print_plan_json(result.check, state.inputs, arrange, merge, talk)
                               : print_plan(result.check, state.inputs, arrange, merge);
+      if (wrong.empty()) wrong = refused(merge_refusal(arrange, result.check, state.inputs), "");
       return wrong.empty() ? 0 : fail(wrong);
     }
     case MergeEnd::kCompleted:
       break;
   }
   const std::string work_smf = work.path() + "/" + result.base_name + "MID";
-  if (std::string wrong = completion_failure(result, work_smf); !wrong.empty()) return fail(wrong);
   const std::string work_text = work.path() + "/" + result.base_name + state.slg_extension;
+  if (result.completion == MergeCompletion::kFailed) {
+    // The text is kept when the merger fails: what it refused is found there again and told by
+    // the file and bar it came from.
+    const std::string wrong =
+        refused(merge_refusal(work_text, result.check, state.inputs), "; nothing was written");
+    if (!wrong.empty()) return fail(wrong);
+    std::fputs(talk.merger_messages().c_str(), stderr);
+  }
+  if (std::string wrong = completion_failure(result, work_smf); !wrong.empty()) return fail(wrong);
   if (std::string wrong = place_output(options, work_smf, work_text); !wrong.empty()) {
     return fail(wrong);
   }

@@ -4,13 +4,22 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/output/output_file.h"
 
 namespace quon {
 
@@ -19,6 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// What a stop renames the work directory to before emptying it.
+constexpr char kStoppedSuffix[] = ".stopped";
+// The file in a work directory that its run holds locked while it lives.
+constexpr char kRunLock[] = "quon-merge.lock";
 constexpr int kMostChildren = 256;
 
 // What the signal handler removes. A handler reaches only static storage; the main flow writes
@@ -28,7 +41,6 @@ struct StopCleanup {
   // Where the directory is moved before it is emptied: conversions that run on other threads
   // can then make nothing more in it.
   char moved[PATH_MAX];
-  char temporary[PATH_MAX];
   pid_t children[kMostChildren];
 };
 StopCleanup stop_cleanup;
@@ -107,7 +119,7 @@ void stop_on_signal(int signal_number) {
     await_group_end(child);
     child = 0;
   }
-  if (stop_cleanup.temporary[0] != '\0') unlink(stop_cleanup.temporary);
+  tool_output::remove_unfinished_output();  // the merged SMF or text on its way to its place
   if (stop_cleanup.directory[0] != '\0') {
     const char* path = stop_cleanup.directory;
     if (stop_cleanup.moved[0] != '\0' && rename(path, stop_cleanup.moved) == 0) {
@@ -126,9 +138,20 @@ void stop_on_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// A file-size limit is no reason to die with the work directory left behind: the write that
+// passes it fails ("File too large"), is reported and the run cleans up. A handler, not SIG_IGN,
+// so that the tools get the signal's default again when they start.
+void on_file_size_limit(int) {}
+
 void catch_stop_signals() {
   // Orphans of the tools come to this process, so that a stop can wait for them too.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction limit {};
+  limit.sa_handler = on_file_size_limit;
+  sigemptyset(&limit.sa_mask);
+  struct sigaction limit_before {};
+  sigaction(SIGXFSZ, nullptr, &limit_before);
+  if (limit_before.sa_handler != SIG_IGN) sigaction(SIGXFSZ, &limit, nullptr);
   struct sigaction action {};
   action.sa_handler = stop_on_signal;
   sigemptyset(&action.sa_mask);
@@ -141,33 +164,112 @@ void catch_stop_signals() {
   }
 }
 
+// Where work directories go: $TMPDIR, /tmp when it is unset or empty, as mkstemp's callers take
+// it. A TMPDIR that names no directory is a mistake the user should hear of, not a place to
+// guess around.
+std::string temporary_directory(std::string& place) {
+  const char* setting = std::getenv("TMPDIR");
+  if (setting == nullptr || *setting == '\0') {
+    place = "/tmp";
+    return {};
+  }
+  struct stat st;
+  if (stat(setting, &st) != 0) {
+    return std::string("TMPDIR=") + setting + ": " + std::strerror(errno) +
+           " (the run's work directory goes there)";
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return std::string("TMPDIR=") + setting +
+           ": not a directory (the run's work directory goes there)";
+  }
+  std::error_code error;
+  place = fs::absolute(setting, error).lexically_normal().string();
+  if (error) return std::string("TMPDIR=") + setting + ": " + error.message();
+  while (place.size() > 1 && place.back() == '/') place.pop_back();
+  return {};
+}
+
+// The name of a work directory as make() gives it ("QM" and mkdtemp's six letters and digits),
+// or as a stop moves it aside before emptying it.
+bool is_work_directory_name(std::string_view name) {
+  if (name.ends_with(kStoppedSuffix)) name.remove_suffix(std::strlen(kStoppedSuffix));
+  return name.size() == 8 && name.starts_with("QM") &&
+         std::all_of(name.begin() + 2, name.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
+}
+
+// Work directories in `place` that runs killed outright (SIGKILL, a crash) left behind: those of
+// this user that hold a run's lock that no process holds any more. A run holds its lock while
+// it lives, and the kernel lets go of it however the run ends, so a directory whose run still
+// works (or that is none of ours) is never touched.
+void remove_abandoned_work_directories(const std::string& place) {
+  DIR* listing = opendir(place.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::pair<std::string, int>> abandoned;  // with the lock that keeps it ours
+  while (const dirent* entry = readdir(listing)) {
+    if (!is_work_directory_name(entry->d_name)) continue;
+    const std::string directory = place + "/" + entry->d_name;
+    struct stat st;
+    if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+      continue;
+    }
+    const std::string lock_path = directory + "/" + kRunLock;
+    const int lock = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0) continue;
+    if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      abandoned.emplace_back(directory, lock);
+    } else {
+      close(lock);
+    }
+  }
+  closedir(listing);
+  for (const auto& [directory, lock] : abandoned) {
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);  // symbolic links are removed as links
+    close(lock);
+  }
+}
+
 }  // namespace
 
 std::string WorkDirectory::make() {
+  std::string place;
+  if (std::string wrong = temporary_directory(place); !wrong.empty()) return wrong;
+  remove_abandoned_work_directories(place);
   // A name that fits 8.3 as it is, so that its DOS path stays its own.
-  std::string pattern = (fs::temp_directory_path() / "QMXXXXXX").string();
+  std::string pattern = (place == "/" ? "" : place) + "/QMXXXXXX";
   SignalsHeld held;
   if (mkdtemp(pattern.data()) == nullptr) {
-    return std::string("cannot make a work directory: ") + std::strerror(errno);
+    return "cannot make a work directory in " + place + ": " + std::strerror(errno);
   }
   path_ = pattern;
   copy_name(stop_cleanup.directory, path_.c_str());
-  copy_name(stop_cleanup.moved, (path_ + ".stopped").c_str());
+  copy_name(stop_cleanup.moved, (path_ + kStoppedSuffix).c_str());
   catch_stop_signals();
+  hold_run_lock();
   return {};
+}
+
+void WorkDirectory::hold_run_lock() {
+  // Locked under a name of its own and only then given the name that later runs look for, so
+  // that none of them ever finds it unlocked. A file system without locks only loses the
+  // clearing up after a kill.
+  const std::string fresh = path_ + "/" + kRunLock + ".new";
+  lock_ = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (lock_ < 0) return;
+  if (flock(lock_, LOCK_EX) != 0 || rename(fresh.c_str(), (path_ + "/" + kRunLock).c_str()) != 0) {
+    unlink(fresh.c_str());
+  }
 }
 
 WorkDirectory::~WorkDirectory() {
   if (path_.empty()) return;
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+  if (lock_ >= 0) close(lock_);
   SignalsHeld held;
   stop_cleanup.directory[0] = '\0';
-}
-
-void note_temporary_file(const char* host_path) {
-  SignalsHeld held;
-  copy_name(stop_cleanup.temporary, host_path);
 }
 
 void note_child(pid_t child) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terminal/terminal.h"
+#include "tools/output/program_status.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/player_process.h"
 #include "tools/quon-view/song_cut.h"
@@ -70,7 +71,9 @@ int show(const ViewOptions& options) {
 
 }  // namespace quon
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   quon::ViewOptions options;
   quon::Outcome parsed = quon::parse_view_options(argc, argv, options);
   if (!parsed.ok()) {
@@ -79,12 +82,20 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(quon::kViewUsage, stdout);
-    return 0;
+    return tool_output::checked_standard_output("quon-view", 0);
   }
   if (options.version) {
     std::printf("quon-view %s\n", QUON_VERSION);
-    return 0;
+    return tool_output::checked_standard_output("quon-view", 0);
   }
   if (!options.render.empty()) return quon::render(options);
   return quon::show(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An exception gives the terminal back before its message is printed.
+  return tool_output::status_of_run(
+      "quon-view", [&] { return run_command_line(argc, argv); }, quon::stop_terminal);
 }

@@ -311,12 +311,7 @@ TEST_F(QuonMerge, AnUnreadableFileIsNamed) {
 
 TEST_F(QuonMerge, AFullDiskLeavesNoHalfWrittenMergedFile) {
   // Files may grow to 8 blocks of 512 bytes: the merge's texts do not fit, as on a full disk.
-  Track notes;
-  for (uint32_t i = 0; i < 2000; ++i) {
-    notes.push_back(note_on(i * 10, 1, 60));
-    notes.push_back(note_off(i * 10 + 5, 1, 60));
-  }
-  write("big.mid", smf(1, 480, {{tempo(0, 500000)}, notes}, 20000));
+  write("big.mid", busy_song());
   write("b.mid", song(480, 62, 1920));
   auto before = snapshot();
   Result result = run("big.mid b.mid", "ulimit -f 8 && trap '' XFSZ && ");
@@ -341,19 +336,9 @@ TEST_F(QuonMerge, AStoppedRunLeavesNoWorkDirectoryAndChangesNothing) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     fs::remove(started);
     auto before = snapshot();
-    pid_t child = fork();
-    if (child == 0) {
-      if (chdir(scratch.path().c_str()) != 0) _exit(127);
-      setenv("QUON_HOME", tools.c_str(), 1);
-      setenv("TMPDIR", path("tmp").c_str(), 1);
-      execl(QUON_MERGE_BINARY, "quon-merge", "a.mid", "b.mid", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t child = start_quon_merge(tools, {"a.mid", "b.mid"}, path("tmp"));
     ASSERT_GT(child, 0);
-    for (int i = 0; i < 500 && !fs::exists(started); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(fs::exists(started)) << "the compiler never started";
+    EXPECT_TRUE(appears("started")) << "the compiler never started";
     kill(child, signal_number);
     int status = 0;
     waitpid(child, &status, 0);

@@ -2,9 +2,12 @@
 // reads it, and quon-merge run in a directory of its own. Test code only.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
@@ -198,6 +202,36 @@ class QuonMerge : public ::testing::Test {
     return result;
   }
 
+  // quon-merge started in the directory without waiting for it, with `quon_home` as QUON_HOME
+  // and `tmpdir` (unless empty) as TMPDIR; its messages are dropped. Its process id.
+  pid_t start_quon_merge(const std::string& quon_home, const std::vector<std::string>& arguments,
+                         const std::string& tmpdir = "") {
+    std::vector<std::string> words = {"quon-merge"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      if (chdir(scratch.path().c_str()) != 0) _exit(127);
+      setenv("QUON_HOME", quon_home.c_str(), 1);
+      if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+      execv(QUON_MERGE_BINARY, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  // Waits (at most 20 s) for a file that the test's tools make; whether it came.
+  bool appears(const std::string& name) const {
+    for (int i = 0; i < 2000 && !fs::exists(path(name)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return fs::exists(path(name));
+  }
+
   // Every file of the directory with its contents, to see that nothing else changed.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
@@ -225,5 +259,24 @@ inline std::string song(int division, int first_key, uint32_t end) {
                  note_off(static_cast<uint32_t>(division * 2), 1, first_key + 2)};
   return smf(1, division, {conductor, notes}, end);
 }
+
+// A format 1 file of 2,000 short notes (and a tempo): its texts take some room.
+inline std::string busy_song() {
+  Track notes;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    notes.push_back(note_on(i * 10, 1, 60));
+    notes.push_back(note_off(i * 10 + 5, 1, 60));
+  }
+  return smf(1, 480, {{tempo(0, 500000)}, notes}, 20000);
+}
+
+// The tests of one merge of two songs, a.mid and b.mid, in the directory.
+class QuonMergeOfTwoSongs : public QuonMerge {
+ protected:
+  void SetUp() override {
+    write("a.mid", song(480, 60, 1920));
+    write("b.mid", song(480, 62, 1920));
+  }
+};
 
 }  // namespace quon::merge_test

@@ -13,6 +13,7 @@
 #include "song_reader.h"
 #include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
+#include "tools/output/program_status.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ bool convert_file(const std::string& given, const rcp::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   rcp::Options options;
   if (std::string error = rcp::parse_command_line(argc, argv, options); !error.empty()) {
     fprintf(stderr, "rcp2smf: %s\n%s", error.c_str(), rcp::kUsage);
@@ -145,14 +148,20 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     fputs(rcp::kUsage, stdout);
-    return 0;
+    return tool_output::checked_standard_output("rcp2smf", 0);
   }
   if (options.version) {
     printf("rcp2smf %s\n", RCP2SMF_VERSION);
-    return 0;
+    return tool_output::checked_standard_output("rcp2smf", 0);
   }
   tool_output::remove_temporary_on_signals();
   bool all = true;
   for (const std::string& file : options.files) all = convert_file(file, options) && all;
   return all ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tool_output::status_of_run("rcp2smf", [&] { return run_command_line(argc, argv); });
 }

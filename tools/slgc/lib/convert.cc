@@ -87,6 +87,21 @@ bool looks_like_smf(std::string_view first_bytes) {
   return first_bytes.substr(0, 4) == "MThd";
 }
 
+std::string why_not_an_smf(std::string_view first_bytes) {
+  if (looks_like_smf(first_bytes)) return {};
+  if (first_bytes.empty()) return "it is empty";
+  if (first_bytes.substr(0, 4) == "RIFF" && first_bytes.substr(8, 4) == "RMID") {
+    return "it is a RIFF MIDI file (RMID), which holds its SMF in a chunk of its own";
+  }
+  // SLG text starts with its title ("%MIDIFILE") or its header, after blank lines if any.
+  const size_t start = first_bytes.find_first_not_of(" \t\r\n");
+  const std::string_view text = start == std::string_view::npos ? "" : first_bytes.substr(start);
+  if (text.starts_with("%") || text.starts_with("@MThd") || text.starts_with("@MTHD")) {
+    return "it is SLG text";
+  }
+  return "it does not begin with \"MThd\"";
+}
+
 bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding, int threads) {
   try {
     return smf_to_slg_unguarded(in, out, report, encoding, threads);

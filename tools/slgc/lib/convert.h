@@ -21,6 +21,13 @@ struct Report {
 // Whether a file beginning with these bytes is an SMF (it starts with "MThd").
 bool looks_like_smf(std::string_view first_bytes);
 
+// How many of a file's first bytes why_not_an_smf looks at.
+inline constexpr size_t kKindBytes = 12;
+// Why a file beginning with these bytes (its first kKindBytes, or all of a shorter one) is not
+// an SMF, for a message: "it is empty", "it is a RIFF MIDI file (RMID), which holds its SMF in a
+// chunk of its own", "it is SLG text", or "it does not begin with \"MThd\""; empty for an SMF.
+std::string why_not_an_smf(std::string_view first_bytes);
+
 // The texts of the SLG text are in `encoding` (text_encoding.h) either way. `threads` above 1:
 // the work is spread over that many threads besides this one (the lines of large tracks
 // formatted side by side; a text's lines parsed ahead). The same bytes come out.

@@ -429,5 +429,23 @@ TEST(Convert, ReportsFaultsWithTheirPlace) {
   EXPECT_EQ(to_slg("MThd"), "ERROR byte 4: file ends inside the header");
 }
 
+TEST(Convert, SaysWhyAFileIsNoSmf) {
+  struct Case {
+    std::string first_bytes;
+    const char* why;
+  } cases[] = {
+      {std::string("MThd\0\0\0\x06\0\x01\0\x02", 12), ""},
+      {"", "it is empty"},
+      {std::string("RIFF\x1a\x02\0\0RMID", 12),
+       "it is a RIFF MIDI file (RMID), which holds its SMF in a chunk of its own"},
+      {std::string("RIFF\x1a\x02\0\0WAVE", 12), "it does not begin with \"MThd\""},
+      {"%MIDIFILE\r\n@", "it is SLG text"},
+      {"\r\n@MThd\r\n@FOR", "it is SLG text"},
+      {"MTh", "it does not begin with \"MThd\""},
+      {std::string("\x9c\x01\xff\0", 4), "it does not begin with \"MThd\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(why_not_an_smf(c.first_bytes), c.why) << c.first_bytes;
+}
+
 }  // namespace
 }  // namespace slg

@@ -14,6 +14,7 @@
 #include "file_names.h"
 #include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
+#include "tools/output/program_status.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int run(const slg::Options& options) {
 
   // What it is decides which way to go.
   slg::FileSource file_source(in);
-  char first[4];
+  char first[slg::kKindBytes];
   size_t got = file_source.read(first, sizeof first);
   slg::PrefixedSource source(std::string(first, got), file_source);
   bool to_smf = !slg::looks_like_smf(std::string_view(first, got));
@@ -62,6 +63,12 @@ int run(const slg::Options& options) {
   }
   if (target.kind == tool_output::OutputTarget::kFile) {
     if (input != "-" && tool_output::same_file(input, target.path)) {
+      // Its own name is the SMF's that its text would compile into: it was meant as an SMF.
+      if (options.output.empty() && to_smf) {
+        const std::string why = slg::why_not_an_smf(std::string_view(first, got));
+        return complain(shown + ": is not an SMF (" + why + ")" +
+                        (why == "it is SLG text" ? "; -o names the SMF to compile it into" : ""));
+      }
       return complain(target.name + ": would replace the input itself");
     }
     if (to_smf && !options.force) return complain(target.name + ": exists; use -f to replace it");
@@ -90,7 +97,9 @@ int run(const slg::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
   slg::Options options;
   std::string error;
   if (!slg::parse_command_line(argc, argv, &options, &error)) {
@@ -99,12 +108,18 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     fputs(slg::kUsage, stdout);
-    return 0;
+    return tool_output::checked_standard_output("slgc", 0);
   }
   if (options.version) {
     printf("slgc %s\n", SLGC_VERSION);
-    return 0;
+    return tool_output::checked_standard_output("slgc", 0);
   }
   tool_output::remove_temporary_on_signals();
   return run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tool_output::status_of_run("slgc", [&] { return run_command_line(argc, argv); });
 }

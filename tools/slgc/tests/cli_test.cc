@@ -146,6 +146,14 @@ TEST(Cli, BadInputGetsAClearMessageAndLeavesNoOutput) {
        "wide.slg: line 7: longer than 4096 bytes"},
       {"open.slg", header + "   1|1|000 @EOT\r\n",
        "open.slg: line 7: the text ends inside the track"},
+      // A .mid that is no SMF, whose text would bear its own name: said for what it is.
+      {"empty.mid", "", "empty.mid: is not an SMF (it is empty)"},
+      {"riff.mid", std::string("RIFF\x1a\0\0\0RMIDdata\x0e\0\0\0", 20) + smf.substr(0, 14),
+       "riff.mid: is not an SMF (it is a RIFF MIDI file (RMID)"},
+      {"noise.mid", std::string("\x9c\x01\xff\0\x13\x37", 6),
+       "noise.mid: is not an SMF (it does not begin with \"MThd\")"},
+      {"text.mid", header + "   1|1|000 @EOT\r\n@END\r\n",
+       "text.mid: is not an SMF (it is SLG text); -o names the SMF to compile it into"},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;

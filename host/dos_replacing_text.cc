@@ -1,0 +1,148 @@
+#include "host/dos_replacing_text.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/dos_paths.h"
+
+namespace quon {
+
+namespace {
+
+// The temporary being written, for remove_unfinished_text. A signal handler reaches only static
+// storage; the name changes only with every signal blocked, so a handler never sees half of it.
+char g_unfinished[PATH_MAX];
+
+// Blocks every signal while it lives: a temporary is made and noted, or committed and forgotten,
+// as one step for a signal handler.
+class AllSignalsHeld {
+ public:
+  AllSignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  ~AllSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  AllSignalsHeld(const AllSignalsHeld&) = delete;
+  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void note_unfinished(const std::string& host_path) {
+  const size_t length = host_path.size() < sizeof g_unfinished ? host_path.size() : 0;
+  std::memcpy(g_unfinished, host_path.data(), length);
+  g_unfinished[length] = '\0';
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+mode_t permissions_of_a_new_file() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Forgets the temporary, which is gone or about to be.
+void forget(DosReplacingText& file) {
+  {
+    AllSignalsHeld held;
+    if (file.text.host_path == g_unfinished) g_unfinished[0] = '\0';
+  }
+  file.text.host_path.clear();
+}
+
+}  // namespace
+
+DosReplacingText::~DosReplacingText() {
+  dos_discard_text(*this);
+}
+
+DosError dos_create_replacing_text(const DosMachine& machine, std::string_view path,
+                                   DosReplacingText& file) {
+  dos_discard_text(file);
+  std::string_view directory;
+  std::string_view name;
+  split_last_component(path, directory, name);
+  // Refused as dos_create_text refuses: DOS could not create such a name.
+  if (name.find_first_not_of('.') == std::string_view::npos || has_wildcard(name)) {
+    return kDosPathNotFound;
+  }
+  std::string host_path;
+  const DosError status = resolve_dos_path(machine, path, host_path);
+  if (status == kDosPathNotFound) return kDosPathNotFound;
+  std::string target = host_path;
+  mode_t mode = permissions_of_a_new_file();
+  if (status == kDosOk) {
+    struct stat st;
+    if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
+    if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+    if (access(host_path.c_str(), W_OK) != 0) return kDosAccessDenied;  // read-only: kept
+    // Through a symbolic link the text replaces the file that the link names, as writing
+    // through the link would have; the link stays.
+    char* real = realpath(host_path.c_str(), nullptr);
+    if (real == nullptr) return dos_error_of(errno);
+    target = real;
+    std::free(real);
+    mode = st.st_mode & 07777;
+  }
+  // Hidden, and in the target's own directory, so that the rename never crosses file systems.
+  const size_t slash = target.rfind('/');
+  std::string temporary = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+  int fd = -1;
+  {
+    AllSignalsHeld held;
+    fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0) note_unfinished(temporary);
+  }
+  if (fd < 0) return dos_error_of(errno);
+  file.text.host_path = temporary;
+  file.text.file = fdopen(fd, "wb");
+  if (file.text.file == nullptr) {
+    const int error = errno;
+    close(fd);
+    dos_discard_text(file);
+    return dos_error_of(error);
+  }
+  file.target = target;
+  file.mode = mode;
+  return kDosOk;
+}
+
+DosError dos_commit_text(DosReplacingText& file) {
+  dos_close(file.text);
+  if (file.text.host_path.empty()) return kDosFileNotFound;
+  const std::string& temporary = file.text.host_path;
+  const bool placed = chmod(temporary.c_str(), file.mode) == 0 &&
+                      rename(temporary.c_str(), file.target.c_str()) == 0;
+  if (!placed) unlink(temporary.c_str());
+  forget(file);  // committed or gone: nothing is left to discard
+  return placed ? kDosOk : kDosAccessDenied;
+}
+
+void dos_discard_text(DosReplacingText& file) {
+  dos_close(file.text);
+  if (file.text.host_path.empty()) return;
+  unlink(file.text.host_path.c_str());
+  forget(file);
+}
+
+void remove_unfinished_text() {
+  if (g_unfinished[0] == '\0') return;
+  const int saved_errno = errno;
+  unlink(g_unfinished);
+  g_unfinished[0] = '\0';
+  errno = saved_errno;
+}
+
+}  // namespace quon
