@@ -32,11 +32,13 @@ struct MergeEntry {
   SongPlacement placement;  // where the song starts and what the next song's start asks of it
   bool recorded() const { return timebase > 0; }
   bool has_piece(int track) const {
-    return track >= 0 && static_cast<size_t>(track) < pieces.size() && pieces[track];
+    return track >= 0 && static_cast<size_t>(track) < pieces.size() &&
+           pieces[static_cast<size_t>(track)];
   }
   void note_piece(int track) {
-    if (static_cast<size_t>(track) >= pieces.size()) pieces.resize(track + 1);
-    pieces[track] = true;
+    const size_t at = static_cast<size_t>(track);
+    if (at >= pieces.size()) pieces.resize(at + 1);
+    pieces[at] = true;
   }
 };
 

@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quon;
   namespace fs = std::filesystem;
   const std::string& dir = scratch();
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  size_t cut = input.find('\0');
-  write(dir + "/A.SLG", input.substr(0, cut));
-  write(dir + "/B.SLG", cut == std::string_view::npos ? "" : input.substr(cut + 1));
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  size_t cut = bytes.find('\0');
+  write(dir + "/A.SLG", bytes.substr(0, cut));
+  write(dir + "/B.SLG", cut == std::string_view::npos ? "" : bytes.substr(cut + 1));
 
   AppState state;
   std::string error;
