@@ -168,9 +168,10 @@ TEST(HostCommand, OnATerminalTheChildHasTheForegroundAndTheEndingsReachIt) {
   };
   const Case cases[] = {
       // Ctrl+C is the child's: it ends; the caller's group does not get it, and the caller has
-      // the terminal back.
+      // the terminal back. The shell waits in its own read: a ^C that came while it forked a
+      // program could be lost in the shell, which is no fault of the caller.
       {"Ctrl+C",
-       "echo ready; sleep 30",
+       "echo ready; read line",
        {{"ready", "\x03"}},
        "status=130 foreground=1 bystander=alive",
        0},
