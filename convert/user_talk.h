@@ -93,6 +93,9 @@ class UserTalk {
     int timebase = 0;
     int reference_format_type = 0;
     int reference_timebase = 0;
+    // Linking: the host path the arrange form is written under until it is whole and takes its
+    // name (a merge may follow it there).
+    std::string_view written_path;
   };
   // Dissolving begins / turns to one more file.
   virtual void dissolve_start() {}

@@ -4,6 +4,7 @@
 // for while other programs add or remove names beside it. A new process numbers afresh.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@ namespace quon {
 
 struct DosAliasMemo {
   std::unordered_map<std::string, DirectoryAliases> directories;  // by normalized host path
+  std::mutex mutex;  // the merge dissolves files on a few threads at once
 };
 
 // The 8.3 names of the entries of a host directory, in the order of `host_names`, as the

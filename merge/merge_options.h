@@ -35,6 +35,10 @@ struct MergeOptions {
   // Gather what dissolving can learn of each song (its end, notes left down, title) even where
   // no option above needs it: the plan for scripts reports it.
   bool describe_songs = false;
+  // How many files are dissolved side by side. Above 1 only for a talk that is told of each
+  // file (dissolve_file) and of nothing within it: the work on the files is told nothing, and
+  // the Stop key is not looked at.
+  int dissolving_threads = 1;
 
   // Whether dissolving is to learn the songs' facts.
   bool needs_song_facts() const {

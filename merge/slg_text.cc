@@ -167,6 +167,7 @@ bool contains_keyword(std::string_view line, std::string_view lowered_keyword) {
 }
 
 std::string_view without_leading_blanks(std::string_view line) {
+  if (line.empty() || line.front() != ' ') return line;  // most lines
   size_t first = line.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
@@ -183,12 +184,38 @@ size_t separator_index(std::string_view line, int k) {
 
 LineShape shape_of(std::string_view line, int wanted) {
   LineShape shape;
-  // The leading number first: the separators can only come after it.
-  size_t i = 0;
-  shape.leading = leading_number_to(line, i);
   const size_t size = line.size();
+  const char* text = line.data();
+  size_t i = 0;
+  // Most lines start "12|3|": a measure and a beat of plain digits, each with its separator.
+  // They are read here as leading_number_to and the scan below would read them.
+  const size_t measure_limit = std::min<size_t>(size, 9);
+  uint32_t measure = 0;
+  for (unsigned digit; i < measure_limit && (digit = static_cast<uint8_t>(text[i]) - 48u) <= 9;
+       ++i) {
+    measure = measure * 10 + digit;
+  }
+  if (i > 0 && i < size && text[i] == '|') {
+    shape.leading = static_cast<double>(measure);
+    shape.first = i;
+    shape.separators = 1;
+    if (wanted <= 1) return shape;
+    size_t beat_end = i + 1;
+    while (beat_end < size && is_digit(text[beat_end])) ++beat_end;
+    i = beat_end;  // the scan goes on from the first byte not taken
+    if (beat_end < size && text[beat_end] == '|') {
+      shape.second = beat_end;
+      shape.separators = 2;
+      if (wanted <= 2) return shape;
+      ++i;
+    }
+  } else {
+    // The leading number first: the separators can only come after it.
+    i = 0;
+    shape.leading = leading_number_to(line, i);
+  }
   for (; i < size; ++i) {
-    const uint8_t c = static_cast<uint8_t>(line[i]);
+    const uint8_t c = static_cast<uint8_t>(text[i]);
     if (is_wide_lead_byte(c)) {
       ++i;  // a lead byte and the byte after it are one character
     } else if (c == '|') {

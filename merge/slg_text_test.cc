@@ -62,6 +62,54 @@ TEST(SlgText, PositionLines) {
   for (const Case& c : cases) EXPECT_EQ(is_position_line(c.line), c.position) << c.line;
 }
 
+TEST(SlgText, ShapesOfLinesWithAndWithoutAPlainMeasure) {
+  // A measure and a beat of plain digits before their separators, and every other start of a
+  // line; the separators counted up to 2 and to 3.
+  struct Case {
+    std::string line;
+    double leading;
+    int separators;  // of 3 at most
+    size_t first;
+    size_t second;
+    size_t third;
+  } cases[] = {
+      {"12|3|045 01:NOTE C4 100 0|240", 12, 3, 2, 4, 25},
+      {"007|1|000", 7, 2, 3, 5, 0},
+      {"123456789|1|000", 123456789, 2, 9, 11, 0},
+      {"1234567890|1|000", 1234567890, 2, 10, 12, 0},
+      {"  12|3|000", 12, 2, 4, 6, 0},
+      {"-3|1|000", -3, 2, 2, 4, 0},
+      {"12.5|1|000", 12.5, 2, 4, 6, 0},
+      {"12 |1|000", 12, 2, 3, 5, 0},
+      {"1||2|3", 1, 3, 1, 2, 4},
+      {"1|x|2|3", 1, 3, 1, 3, 5},
+      {"1|2 |3|4", 1, 3, 1, 4, 6},
+      // 0x83 0x7C is a double-byte character whose second byte is the separator's code.
+      {"1|" + sjis("ポ") + "|2|3", 1, 3, 1, 4, 6},
+      {"1|2|" + sjis("ポ") + "|3", 1, 3, 1, 3, 6},
+      {"|1|000", 0, 2, 0, 2, 0},
+      {"12|", 12, 1, 2, 0, 0},
+      {"12", 12, 0, 0, 0, 0},
+      {"@MTrk 1", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (int wanted : {2, 3}) {
+      LineShape shape = shape_of(c.line, wanted);
+      EXPECT_EQ(shape.leading, c.leading) << c.line;
+      EXPECT_EQ(shape.separators, std::min(c.separators, wanted)) << c.line << " of " << wanted;
+      if (c.separators >= 1) {
+        EXPECT_EQ(shape.first, c.first) << c.line;
+      }
+      if (c.separators >= 2) {
+        EXPECT_EQ(shape.second, c.second) << c.line;
+      }
+      if (c.separators >= 3 && wanted >= 3) {
+        EXPECT_EQ(shape.third, c.third) << c.line;
+      }
+    }
+  }
+}
+
 TEST(SlgText, FieldsAreThreeCharactersOrTheirWholeRun) {
   std::string line = "1|1|000 01:NOTE C4 100   1|240";
   NumberField tick = field_after(line, separator_index(line, 2));

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
@@ -248,6 +253,138 @@ void discard_pieces(const AppState& state) {
   dos_delete_matching(state.machine, pattern);
 }
 
+namespace {
+
+// A talk that tells nothing: for files dissolved on threads of their own.
+class SilentTalk : public UserTalk {
+ public:
+  int run_tool(const ToolRun&) override { return -1; }
+  void between_steps() override {}
+  void confirm_overwrite(std::string_view, std::string_view, OverwriteAnswer& answer) override {
+    answer = OverwriteAnswer::kSkipAll;
+  }
+};
+
+// An entry before its file is dissolved: nothing learnt of it yet.
+void start_entry(MergeEntry& entry) {
+  entry.last_measure = 0;
+  entry.beat_state = BeatState::kNone;
+  entry.pieces.clear();
+}
+
+// What dissolving one file came to.
+struct FileDissolved {
+  std::string failure;  // empty when it was dissolved
+  int highest_track = 0;
+};
+
+UserTalk::MergePanel file_panel(const AppState& state, const MergeCheck& check,
+                                const MergeEntry& entry, const std::string& directory,
+                                const std::string& name) {
+  UserTalk::MergePanel panel;
+  panel.directory = directory;
+  panel.file_name = name;
+  panel.work_prefix = state.temp_dir;
+  panel.format_type = entry.format_type;
+  panel.timebase = entry.timebase;
+  panel.reference_format_type = check.reference.format_type;
+  panel.reference_timebase = check.reference.timebase;
+  return panel;
+}
+
+// Dissolves the recorded file at `position` into its pieces; its SLG text stays.
+FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& check,
+                            MergeEntry& entry, int position, const MergeOptions& options) {
+  FileDissolved result;
+  const std::string name = merge_text_name(state, position);
+  DosTextFile text;
+  if (dos_open_text(state.machine, name, text) != kDosOk) {
+    result.failure = name + " : cannot be read.";
+    return result;
+  }
+  Dissolving work{state, talk, entry, position, false, 1, 0, result.highest_track, {}, 0};
+  work.rescale = entry.timebase != check.reference.timebase;
+  work.ratio = static_cast<float>(check.reference.timebase) / static_cast<float>(entry.timebase);
+  std::optional<SongFactGatherer> facts;
+  if (options.needs_song_facts()) {
+    facts.emplace(entry.facts, check.reference.timebase);
+    work.facts = &*facts;
+  }
+  // In a merged file of one track, a format 0 file has nothing to be split for.
+  const bool by_tracks = entry.format_type == 1 || entry.format_type == 2 ||
+                         (entry.format_type == 0 && options.layout == MergedLayout::kOneTrack);
+  bool done = true;
+  if (by_tracks) {
+    done = work.split_by_tracks(text);
+  } else if (entry.format_type == 0) {
+    done = work.split_by_channels(text);
+  }
+  if (facts) facts->finish();
+  dos_close(text);
+  if (!done || !work.failure.empty()) {
+    result.failure = work.failure.empty() ? name + " : cannot be dissolved." : work.failure;
+    return result;
+  }
+  entry.last_measure = work.measure_candidate;
+  return result;
+}
+
+// Files dissolved on a few threads, each file whole on one, in order of their positions; what
+// each came to is taken in that order.
+class DissolvingAhead {
+ public:
+  DissolvingAhead(AppState& state, MergeCheck& check, const MergeOptions& options, int threads)
+      : state_(state), check_(check), options_(options), results_(check.entries.size()) {
+    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  }
+  ~DissolvingAhead() {
+    stopping_ = true;  // a failure: the files after it are not begun
+    for (std::thread& worker : workers_) worker.join();
+  }
+  DissolvingAhead(const DissolvingAhead&) = delete;
+  DissolvingAhead& operator=(const DissolvingAhead&) = delete;
+
+  // Waits for the file at `position`.
+  FileDissolved take(int position) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return results_[static_cast<size_t>(position)].has_value(); });
+    FileDissolved result = std::move(*results_[static_cast<size_t>(position)]);
+    results_[static_cast<size_t>(position)].reset();
+    return result;
+  }
+
+ private:
+  void work() {
+    SilentTalk silent;
+    const int count = static_cast<int>(check_.entries.size()) - 1;
+    for (int position; !stopping_ && (position = next_++) <= count;) {
+      MergeEntry& entry = check_.entries[static_cast<size_t>(position)];
+      start_entry(entry);
+      FileDissolved result;
+      if (entry.recorded()) {
+        result = dissolve_file(state_, silent, check_, entry, position, options_);
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_[static_cast<size_t>(position)] = std::move(result);
+      }
+      done_.notify_all();
+    }
+  }
+
+  AppState& state_;
+  MergeCheck& check_;
+  const MergeOptions& options_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::vector<std::optional<FileDissolved>> results_;  // by position, until taken
+  std::atomic<int> next_ = 1;
+  std::atomic<bool> stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
                         const MergeOptions& options) {
   if (state.merged_name.empty()) {
@@ -259,53 +396,21 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   check.highest_track = 0;
   const std::string directory = conversion_directory(state);
   const int count = static_cast<int>(check.entries.size()) - 1;
+  std::optional<DissolvingAhead> ahead;
+  const int threads = std::min(options.dissolving_threads, count);
+  if (threads > 1) ahead.emplace(state, check, options, threads);
   for (int position = 1; position <= count; ++position) {
     MergeEntry& entry = check.entries[position];
-    entry.last_measure = 0;
-    entry.beat_state = BeatState::kNone;
-    entry.pieces.clear();
+    if (!ahead) start_entry(entry);
     const std::string name = merge_text_name(state, position);
     if (entry.recorded()) {
       talk.between_steps();
-      UserTalk::MergePanel panel;
-      panel.directory = directory;
-      panel.file_name = name;
-      panel.work_prefix = state.temp_dir;
-      panel.format_type = entry.format_type;
-      panel.timebase = entry.timebase;
-      panel.reference_format_type = check.reference.format_type;
-      panel.reference_timebase = check.reference.timebase;
-      talk.dissolve_file(panel);
-
-      DosTextFile text;
-      if (dos_open_text(state.machine, name, text) != kDosOk) {
-        return Outcome::Failed(name + " : cannot be read.");
-      }
-      Dissolving work{state, talk, entry, position, false, 1, 0, check.highest_track, {}, 0};
-      work.rescale = entry.timebase != check.reference.timebase;
-      work.ratio =
-          static_cast<float>(check.reference.timebase) / static_cast<float>(entry.timebase);
-      std::optional<SongFactGatherer> facts;
-      if (options.needs_song_facts()) {
-        facts.emplace(entry.facts, check.reference.timebase);
-        work.facts = &*facts;
-      }
-      // In a merged file of one track, a format 0 file has nothing to be split for.
-      const bool by_tracks = entry.format_type == 1 || entry.format_type == 2 ||
-                             (entry.format_type == 0 && options.layout == MergedLayout::kOneTrack);
-      bool done = true;
-      if (by_tracks) {
-        done = work.split_by_tracks(text);
-      } else if (entry.format_type == 0) {
-        done = work.split_by_channels(text);
-      }
-      if (facts) facts->finish();
-      dos_close(text);
-      if (!done || !work.failure.empty()) {
-        return Outcome::Failed(work.failure.empty() ? name + " : cannot be dissolved."
-                                                    : work.failure);
-      }
-      entry.last_measure = work.measure_candidate;
+      talk.dissolve_file(file_panel(state, check, entry, directory, name));
+      const FileDissolved dissolved =
+          ahead ? ahead->take(position)
+                : dissolve_file(state, talk, check, entry, position, options);
+      check.highest_track = std::max(check.highest_track, dissolved.highest_track);
+      if (!dissolved.failure.empty()) return Outcome::Failed(dissolved.failure);
     }
     if (input_at(state, position).text_made && dos_file_exists(state.machine, name)) {
       dos_delete_file(state.machine, name);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "merge/format_check.h"
 #include "merge/merge_test_fixture.h"
 #include "merge/slg_text.h"
@@ -108,6 +112,83 @@ TEST(TrackDissolving, ChannelsBeyondTheBudgetGoThroughTheOverflowPiece) {
         << channel;
   }
   EXPECT_FALSE(f.exists("work/_tmp_001.___"));
+}
+
+// The files below the fixture's directory, by their paths there, with their bytes.
+std::map<std::string, std::string> files_of(const MergeFixture& f) {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, bytes] : f.snapshot()) files[path.substr(f.dir.path().size())] = bytes;
+  return files;
+}
+
+// Texts of every kind that dissolving takes: rescaled, split by channel (beyond the budget too),
+// as they stand; made by the run or the user's.
+void texts_of_every_kind(MergeFixture& f) {
+  f.text("A.SLG",
+         {"@FORMAT 1", "@TIMEBASE 96", "@MTrk 1", "   1|1|000 @BEAT 3/4", "   1|1|000 @NAME \"a\"",
+          "@END", "@MTrk 3", "   2|3|010 01:NOTE C4 100   1|010", "   5|1|000 @EOT", "@END"});
+  f.text("Z.SLG", {"@FORMAT 0", "@TIMEBASE 480", "@MTrk 1", "   1|1|000 10:NOTE C2 100   0|120",
+                   "   1|1|000 02:PROG 5", "   4|1|000 @EOT", "@END"});
+  std::vector<std::string> all = {"@FORMAT 0", "@TIMEBASE 480", "@MTrk 1"};
+  for (int channel = 1; channel <= 16; ++channel) {
+    all.push_back("   " + std::to_string(channel) + "|1|000 " + (channel < 10 ? "0" : "") +
+                  std::to_string(channel) + ":CC 7 1");
+  }
+  f.text("ALL.SLG", all);
+  f.text("B.SLG", format1_text(480, 6));
+  f.select({"A.SLG", "Z.SLG", "ALL.SLG", "B.SLG"}, {false, true, true, false});
+}
+
+TEST(TrackDissolving, FilesDissolvedSideBySideComeOutAsOneAfterAnother) {
+  MergeFixture one;
+  MergeFixture side;
+  texts_of_every_kind(one);
+  texts_of_every_kind(side);
+  RecordingTalk talk;
+  MergeCheck in_turn = check_formats(one.state, talk);
+  MergeCheck at_once = check_formats(side.state, talk);
+  MergeOptions options;
+  options.describe_songs = true;
+  ASSERT_TRUE(dissolve_tracks(one.state, talk, in_turn, options).ok());
+  options.dissolving_threads = 3;
+  ASSERT_TRUE(dissolve_tracks(side.state, talk, at_once, options).ok());
+
+  EXPECT_EQ(files_of(one), files_of(side));
+  EXPECT_TRUE(side.exists("work/" + piece_name(3, 16)));  // through the overflow piece
+  EXPECT_FALSE(side.exists("Z.SLG"));
+  EXPECT_EQ(in_turn.highest_track, at_once.highest_track);
+  for (size_t position = 1; position < in_turn.entries.size(); ++position) {
+    const MergeEntry& a = in_turn.entries[position];
+    const MergeEntry& b = at_once.entries[position];
+    EXPECT_EQ(a.last_measure, b.last_measure) << position;
+    EXPECT_EQ(a.beat_state, b.beat_state) << position;
+    EXPECT_EQ(a.pieces, b.pieces) << position;
+    EXPECT_EQ(a.facts.end_tick, b.facts.end_tick) << position;
+    EXPECT_EQ(a.facts.channels, b.facts.channels) << position;
+    EXPECT_EQ(a.facts.title_lines, b.facts.title_lines) << position;
+  }
+}
+
+TEST(TrackDissolving, SideBySideTheFirstFileThatFailsIsTheOneTold) {
+  for (int threads : {1, 3}) {
+    MergeFixture f;
+    for (const char* name : {"A.SLG", "B.SLG", "C.SLG", "D.SLG"})
+      f.text(name, format1_text(480, 2));
+    f.select({"A.SLG", "B.SLG", "C.SLG", "D.SLG"});
+    RecordingTalk talk;
+    MergeCheck check = check_formats(f.state, talk);
+    // Gone between the check and the dissolving.
+    std::filesystem::remove(f.dir.path() + "/B.SLG");
+    std::filesystem::remove(f.dir.path() + "/D.SLG");
+    MergeOptions options;
+    options.dissolving_threads = threads;
+    Outcome done = dissolve_tracks(f.state, talk, check, options);
+    ASSERT_FALSE(done.ok()) << threads;
+    EXPECT_NE(done.message().find("B.SLG : cannot be read."), std::string::npos)
+        << threads << ": " << done.message();
+    EXPECT_TRUE(f.exists("A.SLG"));
+    EXPECT_TRUE(f.exists("C.SLG"));
+  }
 }
 
 }  // namespace

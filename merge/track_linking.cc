@@ -83,13 +83,14 @@ bool beat_as_meta(std::string_view event, std::string& meta) {
 class Linker {
  public:
   Linker(AppState& state, UserTalk& talk, MergeCheck& check, const MergeOptions& options,
-         DosLineWriter& out, const std::string& arrange_name)
+         DosLineWriter& out, const std::string& arrange_name, const std::string& written_path)
       : state_(state),
         talk_(talk),
         check_(check),
         options_(options),
         out_(out),
         arrange_name_(arrange_name),
+        written_path_(written_path),
         directory_(conversion_directory(state)),
         count_(static_cast<int>(check.entries.size()) - 1),
         one_track_(options.layout == MergedLayout::kOneTrack),
@@ -168,6 +169,7 @@ class Linker {
     UserTalk::MergePanel panel;
     panel.directory = directory_;
     panel.file_name = arrange_name_;
+    panel.written_path = written_path_;
     panel.work_prefix = state_.temp_dir;
     panel.format_type = panel.reference_format_type = check_.reference.format_type;
     panel.timebase = panel.reference_timebase = check_.reference.timebase;
@@ -324,6 +326,7 @@ class Linker {
   const MergeOptions& options_;
   DosLineWriter& out_;
   const std::string& arrange_name_;
+  const std::string& written_path_;
   const std::string directory_;
   const int count_;
   const bool one_track_;
@@ -360,7 +363,7 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   out.put("@TIMEBASE " + plain_number(reference.timebase));
   out.put("@END");
 
-  Linker linker(state, talk, check, options, out, arrange_name);
+  Linker linker(state, talk, check, options, out, arrange_name, arrange.text.host_path);
   if (one_track) {
     linker.link_one_track();
   } else {

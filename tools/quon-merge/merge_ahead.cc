@@ -17,8 +17,10 @@ MergeAhead::~MergeAhead() {
   if (merged_) unlink(temporary_.c_str());
 }
 
-bool MergeAhead::start(const std::string& text, const std::string& smf, int threads) {
-  if (!source_.open(text)) return false;
+bool MergeAhead::start(const std::string& text, const std::string& smf, int threads,
+                       const std::string& written) {
+  // Once renamed, the file read on is the text: the same file under its name.
+  if (!source_.open(written.empty() ? text : written)) return false;
   text_ = text;
   smf_ = smf;
   merging_ = std::thread([this, threads] {

@@ -19,8 +19,10 @@ class MergeAhead {
   MergeAhead& operator=(const MergeAhead&) = delete;
 
   // Starts compiling `text` (host paths) for the SMF `smf`, the text parsed on `threads` threads
-  // besides the merge's own. False when the text cannot be read.
-  bool start(const std::string& text, const std::string& smf, int threads);
+  // besides the merge's own. The bytes are read from `written`, where the text is written until
+  // it takes its name (the text itself when empty). False when they cannot be read.
+  bool start(const std::string& text, const std::string& smf, int threads,
+             const std::string& written = {});
   const std::string& text() const { return text_; }
   const std::string& smf() const { return smf_; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -80,6 +81,28 @@ TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
       EXPECT_EQ(dir.names(), (std::vector<std::string>{"SMFMERGE.SLG"})) << c.what;
     }
   }
+}
+
+TEST(MergeAhead, FollowsATextWrittenUnderATemporaryName) {
+  // Linking writes the arrange form beside its place and renames it there once whole.
+  ScratchDirectory dir;
+  const std::string text = dir.path() + "/SMFMERGE.SLG";
+  const std::string written = dir.path() + "/.SMFMERGE.SLG.part";
+  const std::string smf = dir.path() + "/SMFMERGE.MID";
+  std::ofstream(written, std::ios::binary).flush();
+  MergeAhead ahead;
+  ASSERT_TRUE(ahead.start(text, smf, 3, written));
+  write_while_merging(written, arrange_form("1|1|000 @BEAT 3/4\r\n", 3000), &ahead);
+  ASSERT_EQ(std::rename(written.c_str(), text.c_str()), 0);
+  slg::Report report;
+  ASSERT_TRUE(ahead.finish(&report)) << report.error;
+
+  slg::Report expected;
+  ASSERT_TRUE(
+      slg::convert_file(text, dir.path() + "/ALONE.MID", slg::Direction::kToSmf, &expected));
+  EXPECT_EQ(report.warnings, expected.warnings);
+  EXPECT_TRUE(dir.contents("SMFMERGE.MID") == dir.contents("ALONE.MID"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"ALONE.MID", "SMFMERGE.MID", "SMFMERGE.SLG"}));
 }
 
 TEST(MergeAhead, AMergeGivenUpLeavesNothing) {

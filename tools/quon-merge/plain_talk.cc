@@ -258,7 +258,8 @@ void PlainTalk::link_track(const MergePanel& panel) {
   const size_t dot = text.rfind('.');
   if (dot == std::string::npos || dot < scratch_.size()) return;
   ahead_ = std::make_unique<MergeAhead>();
-  if (!ahead_->start(text, text.substr(0, dot + 1) + "MID", built_in_.merge_threads)) {
+  if (!ahead_->start(text, text.substr(0, dot + 1) + "MID", built_in_.merge_threads,
+                     std::string(panel.written_path))) {
     ahead_.reset();
   }
 }

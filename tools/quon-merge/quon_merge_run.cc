@@ -399,6 +399,8 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   MergeOptions merge = options.merge;
   merge.stop_after_linking = options.plan;
   merge.describe_songs = options.plan_json;
+  // The plain talk tells only which file is dissolved, and has no Stop key.
+  merge.dissolving_threads = threads.dissolve;
   const MergeResult result = merge_selection(state, talk, merge);
   switch (result.end) {
     case MergeEnd::kSwitchedOff:

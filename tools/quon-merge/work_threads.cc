@@ -22,6 +22,9 @@ WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   const bool large =
       input_bytes >= kLargeInputs || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
   threads.merge = large ? std::clamp(processors - 1, 1, 3) : 1;
+  // Small files are dissolved sooner than threads are started for them, and side by side they
+  // only contend for the directory; beyond a few, large ones wait for the disk.
+  threads.dissolve = large ? std::min(count, 8) : 1;
   return threads;
 }
 

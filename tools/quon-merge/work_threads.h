@@ -7,8 +7,9 @@
 namespace quon {
 
 struct WorkThreads {
-  int compile = 1;  // each compile of an SMF
-  int merge = 1;    // the merger
+  int compile = 1;   // each compile of an SMF
+  int merge = 1;     // the merger
+  int dissolve = 1;  // the files dissolved side by side
 };
 
 // For a run of `files` inputs of `input_bytes` in all on `processors` processors.
