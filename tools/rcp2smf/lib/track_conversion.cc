@@ -32,6 +32,23 @@ void append_record_data(FileFormat format, const Record& r, std::string& out) {
   }
 }
 
+// The continuation data that follows record `index`: each continuation record's data bytes.
+std::string continuation_data(const Song& song, const Track& track, size_t index) {
+  std::string data;
+  for (size_t k = index + 1; k < track.records.size() && track.records[k].command == kContinuation;
+       ++k) {
+    append_record_data(song.format, track.records[k], data);
+  }
+  return data;
+}
+
+// The data of a comment or exclusive record itself and of its continuation records.
+std::string comment_data(const Song& song, const Track& track, size_t index) {
+  std::string data;
+  append_record_data(song.format, track.records[index], data);
+  return data + continuation_data(song, track, index);
+}
+
 std::string without_padding(std::string data) {
   while (!data.empty() && static_cast<uint8_t>(data.back()) == kContinuation) data.pop_back();
   return data;
@@ -414,21 +431,6 @@ std::string key_signature_data(int code) {
   int n = code & 0x0F;
   int sharps = n < 8 ? n : 8 - n;
   return {static_cast<char>(sharps), static_cast<char>(code >> 4 & 1)};
-}
-
-std::string continuation_data(const Song& song, const Track& track, size_t index) {
-  std::string data;
-  for (size_t k = index + 1; k < track.records.size() && track.records[k].command == kContinuation;
-       ++k) {
-    append_record_data(song.format, track.records[k], data);
-  }
-  return data;
-}
-
-std::string comment_data(const Song& song, const Track& track, size_t index) {
-  std::string data;
-  append_record_data(song.format, track.records[index], data);
-  return data + continuation_data(song, track, index);
 }
 
 bool convert_track(const Song& song, const Track& track, const std::vector<uint32_t>& played,
