@@ -188,10 +188,8 @@ void TrackPlayer::note(const Record& r) {
       it->gate_left = r.gate;
       return;
     }
-    note_off(*it, now_);  // a channel change came between: the old note ends here
-    sounding_.erase(it);
-    it = std::lower_bound(sounding_.begin(), sounding_.end(), key,
-                          [](const SoundingNote& s, int k) { return s.key < k; });
+    note_off(*it, now_);       // a channel change came between: the old note ends here
+    it = sounding_.erase(it);  // where the key goes, as each key sounds at most once
   }
   out_.channel(now_, 0x90 | channel_number(), key, velocity);
   sounding_.insert(it, {key, channel_number(), r.gate});
