@@ -370,7 +370,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
       int channel = r.gate - 1;
       if (channel >= 0 && channel / 16 != port_) {
         port_ = channel / 16;
-        out_.meta(now_, kMetaPort, std::string(1, static_cast<char>(port_)));
+        out_.port(now_, port_);
       }
       channel_ = channel;
       return;
@@ -436,8 +436,7 @@ bool convert_track(const Song& song, const Track& track, const std::vector<uint3
                    int64_t& end_tick, Report& report) {
   if (std::string name = trimmed(track.name); !name.empty()) out.meta(0, kMetaTrackName, name);
   if (setting.port_meta) {
-    out.meta(0, kMetaPort,
-             std::string(1, static_cast<char>(track.channel < 0 ? 0 : track.channel / 16)));
+    out.port(0, track.channel < 0 ? 0 : track.channel / 16);
   }
   TrackPlayer player(song, track, setting, out, conductor);
   player.play(played);
