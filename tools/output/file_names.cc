@@ -6,9 +6,8 @@
 #include <cctype>
 
 namespace tool_output {
-namespace {
 
-bool same_ignoring_case(const std::string& a, const std::string& b) {
+bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
@@ -16,8 +15,6 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string find_ignoring_case(const std::string& path) {
   struct stat info;

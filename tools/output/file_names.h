@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tool_output {
 
@@ -9,6 +10,9 @@ namespace tool_output {
 // regard to the case of ASCII letters: the exact name when that exists, else the first match in
 // byte order. Empty when there is none.
 std::string find_ignoring_case(const std::string& path);
+
+// Whether two names are the same but for the case of ASCII letters.
+bool same_ignoring_case(std::string_view a, std::string_view b);
 
 // Whether two paths name the same file (an output that would replace its own input).
 bool same_file(const std::string& a, const std::string& b);

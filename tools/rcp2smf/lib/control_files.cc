@@ -12,8 +12,13 @@ namespace {
 constexpr size_t kLongestGsData = 128;
 constexpr size_t kLongestMt32Data = 256;
 
-}  // namespace
+struct ControlFile {
+  ControlKind kind;
+  std::string name;  // as the header spells it
+  int port = 0;      // the port of the module it sets: 1 for the second GS file
+};
 
+// The control files the header names, in the order their settings are sent: GS first.
 std::vector<ControlFile> named_control_files(const Song& song) {
   std::vector<ControlFile> files;
   if (!song.gsd_name.empty()) files.push_back({ControlKind::kGsd, song.gsd_name, 0});
@@ -22,6 +27,8 @@ std::vector<ControlFile> named_control_files(const Song& song) {
   if (!song.cm6_name.empty()) files.push_back({ControlKind::kCm6, song.cm6_name, 0});
   return files;
 }
+
+}  // namespace
 
 bool is_control_file(ControlKind kind, std::string_view bytes) {
   auto holds = [&](size_t at, std::string_view text) {

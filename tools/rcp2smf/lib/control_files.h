@@ -16,15 +16,6 @@ namespace rcp {
 
 enum class ControlKind { kCm6, kMtd, kGsd };
 
-struct ControlFile {
-  ControlKind kind;
-  std::string name;  // as the header spells it
-  int port = 0;      // the port of the module it sets: 1 for the second GS file
-};
-
-// The control files the header names, in the order their settings are sent: GS first.
-std::vector<ControlFile> named_control_files(const Song& song);
-
 // Whether `bytes` are a control file of this kind (its marks and its size).
 bool is_control_file(ControlKind kind, std::string_view bytes);
 

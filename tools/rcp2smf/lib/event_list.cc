@@ -38,6 +38,11 @@ void EventList::meta(int64_t tick, uint8_t type, std::string_view data) {
   track_.bytes.insert(track_.bytes.end(), data.begin(), data.end());
 }
 
+void EventList::port(int64_t tick, int number) {
+  const char data = static_cast<char>(number);
+  meta(tick, kMetaPort, std::string_view(&data, 1));
+}
+
 void EventList::sysex(int64_t tick, const std::vector<uint8_t>& message) {
   slg::Event& e = add(tick, slg::kSysex);
   // The event's data are the bytes after the F0, its closing F7 among them.

@@ -23,6 +23,7 @@ class EventList {
   // can reach marks the list as overflowed.
   void channel(int64_t tick, int status, int data1, int data2);
   void meta(int64_t tick, uint8_t type, std::string_view data);
+  void port(int64_t tick, int number);  // a port meta: the events after it go to that port
   void sysex(int64_t tick, const std::vector<uint8_t>& message);  // F0 ... F7
 
   size_t size() const { return track_.events.size(); }

@@ -1,6 +1,14 @@
 #include "exclusive.h"
 
 namespace rcp {
+namespace {
+
+// Roland's checksum of bytes adding up to `sum`: what brings their low seven bits to 0.
+uint8_t checksum_of_sum(int sum) {
+  return static_cast<uint8_t>((0x80 - (sum & 0x7F)) & 0x7F);
+}
+
+}  // namespace
 
 ExclusiveResult make_exclusive(std::string_view data, int gate, int velocity, int channel,
                                std::vector<uint8_t>& message) {
@@ -32,7 +40,7 @@ ExclusiveResult make_exclusive(std::string_view data, int gate, int velocity, in
         sum = 0;
         break;
       case 0x84:
-        put((0x80 - (sum & 0x7F)) & 0x7F);
+        put(checksum_of_sum(sum));
         break;
       default:
         return ExclusiveResult::kBadByte;
@@ -46,7 +54,7 @@ ExclusiveResult make_exclusive(std::string_view data, int gate, int velocity, in
 uint8_t roland_checksum(const uint8_t* bytes, size_t n) {
   int sum = 0;
   for (size_t i = 0; i < n; ++i) sum += bytes[i];
-  return static_cast<uint8_t>((0x80 - (sum & 0x7F)) & 0x7F);
+  return checksum_of_sum(sum);
 }
 
 std::vector<uint8_t> shortcut_message(uint8_t command, int channel, int p1, int p2) {

@@ -98,12 +98,12 @@ const slg::Track& write_setup_track(const SetupMeasure& setup, bool port_meta, E
   const bool ports = port_meta || std::any_of(setup.messages.begin(), setup.messages.end(),
                                               [](const SetupMessage& m) { return m.port != 0; });
   int port = 0;
-  if (ports) out.meta(0, kMetaPort, std::string(1, '\0'));
+  if (ports) out.port(0, 0);
   for (size_t i = 0; i < setup.messages.size(); ++i) {
     const SetupMessage& m = setup.messages[i];
     if (m.port != port) {
       port = m.port;
-      out.meta(setup.ticks[i], kMetaPort, std::string(1, static_cast<char>(port)));
+      out.port(setup.ticks[i], port);
     }
     out.sysex(setup.ticks[i], m.bytes);
   }

@@ -114,10 +114,8 @@ bool read_tracks(const Bytes& file, size_t at, int count, FileFormat format, Son
   for (int t = 1; t <= count; ++t) {
     if (file.size() - at < layout.header + layout.record ||
         (format == FileFormat::kRcp && file.field(at, 4) == "RCFW")) {
-      if (t <= count) {
-        report.warn("the file holds " + std::to_string(t - 1) + " of the " + std::to_string(count) +
-                    " tracks its header gives");
-      }
+      report.warn("the file holds " + std::to_string(t - 1) + " of the " + std::to_string(count) +
+                  " tracks its header gives");
       break;
     }
     size_t declared = format == FileFormat::kG36 ? file.u32(at) : file.u16(at);

@@ -32,6 +32,23 @@ void append_record_data(FileFormat format, const Record& r, std::string& out) {
   }
 }
 
+// The continuation data that follows record `index`: each continuation record's data bytes.
+std::string continuation_data(const Song& song, const Track& track, size_t index) {
+  std::string data;
+  for (size_t k = index + 1; k < track.records.size() && track.records[k].command == kContinuation;
+       ++k) {
+    append_record_data(song.format, track.records[k], data);
+  }
+  return data;
+}
+
+// The data of a comment or exclusive record itself and of its continuation records.
+std::string comment_data(const Song& song, const Track& track, size_t index) {
+  std::string data;
+  append_record_data(song.format, track.records[index], data);
+  return data + continuation_data(song, track, index);
+}
+
 std::string without_padding(std::string data) {
   while (!data.empty() && static_cast<uint8_t>(data.back()) == kContinuation) data.pop_back();
   return data;
@@ -171,10 +188,8 @@ void TrackPlayer::note(const Record& r) {
       it->gate_left = r.gate;
       return;
     }
-    note_off(*it, now_);  // a channel change came between: the old note ends here
-    sounding_.erase(it);
-    it = std::lower_bound(sounding_.begin(), sounding_.end(), key,
-                          [](const SoundingNote& s, int k) { return s.key < k; });
+    note_off(*it, now_);       // a channel change came between: the old note ends here
+    it = sounding_.erase(it);  // where the key goes, as each key sounds at most once
   }
   out_.channel(now_, 0x90 | channel_number(), key, velocity);
   sounding_.insert(it, {key, channel_number(), r.gate});
@@ -355,7 +370,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
       int channel = r.gate - 1;
       if (channel >= 0 && channel / 16 != port_) {
         port_ = channel / 16;
-        out_.meta(now_, kMetaPort, std::string(1, static_cast<char>(port_)));
+        out_.port(now_, port_);
       }
       channel_ = channel;
       return;
@@ -416,28 +431,12 @@ std::string key_signature_data(int code) {
   return {static_cast<char>(sharps), static_cast<char>(code >> 4 & 1)};
 }
 
-std::string continuation_data(const Song& song, const Track& track, size_t index) {
-  std::string data;
-  for (size_t k = index + 1; k < track.records.size() && track.records[k].command == kContinuation;
-       ++k) {
-    append_record_data(song.format, track.records[k], data);
-  }
-  return data;
-}
-
-std::string comment_data(const Song& song, const Track& track, size_t index) {
-  std::string data;
-  append_record_data(song.format, track.records[index], data);
-  return data + continuation_data(song, track, index);
-}
-
 bool convert_track(const Song& song, const Track& track, const std::vector<uint32_t>& played,
                    const TrackSetting& setting, EventList& out, Conductor& conductor,
                    int64_t& end_tick, Report& report) {
   if (std::string name = trimmed(track.name); !name.empty()) out.meta(0, kMetaTrackName, name);
   if (setting.port_meta) {
-    out.meta(0, kMetaPort,
-             std::string(1, static_cast<char>(track.channel < 0 ? 0 : track.channel / 16)));
+    out.port(0, track.channel < 0 ? 0 : track.channel / 16);
   }
   TrackPlayer player(song, track, setting, out, conductor);
   player.play(played);

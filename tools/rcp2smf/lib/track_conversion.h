@@ -40,10 +40,4 @@ bool convert_track(const Song& song, const Track& track, const std::vector<uint3
 // on; bit 4 marks minor.
 std::string key_signature_data(int code);
 
-// The continuation data that follows record `index`: each continuation record's data bytes.
-std::string continuation_data(const Song& song, const Track& track, size_t index);
-
-// The data of a comment or exclusive record itself and of its continuation records.
-std::string comment_data(const Song& song, const Track& track, size_t index);
-
 }  // namespace rcp

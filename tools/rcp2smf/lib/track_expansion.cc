@@ -38,14 +38,15 @@ int64_t steps_since(const std::vector<uint32_t>& played, size_t from, const Trac
   return sum;
 }
 
-}  // namespace
-
+// The record a same-measure record points at, as an index into the track (may lie outside it).
 int64_t same_measure_target(const Record& record, FileFormat format) {
   if (format == FileFormat::kG36) return int64_t{record.gate} - 48;
   // A byte offset from the start of the track header (44 bytes), which is a multiple of 4.
   int64_t offset = (record.gate & 0xFC) | record.velocity << 8;
   return (offset - 44) / 4;
 }
+
+}  // namespace
 
 bool expand_track(const Track& track, FileFormat format, int timebase, int number,
                   const PlayingLimits& limits, PlayingBudget& budget, std::vector<uint32_t>& played,

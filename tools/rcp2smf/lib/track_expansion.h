@@ -37,7 +37,4 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
                   const PlayingLimits& limits, PlayingBudget& budget, std::vector<uint32_t>& played,
                   Report& report);
 
-// The record a same-measure record points at, as an index into the track (may lie outside it).
-int64_t same_measure_target(const Record& record, FileFormat format);
-
 }  // namespace rcp

@@ -35,15 +35,8 @@ std::string smf_path_for(const std::string& song_path) {
 
 bool has_extension(const std::string& path, const std::string& extension) {
   size_t dot = extension_dot(path);
-  if (dot == std::string::npos || path.size() - dot - 1 != extension.size()) return false;
-  for (size_t i = 0; i < extension.size(); ++i) {
-    char c = path[dot + 1 + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    char e = extension[i];
-    if (e >= 'a' && e <= 'z') e = static_cast<char>(e - 'a' + 'A');
-    if (c != e) return false;
-  }
-  return true;
+  return dot != std::string::npos &&
+         tool_output::same_ignoring_case(std::string_view(path).substr(dot + 1), extension);
 }
 
 std::vector<std::string> control_file_candidates(const std::string& song_path,
