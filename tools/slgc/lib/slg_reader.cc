@@ -398,8 +398,8 @@ PutResult SlgReader::emit(const Event& e, const uint8_t* data, uint64_t line, Tr
   return result;
 }
 
-bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
-  switch (emit(e, data, line, out)) {
+bool SlgReader::worded(PutResult result, uint64_t line) {
+  switch (result) {
     case PutResult::kDone:
       return true;
     case PutResult::kTooFar:
@@ -410,6 +410,10 @@ bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, 
       break;
   }
   return fail_output();
+}
+
+bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
+  return worded(emit(e, data, line, out), line);
 }
 
 bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
@@ -513,16 +517,10 @@ bool SlgReader::finish_block(uint64_t end_line, TrackOutput& out) {
   }
   // The end of track lies at the latest @EOT line (or the last event) and takes its data.
   const uint64_t line = has_end_ ? end_.line : end_line;
-  switch (
-      out.end(has_end_ ? end_.event.tick : 0, end_bytes_.data(), has_end_ ? end_.event.size : 0)) {
-    case PutResult::kDone:
-      break;
-    case PutResult::kTooFar:
-      return fail(line, too_far_message());
-    case PutResult::kTooLarge:
-      return fail_too_large();
-    case PutResult::kFailed:
-      return fail_output();
+  if (!worded(out.end(has_end_ ? end_.event.tick : 0, end_bytes_.data(),
+                      has_end_ ? end_.event.size : 0),
+              line)) {
+    return false;
   }
   ++header_.track_count;
   return true;
