@@ -34,6 +34,11 @@ uint64_t order_key(const Event& e) {
   return uint64_t{e.tick} << 32 | e.seq;
 }
 
+// For the sort of the events held (each with its line).
+constexpr auto kInPlayingOrder = [](const auto& a, const auto& b) {
+  return order_key(a.event) < order_key(b.event);
+};
+
 std::string too_far_message() {
   return "more than 268435455 ticks after the event before it, which an SMF delta time cannot "
          "span";
@@ -527,8 +532,7 @@ bool SlgReader::finish_block(uint64_t end_line, TrackOutput& out) {
 }
 
 bool SlgReader::put_held_in_order(TrackOutput& out) {
-  std::sort(held_.begin(), held_.end(),
-            [](const Held& a, const Held& b) { return order_key(a.event) < order_key(b.event); });
+  std::sort(held_.begin(), held_.end(), kInPlayingOrder);
   for (const Held& h : held_) {
     if (!emit_worded(h.event, held_bytes_.data() + h.event.offset, h.line, out)) return false;
   }
@@ -565,8 +569,7 @@ bool SlgReader::put_again_in_order(TrackOutput& out) {
       before.push_back({e, taken.bytes.data() + e.offset, 0});
     }
   }
-  std::sort(held_.begin(), held_.end(),
-            [](const Held& a, const Held& b) { return order_key(a.event) < order_key(b.event); });
+  std::sort(held_.begin(), held_.end(), kInPlayingOrder);
   std::vector<Placed> held;
   held.reserve(held_.size());
   for (const Held& h : held_)
