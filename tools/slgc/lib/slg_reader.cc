@@ -206,13 +206,17 @@ void SlgReader::start_block(bool streaming) {
   sounding_head_ = 0;
   waiting_ = false;
   waiting_bytes_.clear();
+  start_emitting();
+  end_bytes_.clear();
+}
+
+void SlgReader::start_emitting() {
   memcpy(meter_, kDefaultMeter, 4);
   memcpy(tempo_, kDefaultTempo, 3);
   meter_known_ = true;
   tempo_known_ = true;
   put_count_ = 0;
   has_end_ = false;
-  end_bytes_.clear();
 }
 
 bool SlgReader::read_track(TrackOutput& out) {
@@ -577,11 +581,7 @@ bool SlgReader::put_again_in_order(TrackOutput& out) {
   std::vector<Placed> merged(before.size() + held.size());
   std::merge(before.begin(), before.end(), held.begin(), held.end(), merged.begin(),
              [](const Placed& a, const Placed& b) { return a.event.tick < b.event.tick; });
-  memcpy(meter_, kDefaultMeter, 4);
-  memcpy(tempo_, kDefaultTempo, 3);
-  meter_known_ = tempo_known_ = true;
-  has_end_ = false;
-  put_count_ = 0;
+  start_emitting();
   // emit() notes the end again: the data of the one noted before stay where `before` points.
   std::vector<uint8_t> end_data;
   end_data.swap(end_bytes_);

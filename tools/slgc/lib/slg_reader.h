@@ -82,6 +82,8 @@ class SlgReader {
   bool resolve_first_block();
 
   void start_block(bool streaming);
+  // Forgets what emit() kept in force: the block is put out from its start.
+  void start_emitting();
   // Puts out the next event in playing order. An end of track is only noted (the latest one ends
   // the track), and a default meter or tempo that changes nothing is passed over.
   PutResult emit(const Event& event, const uint8_t* data, uint64_t line, TrackOutput& out);
