@@ -15,10 +15,8 @@
 // midicsv's one output per input: BENCH_DIR=/dev/shm TMPDIR=/dev/shm measures both on tmpfs.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -48,8 +48,10 @@ bool convert_to_temporary(ByteSource& in, const std::string& input, const std::s
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "w+b");
   if (out == nullptr) {
     report->error = because(output);
-    if (fd >= 0) close(fd);
-    if (fd >= 0) unlink(temporary->c_str());
+    if (fd >= 0) {
+      close(fd);
+      unlink(temporary->c_str());
+    }
     temporary->clear();
     return false;
   }

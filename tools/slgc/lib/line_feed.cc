@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "line_reader.h"
+
 namespace slg {
 
 namespace {
 
 // Lines are read in blocks of this size, and at most a few blocks per thread ahead.
 constexpr size_t kBlock = 256 * 1024;
-constexpr size_t kMaxLength = 4096;
 
 }  // namespace
 
@@ -171,7 +172,7 @@ std::shared_ptr<LineFeed::Chunk> LineFeed::read_chunk(Reading& reading) {
       if (end != std::string_view::npos) {
         reading.carried.assign(all.substr(end + 1));
         chunk->size = end + 1;
-      } else if (filled > kMaxLength + 1) {
+      } else if (filled > kMaxLineLength + 1) {
         chunk->last = true;  // a line too long: the parse tells it
       } else {
         reading.carried.assign(all);  // part of a line: read on
@@ -242,7 +243,7 @@ void LineFeed::parse(Chunk& chunk) const {
     if (length > 0 && p[length - 1] == '\r') --length;
     Packed packed;
     packed.next = static_cast<uint32_t>(after - begin);
-    if (length > kMaxLength) {
+    if (length > kMaxLineLength) {
       chunk.too_long = true;
       chunk.lines.push_back(packed);
       break;
@@ -296,8 +297,7 @@ bool LineFeed::next(const FedLine** line) {
       ++next_line_;
       const bool final = next_line_ == current_->lines.size();
       if (final && current_->too_long) {
-        error_ = "line " + std::to_string(line_number_) + ": longer than " +
-                 std::to_string(kMaxLength) + " bytes";
+        error_ = line_too_long(line_number_, kMaxLineLength);
         ended_ = true;
         return false;
       }

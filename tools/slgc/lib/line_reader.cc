@@ -4,6 +4,11 @@
 
 namespace slg {
 
+std::string line_too_long(uint64_t line_number, size_t max_length) {
+  return "line " + std::to_string(line_number) + ": longer than " + std::to_string(max_length) +
+         " bytes";
+}
+
 LineReader::LineReader(ByteSource& in, size_t max_length)
     : in_(in), max_length_(max_length), buffer_(std::max<size_t>(1 << 16, 4 * max_length)) {}
 
@@ -67,8 +72,7 @@ bool LineReader::next(std::string_view* line) {
     ++line_number_;
     if (length > 0 && start[length - 1] == '\r') --length;
     if (length > max_length_) {
-      error_ = "line " + std::to_string(line_number_) + ": longer than " +
-               std::to_string(max_length_) + " bytes";
+      error_ = line_too_long(line_number_, max_length_);
       return false;
     }
     begin_ += skip;

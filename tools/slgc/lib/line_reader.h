@@ -11,10 +11,16 @@
 
 namespace slg {
 
+// The longest line of a text, whichever reader takes it (this one, or LineFeed on threads).
+inline constexpr size_t kMaxLineLength = 4096;
+
+// The fault of a line longer than `max_length` bytes: "line 7: longer than 4096 bytes".
+std::string line_too_long(uint64_t line_number, size_t max_length);
+
 class LineReader {
  public:
   // Lines longer than `max_length` bytes are refused.
-  explicit LineReader(ByteSource& in, size_t max_length = 4096);
+  explicit LineReader(ByteSource& in, size_t max_length = kMaxLineLength);
 
   // The next line without its end; valid until the next call. False at the end of the text, or on
   // a fault, which error() then describes.

@@ -34,6 +34,11 @@ uint64_t order_key(const Event& e) {
   return uint64_t{e.tick} << 32 | e.seq;
 }
 
+// For the sort of the events held (each with its line).
+constexpr auto kInPlayingOrder = [](const auto& a, const auto& b) {
+  return order_key(a.event) < order_key(b.event);
+};
+
 std::string too_far_message() {
   return "more than 268435455 ticks after the event before it, which an SMF delta time cannot "
          "span";
@@ -201,13 +206,17 @@ void SlgReader::start_block(bool streaming) {
   sounding_head_ = 0;
   waiting_ = false;
   waiting_bytes_.clear();
+  start_emitting();
+  end_bytes_.clear();
+}
+
+void SlgReader::start_emitting() {
   memcpy(meter_, kDefaultMeter, 4);
   memcpy(tempo_, kDefaultTempo, 3);
   meter_known_ = true;
   tempo_known_ = true;
   put_count_ = 0;
   has_end_ = false;
-  end_bytes_.clear();
 }
 
 bool SlgReader::read_track(TrackOutput& out) {
@@ -398,8 +407,8 @@ PutResult SlgReader::emit(const Event& e, const uint8_t* data, uint64_t line, Tr
   return result;
 }
 
-bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
-  switch (emit(e, data, line, out)) {
+bool SlgReader::worded(PutResult result, uint64_t line) {
+  switch (result) {
     case PutResult::kDone:
       return true;
     case PutResult::kTooFar:
@@ -410,6 +419,10 @@ bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, 
       break;
   }
   return fail_output();
+}
+
+bool SlgReader::emit_worded(const Event& e, const uint8_t* data, uint64_t line, TrackOutput& out) {
+  return worded(emit(e, data, line, out), line);
 }
 
 bool SlgReader::stream_until(uint64_t key, TrackOutput& out) {
@@ -513,24 +526,17 @@ bool SlgReader::finish_block(uint64_t end_line, TrackOutput& out) {
   }
   // The end of track lies at the latest @EOT line (or the last event) and takes its data.
   const uint64_t line = has_end_ ? end_.line : end_line;
-  switch (
-      out.end(has_end_ ? end_.event.tick : 0, end_bytes_.data(), has_end_ ? end_.event.size : 0)) {
-    case PutResult::kDone:
-      break;
-    case PutResult::kTooFar:
-      return fail(line, too_far_message());
-    case PutResult::kTooLarge:
-      return fail_too_large();
-    case PutResult::kFailed:
-      return fail_output();
+  if (!worded(out.end(has_end_ ? end_.event.tick : 0, end_bytes_.data(),
+                      has_end_ ? end_.event.size : 0),
+              line)) {
+    return false;
   }
   ++header_.track_count;
   return true;
 }
 
 bool SlgReader::put_held_in_order(TrackOutput& out) {
-  std::sort(held_.begin(), held_.end(),
-            [](const Held& a, const Held& b) { return order_key(a.event) < order_key(b.event); });
+  std::sort(held_.begin(), held_.end(), kInPlayingOrder);
   for (const Held& h : held_) {
     if (!emit_worded(h.event, held_bytes_.data() + h.event.offset, h.line, out)) return false;
   }
@@ -567,8 +573,7 @@ bool SlgReader::put_again_in_order(TrackOutput& out) {
       before.push_back({e, taken.bytes.data() + e.offset, 0});
     }
   }
-  std::sort(held_.begin(), held_.end(),
-            [](const Held& a, const Held& b) { return order_key(a.event) < order_key(b.event); });
+  std::sort(held_.begin(), held_.end(), kInPlayingOrder);
   std::vector<Placed> held;
   held.reserve(held_.size());
   for (const Held& h : held_)
@@ -576,11 +581,7 @@ bool SlgReader::put_again_in_order(TrackOutput& out) {
   std::vector<Placed> merged(before.size() + held.size());
   std::merge(before.begin(), before.end(), held.begin(), held.end(), merged.begin(),
              [](const Placed& a, const Placed& b) { return a.event.tick < b.event.tick; });
-  memcpy(meter_, kDefaultMeter, 4);
-  memcpy(tempo_, kDefaultTempo, 3);
-  meter_known_ = tempo_known_ = true;
-  has_end_ = false;
-  put_count_ = 0;
+  start_emitting();
   // emit() notes the end again: the data of the one noted before stay where `before` points.
   std::vector<uint8_t> end_data;
   end_data.swap(end_bytes_);

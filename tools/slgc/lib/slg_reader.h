@@ -82,9 +82,13 @@ class SlgReader {
   bool resolve_first_block();
 
   void start_block(bool streaming);
+  // Forgets what emit() kept in force: the block is put out from its start.
+  void start_emitting();
   // Puts out the next event in playing order. An end of track is only noted (the latest one ends
   // the track), and a default meter or tempo that changes nothing is passed over.
   PutResult emit(const Event& event, const uint8_t* data, uint64_t line, TrackOutput& out);
+  // The fault of an event put out, worded as of `line`; false when the block cannot go on.
+  bool worded(PutResult result, uint64_t line);
   // emit(), with a fault worded; false when the block cannot go on.
   bool emit_worded(const Event& event, const uint8_t* data, uint64_t line, TrackOutput& out);
   // While the block streams: puts out the event waiting for continuation lines and the offs that

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "random_smf.h"
+#include "test_support.h"
 
 namespace slg {
 namespace {
@@ -166,11 +167,8 @@ TEST(TextEscape, AnyBytesReadBackFromUtf8AndTheLinesAreUtf8) {
     for (char& c : text) c = static_cast<char>(random.below(256));
     std::string e = escaped(text, TextEncoding::kUtf8);
     ASSERT_EQ(unquoted(e, TextEncoding::kUtf8), text) << e;
-    for (size_t i = 0; i < e.size();) {
-      size_t length = static_cast<uint8_t>(e[i]) < 0x80 ? 1 : utf8_character_length(e.substr(i));
-      ASSERT_GT(length, 0u) << "not UTF-8 at byte " << i << " of " << e;
-      i += length;
-    }
+    const size_t bad = slg_testing::first_non_utf8(e);
+    ASSERT_EQ(bad, std::string::npos) << "not UTF-8 at byte " << bad << " of " << e;
     ASSERT_FALSE(misleads_the_merge("   1|1|000 @TEXT \"" + e + "\"")) << e;
   }
 }

@@ -95,10 +95,6 @@ int run(const slg::Options& options) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 int run_command_line(int argc, char** argv) {
   slg::Options options;
   std::string error;

@@ -3,7 +3,6 @@
 
 #include "random_smf.h"
 #include "test_support.h"
-#include "text_encoding.h"
 
 namespace slg_testing {
 namespace {
@@ -45,20 +44,6 @@ TEST(RoundTrip, RandomCorpusComesBackEventForEvent) {
     expect_round_trip(random_smf(seed), "seed " + std::to_string(seed));
     if (HasFatalFailure()) return;
   }
-}
-
-// Where a text is not UTF-8: the offset of the first byte that begins no UTF-8 character.
-size_t first_non_utf8(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<uint8_t>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = slg::utf8_character_length(std::string_view(text).substr(i));
-    if (length == 0) return i;
-    i += length;
-  }
-  return std::string::npos;
 }
 
 TEST(RoundTrip, RandomCorpusComesBackThroughUtf8TextsToTheSameShiftJisBytes) {

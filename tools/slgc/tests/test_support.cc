@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "text_encoding.h"
+
 extern char** environ;
 
 namespace slg_testing {
@@ -241,6 +243,19 @@ std::string bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s.push_back(static_cast<char>(v));
   return s;
+}
+
+size_t first_non_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = slg::utf8_character_length(text.substr(i));
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string::npos;
 }
 
 }  // namespace slg_testing

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace slg_testing {
@@ -63,6 +64,10 @@ std::string first_difference(const std::vector<std::string>& expected,
 std::string smf_file(int format, int timebase, const std::vector<std::string>& tracks);
 // Bytes from a list of their values.
 std::string bytes(std::initializer_list<int> values);
+
+// Where a text is not UTF-8: the offset of the first byte that begins no UTF-8 character, npos
+// when there is none.
+size_t first_non_utf8(std::string_view text);
 
 // The text with two neighbouring channel event lines of a later track block swapped, each of
 // another measure and neither a NOTE line (nor one that continuation lines extend): the same
