@@ -234,8 +234,7 @@ class Linker {
       return &line_;
     }
     if (moves_meter && meter && measure == 1 && beat == 1 && tick == 0) {
-      line_ = plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
-              zero_padded(before->cut_tick, 3);
+      line_ = cut_position(*before, songs.offset);
       line_ += event_text;
       return &line_;
     }
@@ -314,8 +313,7 @@ class Linker {
     const SongPlacement* before =
         songs.previous > 0 ? &check_.entries[songs.previous].placement : nullptr;
     if (before != nullptr && before->cut) {
-      return plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
-             zero_padded(before->cut_tick, 3);
+      return cut_position(*before, songs.offset);
     }
     return plain_number(songs.offset + 1) + "|1|000";
   }
