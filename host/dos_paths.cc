@@ -1,6 +1,7 @@
 #include "host/dos_paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -367,6 +368,31 @@ bool system_path_of_host(const DosMachine& machine, const std::string& host_path
   if (host_path.back() == '/' && text.back() != '/') text += '/';
   // Exact when the view finds the same place by the text.
   return normal_host_path(host_path_of_text(machine, text)) == normal_host_path(host_path);
+}
+
+DosError text_to_write(const DosMachine& machine, std::string_view path, std::string& host_path,
+                       bool& exists, mode_t& mode) {
+  exists = false;
+  mode = 0;
+  std::string_view directory;
+  std::string_view name;
+  split_last_component(path, directory, name);
+  // DOS could not create a name of dots only, nor one with a wildcard in it.
+  if (name.find_first_not_of('.') == std::string_view::npos ||
+      name.find_first_of("*?") != std::string_view::npos) {
+    return kDosPathNotFound;
+  }
+  const DosError status = resolve_dos_path(machine, path, host_path);
+  if (status == kDosPathNotFound) return kDosPathNotFound;
+  if (status == kDosOk) {
+    struct stat st;
+    if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
+    if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+    if (access(host_path.c_str(), W_OK) != 0) return kDosAccessDenied;  // read-only: kept
+    exists = true;
+    mode = st.st_mode & 07777;
+  }
+  return kDosOk;
 }
 
 DosError dos_error_of(int error) {

@@ -2,6 +2,8 @@
 // directory procedures share.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,13 @@ bool is_drive_root(const DosMachine& machine, const ResolvedPath& place);
 // "A:X.MID" gives "A:" and "X.MID". Shift-JIS aware: a second byte 5Ch is no separator.
 void split_last_component(std::string_view path, std::string_view& directory,
                           std::string_view& last);
+
+// Where a text to be written at `path` goes, refused as DOS refuses: 3 for a name DOS could not
+// create (dots only, a wildcard) or a directory that is not there, 5 for a file there that is no
+// plain file or is read-only. 0 otherwise, with `host_path`; `exists` and `mode` (its
+// permissions) say whether a file is there to be replaced.
+DosError text_to_write(const DosMachine& machine, std::string_view path, std::string& host_path,
+                       bool& exists, mode_t& mode);
 
 // A host path with "//", "/./" and "/x/.." taken out lexically and no trailing slash ("/" stays).
 std::string normal_host_path(std::string_view host_path);

@@ -43,10 +43,6 @@ void note_unfinished(const std::string& host_path) {
   g_unfinished[length] = '\0';
 }
 
-bool has_wildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
-
 mode_t permissions_of_a_new_file() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -71,30 +67,21 @@ DosReplacingText::~DosReplacingText() {
 DosError dos_create_replacing_text(const DosMachine& machine, std::string_view path,
                                    DosReplacingText& file) {
   dos_discard_text(file);
-  std::string_view directory;
-  std::string_view name;
-  split_last_component(path, directory, name);
-  // Refused as dos_create_text refuses: DOS could not create such a name.
-  if (name.find_first_not_of('.') == std::string_view::npos || has_wildcard(name)) {
-    return kDosPathNotFound;
-  }
+  // Refused as dos_create_text refuses.
   std::string host_path;
-  const DosError status = resolve_dos_path(machine, path, host_path);
-  if (status == kDosPathNotFound) return kDosPathNotFound;
+  bool exists = false;
+  mode_t mode = 0;
+  if (DosError refused = text_to_write(machine, path, host_path, exists, mode)) return refused;
   std::string target = host_path;
-  mode_t mode = permissions_of_a_new_file();
-  if (status == kDosOk) {
-    struct stat st;
-    if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
-    if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
-    if (access(host_path.c_str(), W_OK) != 0) return kDosAccessDenied;  // read-only: kept
+  if (!exists) {
+    mode = permissions_of_a_new_file();
+  } else {
     // Through a symbolic link the text replaces the file that the link names, as writing
     // through the link would have; the link stays.
     char* real = realpath(host_path.c_str(), nullptr);
     if (real == nullptr) return dos_error_of(errno);
     target = real;
     std::free(real);
-    mode = st.st_mode & 07777;
   }
   // Hidden, and in the target's own directory, so that the rename never crosses file systems.
   const size_t slash = target.rfind('/');

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +14,6 @@ namespace quon {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class DosReplacingTexts : public ::testing::Test {
  protected:
@@ -52,13 +43,13 @@ TEST_F(DosReplacingTexts, TheTextTakesItsPlaceOnlyWhenCommitted) {
   dos_write_line(text.text, "%MIDIFILE ARRANGE FORM");
   std::fflush(text.text.file);
   // Meanwhile the old text is whole, and the new one lies hidden beside it.
-  EXPECT_EQ(contents_of(t / "SMFmerge.SLG"), "the text from before\r\n");
+  EXPECT_EQ(t.contents("SMFmerge.SLG"), "the text from before\r\n");
   std::vector<std::string> meanwhile = names();
   ASSERT_EQ(meanwhile.size(), 2u);
   EXPECT_EQ(meanwhile[0].rfind(".SMFmerge.SLG.", 0), 0u) << meanwhile[0];
 
   EXPECT_EQ(dos_commit_text(text), kDosOk);
-  EXPECT_EQ(contents_of(t / "SMFmerge.SLG"), "%MIDIFILE ARRANGE FORM\r\n");
+  EXPECT_EQ(t.contents("SMFmerge.SLG"), "%MIDIFILE ARRANGE FORM\r\n");
   EXPECT_EQ(names(), std::vector<std::string>{"SMFmerge.SLG"});
   struct stat st;
   ASSERT_EQ(stat((t / "SMFmerge.SLG").c_str(), &st), 0);
@@ -79,7 +70,7 @@ TEST_F(DosReplacingTexts, ADiscardedOrAbandonedTextLeavesNothing) {
     dos_write_line(abandoned.text, "half");
   }
   EXPECT_EQ(names(), std::vector<std::string>{"SMFmerge.SLG"});
-  EXPECT_EQ(contents_of(t / "SMFmerge.SLG"), "kept\r\n");
+  EXPECT_EQ(t.contents("SMFmerge.SLG"), "kept\r\n");
 }
 
 TEST_F(DosReplacingTexts, AnEndingRemovesTheTemporaryBeingWrittenAndNothingElse) {
@@ -107,7 +98,7 @@ TEST_F(DosReplacingTexts, ThroughALinkTheFileItNamesIsReplaced) {
   dos_write_line(text.text, "new");
   ASSERT_EQ(dos_commit_text(text), kDosOk);
   EXPECT_TRUE(fs::is_symlink(t / "LINK.SLG"));
-  EXPECT_EQ(contents_of(t / "texts/REAL.SLG"), "new\r\n");
+  EXPECT_EQ(t.contents("texts/REAL.SLG"), "new\r\n");
   EXPECT_EQ(names("texts"), std::vector<std::string>{"REAL.SLG"});
 }
 

@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -7,14 +6,6 @@
 #include "host/dos_paths.h"
 
 namespace quon {
-
-namespace {
-
-bool has_wildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
-
-}  // namespace
 
 DosError dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
   dos_close(file);
@@ -33,22 +24,10 @@ DosError dos_open_text(const DosMachine& machine, std::string_view path, DosText
 
 DosError dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file) {
   dos_close(file);
-  std::string_view directory;
-  std::string_view name;
-  split_last_component(path, directory, name);
-  // DOS could not create a name of dots only, nor one with a wildcard in it.
-  if (name.find_first_not_of('.') == std::string_view::npos || has_wildcard(name))
-    return kDosPathNotFound;
   std::string host_path;
-  DosError status = resolve_dos_path(machine, path, host_path);
-  if (status == kDosPathNotFound) return kDosPathNotFound;
-  struct stat st;
-  if (status == 0) {
-    if (stat(host_path.c_str(), &st) != 0) return dos_error_of(errno);
-    if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
-    if (access(host_path.c_str(), W_OK) != 0)
-      return kDosAccessDenied;  // read-only: DOS would not replace it
-  }
+  bool exists = false;
+  mode_t mode = 0;
+  if (DosError refused = text_to_write(machine, path, host_path, exists, mode)) return refused;
   std::FILE* opened = std::fopen(host_path.c_str(), "wb");
   if (opened == nullptr) return dos_error_of(errno);
   file.file = opened;

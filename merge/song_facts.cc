@@ -107,8 +107,7 @@ void SongFactGatherer::line(std::string_view line) {
         facts_.meters.apply(tick, meter.numerator, meter.denominator);
         if (tick == 0 && measure == 1 && beat == 1) facts_.opens_with_meter = true;
       }
-    } else if (track_ == 1 && !facts_.has_title && starts_with_word(event, "@name")) {
-      facts_.has_title = true;
+    } else if (track_ == 1 && !facts_.has_title() && starts_with_word(event, "@name")) {
       facts_.title_lines.emplace_back(event.substr(5));
       in_title_ = true;
     }

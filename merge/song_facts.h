@@ -31,12 +31,13 @@ struct SongFacts {
   bool opens_with_meter = false;  // its first track has a meter that moves the bars at 1|1|000
   uint32_t channels = 0;          // bit c: channel c (1 to 16) has channel events
   std::vector<HeldNote> held;     // by channel, then key
-  bool has_title = false;         // its first track has a @NAME line
-  // That line's data as written after the keyword, then its continuation lines ("+ ...").
+  // Its first track's first @NAME line's data as written after the keyword, then its
+  // continuation lines ("+ ..."); empty when that track has none.
   std::vector<std::string> title_lines;
 
   bool uses_channel(int channel) const { return (channels >> channel & 1) != 0; }
   bool has_notes() const { return last_release >= 0; }
+  bool has_title() const { return !title_lines.empty(); }
   int held_count() const;
 };
 

@@ -86,9 +86,9 @@ TEST(SongFacts, TheTitleIsTheFirstTracksFirstName) {
         "2|1|000 @NAME \"later\""}},
       {2, {"1|1|000 @NAME \"Piano\""}},
   });
-  EXPECT_TRUE(facts.has_title);
+  EXPECT_TRUE(facts.has_title());
   EXPECT_EQ(facts.title_lines, (std::vector<std::string>{" \"A long \"", "+ \"title\" 21"}));
-  EXPECT_FALSE(facts_of({{2, {"1|1|000 @NAME \"Piano\""}}}).has_title);
+  EXPECT_FALSE(facts_of({{2, {"1|1|000 @NAME \"Piano\""}}}).has_title());
 }
 
 }  // namespace

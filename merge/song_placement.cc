@@ -1,6 +1,7 @@
 #include "merge/song_placement.h"
 
 #include "merge/merge_entry.h"
+#include "merge/slg_text.h"
 
 namespace quon {
 
@@ -61,6 +62,11 @@ void place_songs(MergeCheck& check, const MergeOptions& options) {
     }
     entry.placement = placement;
   }
+}
+
+std::string cut_position(const SongPlacement& before, int64_t offset) {
+  return plain_number(offset) + "|" + plain_number(before.cut_beat) + "|" +
+         zero_padded(before.cut_tick, 3);
 }
 
 }  // namespace quon

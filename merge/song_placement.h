@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "merge/merge_options.h"
 
@@ -32,5 +33,9 @@ struct SongPlacement {
 // has no meter at all, whose positions linking re-times, ends by the bar rule whatever the rule;
 // so does a song without a note at the last-note rule.
 void place_songs(MergeCheck& check, const MergeOptions& options);
+
+// The position where the song after a cut one starts: inside bar `offset` of the merged file
+// (the measures before the next song), at the cut's beat and tick ("12|3|240").
+std::string cut_position(const SongPlacement& before, int64_t offset);
 
 }  // namespace quon

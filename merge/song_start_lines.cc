@@ -82,8 +82,7 @@ std::vector<std::string> song_start_lines(const SongStart& start, const MergeOpt
   const SongPlacement* before = start.previous != nullptr ? &start.previous->placement : nullptr;
   if (before != nullptr && before->cut && start.song->beat_state == BeatState::kMarked &&
       !start.song->facts.opens_with_meter) {
-    lines.push_back(plain_number(start.offset) + "|" + plain_number(before->cut_beat) + "|" +
-                    zero_padded(before->cut_tick, 3) + " @BEAT 4/4 default");
+    lines.push_back(cut_position(*before, start.offset) + " @BEAT 4/4 default");
   }
   if (options.markers) marker(start, at, lines);
   return lines;

@@ -206,8 +206,7 @@ class Linker {
                                const LineShape& shape) {
     MergeEntry& entry = check_.entries[songs.position];
     const SongPlacement& placement = entry.placement;
-    const SongPlacement* before =
-        songs.previous > 0 ? &check_.entries[songs.previous].placement : nullptr;
+    const SongPlacement* before = placement_before(songs);
     const bool moves_meter = before != nullptr && before->cut && track == 1;
     const bool meta_meter = one_track_ && track != 1;
     if (!placement.clamps && !moves_meter && !meta_meter) return nullptr;
@@ -234,8 +233,7 @@ class Linker {
       return &line_;
     }
     if (moves_meter && meter && measure == 1 && beat == 1 && tick == 0) {
-      line_ = plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
-              zero_padded(before->cut_tick, 3);
+      line_ = cut_position(*before, songs.offset);
       line_ += event_text;
       return &line_;
     }
@@ -308,14 +306,17 @@ class Linker {
     if (out_.failed()) failure = arrange_name_ + " : cannot be written";
   }
 
+  // The placement of the recorded song before this one; nullptr for the first.
+  const SongPlacement* placement_before(const Songs& songs) const {
+    return songs.previous > 0 ? &check_.entries[songs.previous].placement : nullptr;
+  }
+
   // Where a 4/4 meter is inserted for a song without one: its first bar line, or inside the last
   // bar of a song before it that ended exactly.
   std::string inserted_meter(const Songs& songs) const {
-    const SongPlacement* before =
-        songs.previous > 0 ? &check_.entries[songs.previous].placement : nullptr;
+    const SongPlacement* before = placement_before(songs);
     if (before != nullptr && before->cut) {
-      return plain_number(songs.offset) + "|" + plain_number(before->cut_beat) + "|" +
-             zero_padded(before->cut_tick, 3);
+      return cut_position(*before, songs.offset);
     }
     return plain_number(songs.offset + 1) + "|1|000";
   }

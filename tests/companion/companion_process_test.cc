@@ -151,6 +151,14 @@ class CompanionProcess : public ::testing::Test {
     return launch(COMPANION_PROGRAM, arguments, settings, scratch_.path(), scratch_ / "stderr");
   }
   std::string probe(const char* name) { return contents(probe_dir_ + "/" + name); }
+  // A copy of the companion installed as prefix/bin/quon in the scratch; the prefix.
+  std::string install_companion() {
+    const std::string prefix = scratch_.directory("prefix");
+    scratch_.directory("prefix/bin");
+    std::filesystem::copy_file(COMPANION_PROGRAM, prefix + "/bin/quon");
+    std::filesystem::permissions(prefix + "/bin/quon", std::filesystem::perms::owner_all);
+    return prefix;
+  }
 
   ScratchDirectory scratch_;
   std::string probe_dir_, songs_, home_;
@@ -308,10 +316,7 @@ TEST_F(CompanionProcess, TheSystemsEndingIsTheCompanions) {
 
 TEST_F(CompanionProcess, TheHomeIsWhereTheQuonCfgReadLies) {
   // A companion installed in a prefix of the test's own, with or without its default.
-  const std::string prefix = scratch_.directory("prefix");
-  scratch_.directory("prefix/bin");
-  std::filesystem::copy_file(COMPANION_PROGRAM, prefix + "/bin/quon");
-  std::filesystem::permissions(prefix + "/bin/quon", std::filesystem::perms::owner_all);
+  const std::string prefix = install_companion();
   const std::string installed_default = scratch_ / "prefix/share/quon/quon.cfg";
   struct Case {
     const char* what;
@@ -365,10 +370,7 @@ TEST_F(CompanionProcess, TheHomeIsWhereTheQuonCfgReadLies) {
 }
 
 TEST_F(CompanionProcess, InitConfigCopiesTheDefaultOnceAndTheOtherOptionsStartNothing) {
-  const std::string prefix = scratch_.directory("prefix");
-  scratch_.directory("prefix/bin");
-  std::filesystem::copy_file(COMPANION_PROGRAM, prefix + "/bin/quon");
-  std::filesystem::permissions(prefix + "/bin/quon", std::filesystem::perms::owner_all);
+  const std::string prefix = install_companion();
   scratch_.file("prefix/share/quon/quon.cfg", "@quon\r\n; the default\r\n");
   const std::string copy = scratch_ / "user-config/quon/quon.cfg";
 

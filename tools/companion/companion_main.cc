@@ -81,10 +81,6 @@ int init_configuration(const std::string& programs) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 int run_command_line(int argc, char** argv) {
   const std::string program_path = own_program_path();
   if (program_path.empty()) {
