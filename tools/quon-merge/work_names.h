@@ -40,7 +40,6 @@ class WorkNames {
   bool input_at(std::string_view text, size_t at, size_t& index, size_t& length) const;
 
   const std::vector<EngineInput>* inputs_ = nullptr;
-  size_t count_ = 0;
   size_t digits_ = 3;
   std::vector<std::pair<std::string, std::string>> others_;
 };
