@@ -132,11 +132,15 @@ notes_of() {
   midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $2, $5 }' | sort -n -s -k1,1
 }
 
-# From the file list of session NAME: the main menu's run item, up to the question to go on.
-run_from_menu() {
+# From the file list of session NAME: the main menu's run item.
+choose_run() {
   tm send-keys -t "$1" Escape
-  wait_for "the main menu" pane_shows "$1" "<menu>"
+  wait_for "the main menu" pane_shows "$1" "<menu>" || return
   tm send-keys -t "$1" Down Enter
+}
+# The same, up to the question to go on.
+run_from_menu() {
+  choose_run "$1"
   wait_for "the question to go on" pane_shows "$1" "処理を続けますか"
 }
 # On the file list of session NAME: marks the ENTRY names in this order and runs the merge, up to
@@ -198,9 +202,7 @@ run_marked() {
   shift
   wait_for "the file list" pane_shows "$name" "files>" || return
   mark_in_order "$name" "$@" || return
-  tm send-keys -t "$name" Escape
-  wait_for "the main menu" pane_shows "$name" "<menu>" || return
-  tm send-keys -t "$name" Down Enter
+  choose_run "$name"
 }
 
 # The notes that sound in an SMF, counted by midicsv.

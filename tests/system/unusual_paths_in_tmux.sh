@@ -44,13 +44,9 @@ for shown in "merger    sw : [  on ]" "compiler  sw : [  on ]"; do
 done
 
 # 2. The merge: the pieces go to the work directory in the temporary directory.
-mark_in_order odd "A       .MID" "B       .MID"
-tm send-keys -t odd Escape
-wait_for "the main menu" pane_shows odd "<menu>"
-tm send-keys -t odd Down Enter
-wait_for "the question to go on" pane_shows odd "処理を続けますか" && tm send-keys -t odd y
-wait_for "the completion screen" pane_shows odd "作業完了" && tm send-keys -t odd n
-wait_for "the file list again" pane_shows odd "SMFMERGE.MID"
+start_merge odd "A       .MID" "B       .MID"
+go_on odd
+drop_text odd
 notes=$(midicsv "$songs/SMFmerge.MID" 2>/dev/null |
   awk -F', *' '$3 == "Note_on_c" && $6 > 0 { print $5 }' | tr '\n' ' ')
 [ "$notes" = "60 62 64 72 74 76 " ] || fail "the merged notes: $notes ($(ls "$songs"))"
@@ -68,10 +64,7 @@ grep -qx "arg=A.MID" "$install/recorded" 2>/dev/null ||
   fail "the editor got: $(cat "$install/recorded")"
 wait_for "the file list after the editor" pane_shows odd "files>"
 
-tm send-keys -t odd Escape
-wait_for "the main menu" pane_shows odd "<menu>"
-tm send-keys -t odd Up Enter
-wait_for "the menu's quit to end quon" ended_with odd 0
+quit_by_menu odd
 found=$(find "$work" -name PWNED)
 [ -z "$found" ] || fail "a directory's name ran as a command: $found"
 [ -z "$(ls -A "$temporary")" ] || fail "the work directory was left: $(ls -A "$temporary")"
