@@ -16,7 +16,6 @@ namespace quon {
 
 namespace {
 
-constexpr int kReverse = 4;
 constexpr int kLaneColours[] = {kCyan, kGreen, kYellow, kMagenta, kWhite, kRed};
 
 std::string formatted(const char* format, auto... values) {
@@ -120,7 +119,7 @@ void draw_bar_row(const SongMap& song, const PictureView& view, const Geometry& 
   put_cells(kBarRow, g.left, g.width, row.substr(0, static_cast<size_t>(g.width)));
   FillAttributes(kBarRow, 1, g.columns, 1, 0, kWhite);
   int cursor = column_of(g, view, view.cursor);
-  if (cursor != 0) FillAttributes(kBarRow, cursor, 1, 1, kReverse, kWhite);
+  if (cursor != 0) FillAttributes(kBarRow, cursor, 1, 1, kReverseBit, kWhite);
 }
 
 // Texts at the columns of their ticks in one row, each in its colour. Texts of one column follow
@@ -241,7 +240,7 @@ void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, 
   put_cells(row, g.left - 1, 1, "\x96");
   put_cells(row, g.left, g.width, cells);
   int colour = kLaneColours[static_cast<size_t>(index) % std::size(kLaneColours)];
-  FillAttributes(row, 1, g.left - 2, 1, index == view.lane ? kReverse : 0, kWhite);
+  FillAttributes(row, 1, g.left - 2, 1, index == view.lane ? kReverseBit : 0, kWhite);
   FillAttributes(row, g.left - 1, 1, 1, 0, kBlue);
   FillAttributes(row, g.left, g.width, 1, 0, colour);
   for (int column : bar_marks) FillAttributes(row, column, 1, 1, 0, kBlue);
@@ -292,7 +291,7 @@ void draw_picture(const PictureScreen& screen) {
   g.left = g.columns - g.width + 1;
   g.slices = slice_count(song, view.zoom);
 
-  put_row(kTitleRow, g.columns, title_line(screen), kReverse, kCyan);
+  put_row(kTitleRow, g.columns, title_line(screen), kReverseBit, kCyan);
   draw_bar_row(song, view, g);
   draw_changes(song, view, g);
   draw_markers(song, view, g);
