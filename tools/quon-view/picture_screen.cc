@@ -206,16 +206,14 @@ void draw_markers(const SongMap& song, const PictureView& view, const Geometry& 
   for (auto m = first; m != last; ++m) {
     int column = column_of(g, view, slice_of_tick(song, view.zoom, m->tick));
     if (column != 0) {
-      placed.push_back({column, sjis("▼") + one_line(in_shift_jis(m->text, coding_of(m->text))),
-                        kYellow, false});
+      placed.push_back({column, sjis("▼") + one_line_of(m->text), kYellow, false});
     }
   }
   draw_placed(kMarkerRow, " marker", placed, g);
 }
 
 std::string lane_title(const Lane& lane) {
-  return formatted("%2d ch%-2d ", lane.track, lane.channel) +
-         one_line(in_shift_jis(lane.name, coding_of(lane.name)));
+  return formatted("%2d ch%-2d ", lane.track, lane.channel) + one_line_of(lane.name);
 }
 
 void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, int row,

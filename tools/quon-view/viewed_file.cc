@@ -36,7 +36,7 @@ Outcome read_whole(const std::string& path, std::string& bytes) {
 ViewedFile read_viewed_file(const std::string& path) {
   ViewedFile file;
   file.path = path;
-  file.name = one_line(in_shift_jis(path, coding_of(path)));
+  file.name = one_line_of(path);
   if (Outcome read = read_whole(path, file.bytes); !read.ok()) {
     file.trouble = "cannot read " + read.message();
     return file;

@@ -27,11 +27,6 @@ int grid_columns() {
   return the_screen().grid.columns;
 }
 
-// A message for the screen from a line that may name host files (UTF-8).
-std::string screen_message(const std::string& line) {
-  return one_line(in_shift_jis(line, coding_of(line)));
-}
-
 void make_pages(Viewer& viewer) {
   if (viewer.pages_made) return;
   ViewedFile& file = viewer.file;
@@ -82,12 +77,12 @@ void play_from_cursor(Viewer& viewer) {
   stop_playing(viewer);
   Player player;
   if (Outcome found = find_player(machine_player_search(), player); !found.ok()) {
-    viewer.message = screen_message(found.message());
+    viewer.message = one_line_of(found.message());
     return;
   }
   std::string from_bar;
   if (Outcome cut = song_from(viewer.file.bytes, bar_start(song, bar), from_bar); !cut.ok()) {
-    viewer.message = screen_message(cut.message());
+    viewer.message = one_line_of(cut.message());
     return;
   }
   Outcome started = memory_file(from_bar, viewer.song);
@@ -96,7 +91,7 @@ void play_from_cursor(Viewer& viewer) {
                            viewer.player);
   }
   if (!started.ok()) {
-    viewer.message = screen_message(started.message());
+    viewer.message = one_line_of(started.message());
     return;
   }
   viewer.playing =
@@ -284,7 +279,7 @@ void check_player(Viewer& viewer) {
   if (viewer.song >= 0) close(viewer.song);
   viewer.song = -1;
   viewer.message = trouble.empty() ? std::string("the player has finished")
-                                   : screen_message("the player stopped: " + trouble);
+                                   : one_line_of("the player stopped: " + trouble);
 }
 
 void close_viewer(Viewer& viewer) {
