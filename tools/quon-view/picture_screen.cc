@@ -304,11 +304,7 @@ void draw_picture(const PictureScreen& screen) {
     }
   }
   put_row(g.rows - 1, g.columns, cursor_line(song, view), 0, kWhite);
-  if (screen.message.empty()) {
-    put_row(g.rows, g.columns, keys_line(), 0, kCyan);
-  } else {
-    put_row(g.rows, g.columns, " " + screen.message, 0, kYellow);
-  }
+  put_keys_or_message(g.rows, g.columns, keys_line(), screen.message);
   int lane_row = song.lanes.empty() ? kBarRow : kFirstLaneRow + view.lane - view.first_lane;
   int column = column_of(g, view, view.cursor);
   MoveCursor(lane_row, column == 0 ? g.left : column);

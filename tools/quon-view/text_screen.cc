@@ -48,11 +48,7 @@ void draw_text(const TextScreen& screen) {
     put_cells(2 + r, 1, grid.columns, shown_line(*screen.pages, line), screen.view.first_cell);
     FillAttributes(2 + r, 1, grid.columns, 1, 0, kWhite);
   }
-  if (screen.message.empty()) {
-    put_row(grid.rows, grid.columns, screen.keys, 0, kCyan);
-  } else {
-    put_row(grid.rows, grid.columns, " " + screen.message, 0, kYellow);
-  }
+  put_keys_or_message(grid.rows, grid.columns, screen.keys, screen.message);
   SetCursor(false);
 }
 
