@@ -54,9 +54,7 @@ bool shows_picture(const Viewer& viewer) {
 }
 
 std::string text_title(const Viewer& viewer) {
-  if (!viewer.file.trouble.empty()) return viewer.file.name;
-  if (viewer.file.smf) return "SLG text of " + viewer.file.name;
-  return viewer.file.name;
+  return shows_picture(viewer) ? "SLG text of " + viewer.file.name : viewer.file.name;
 }
 
 std::string text_keys(const Viewer& viewer) {
