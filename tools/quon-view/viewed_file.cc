@@ -41,12 +41,16 @@ ViewedFile read_viewed_file(const std::string& path) {
     file.trouble = "cannot read " + read.message();
     return file;
   }
-  file.smf = slg::looks_like_smf(file.bytes);
-  if (file.smf) {
-    Outcome mapped = read_song_map(file.bytes, file.song);
-    if (!mapped.ok()) file.trouble = path + " is an SMF that cannot be read: " + mapped.message();
-  }
+  map_viewed_file(file);
   return file;
+}
+
+void map_viewed_file(ViewedFile& file) {
+  file.smf = slg::looks_like_smf(file.bytes);
+  if (!file.smf) return;
+  Outcome mapped = read_song_map(file.bytes, file.song);
+  if (!mapped.ok())
+    file.trouble = file.path + " is an SMF that cannot be read: " + mapped.message();
 }
 
 }  // namespace quon
