@@ -167,7 +167,7 @@ bool act_on_picture_key(Viewer& viewer, ViewKey key) {
       break;
     case 'q':
     case 'Q':
-    case 27:
+    case kKeyEscape:
       return false;
     default:
       break;
@@ -216,7 +216,7 @@ bool act_on_text_key(Viewer& viewer, ViewKey key) {
       break;
     case 'q':
     case 'Q':
-    case 27:
+    case kKeyEscape:
       if (!shows_picture(viewer)) return false;
       viewer.mode = ViewMode::kPicture;
       break;
