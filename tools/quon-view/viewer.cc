@@ -63,16 +63,10 @@ std::string text_keys(const Viewer& viewer) {
                   : " ↑↓ PgUp PgDn Home End  ←→ across  q quit");
 }
 
-void stop_playing(Viewer& viewer) {
-  stop_player(viewer.player);
-  if (viewer.song >= 0) close(viewer.song);
-  viewer.song = -1;
-}
-
 void play_from_cursor(Viewer& viewer) {
   const SongMap& song = viewer.file.song;
   int bar = slice_at(song, viewer.picture.zoom, viewer.picture.cursor).first_bar;
-  stop_playing(viewer);
+  stop_player(viewer.player);
   Player player;
   if (Outcome found = find_player(machine_player_search(), player); !found.ok()) {
     viewer.message = one_line_of(found.message());
@@ -83,10 +77,12 @@ void play_from_cursor(Viewer& viewer) {
     viewer.message = one_line_of(cut.message());
     return;
   }
-  Outcome started = memory_file(from_bar, viewer.song);
+  int song_file = -1;
+  Outcome started = memory_file(from_bar, song_file);
   if (started.ok()) {
-    started = start_player(play_command(player, kSongPath), viewer.song, PlayerErrors::kKept,
+    started = start_player(play_command(player, kSongPath), song_file, PlayerErrors::kKept,
                            viewer.player);
+    close(song_file);  // the player reads its own copy
   }
   if (!started.ok()) {
     viewer.message = one_line_of(started.message());
@@ -263,7 +259,7 @@ bool act_on_view_key(Viewer& viewer, const std::string& key) {
   if (viewer.player.pid >= 0) check_player(viewer);
   if (key == " ") {  // stops the player, in the picture and in the text alike
     if (viewer.player.pid >= 0) viewer.message = "stopped";
-    stop_playing(viewer);
+    stop_player(viewer.player);
     return true;
   }
   if (viewer.mode == ViewMode::kPicture) return act_on_picture_key(viewer, view_key(key));
@@ -274,14 +270,12 @@ void check_player(Viewer& viewer) {
   if (viewer.player.pid < 0) return;
   std::string trouble;
   if (player_running(viewer.player, trouble)) return;
-  if (viewer.song >= 0) close(viewer.song);
-  viewer.song = -1;
   viewer.message = trouble.empty() ? std::string("the player has finished")
                                    : one_line_of("the player stopped: " + trouble);
 }
 
 void close_viewer(Viewer& viewer) {
-  stop_playing(viewer);
+  stop_player(viewer.player);
 }
 
 void run_viewer(Viewer& viewer) {
