@@ -13,4 +13,8 @@ void put_cells(int row, int column, int width, std::string_view sjis, int skip =
 // Writes a whole row: the text in `width` cells from column 1, and the row's colour.
 void put_row(int row, int width, std::string_view sjis, int flags, int colour);
 
+// The last row of a screen: its keys in cyan, or while there is a message (Shift-JIS) the message
+// in yellow instead.
+void put_keys_or_message(int row, int width, std::string_view keys, std::string_view message);
+
 }  // namespace quon

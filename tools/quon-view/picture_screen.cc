@@ -16,7 +16,6 @@ namespace quon {
 
 namespace {
 
-constexpr int kReverse = 4;
 constexpr int kLaneColours[] = {kCyan, kGreen, kYellow, kMagenta, kWhite, kRed};
 
 std::string formatted(const char* format, auto... values) {
@@ -120,7 +119,7 @@ void draw_bar_row(const SongMap& song, const PictureView& view, const Geometry& 
   put_cells(kBarRow, g.left, g.width, row.substr(0, static_cast<size_t>(g.width)));
   FillAttributes(kBarRow, 1, g.columns, 1, 0, kWhite);
   int cursor = column_of(g, view, view.cursor);
-  if (cursor != 0) FillAttributes(kBarRow, cursor, 1, 1, kReverse, kWhite);
+  if (cursor != 0) FillAttributes(kBarRow, cursor, 1, 1, kReverseBit, kWhite);
 }
 
 // Texts at the columns of their ticks in one row, each in its colour. Texts of one column follow
@@ -207,16 +206,14 @@ void draw_markers(const SongMap& song, const PictureView& view, const Geometry& 
   for (auto m = first; m != last; ++m) {
     int column = column_of(g, view, slice_of_tick(song, view.zoom, m->tick));
     if (column != 0) {
-      placed.push_back({column, sjis("▼") + one_line(in_shift_jis(m->text, coding_of(m->text))),
-                        kYellow, false});
+      placed.push_back({column, sjis("▼") + one_line_of(m->text), kYellow, false});
     }
   }
   draw_placed(kMarkerRow, " marker", placed, g);
 }
 
 std::string lane_title(const Lane& lane) {
-  return formatted("%2d ch%-2d ", lane.track, lane.channel) +
-         one_line(in_shift_jis(lane.name, coding_of(lane.name)));
+  return formatted("%2d ch%-2d ", lane.track, lane.channel) + one_line_of(lane.name);
 }
 
 void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, int row,
@@ -241,7 +238,7 @@ void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, 
   put_cells(row, g.left - 1, 1, "\x96");
   put_cells(row, g.left, g.width, cells);
   int colour = kLaneColours[static_cast<size_t>(index) % std::size(kLaneColours)];
-  FillAttributes(row, 1, g.left - 2, 1, index == view.lane ? kReverse : 0, kWhite);
+  FillAttributes(row, 1, g.left - 2, 1, index == view.lane ? kReverseBit : 0, kWhite);
   FillAttributes(row, g.left - 1, 1, 1, 0, kBlue);
   FillAttributes(row, g.left, g.width, 1, 0, colour);
   for (int column : bar_marks) FillAttributes(row, column, 1, 1, 0, kBlue);
@@ -292,7 +289,7 @@ void draw_picture(const PictureScreen& screen) {
   g.left = g.columns - g.width + 1;
   g.slices = slice_count(song, view.zoom);
 
-  put_row(kTitleRow, g.columns, title_line(screen), kReverse, kCyan);
+  put_row(kTitleRow, g.columns, title_line(screen), kReverseBit, kCyan);
   draw_bar_row(song, view, g);
   draw_changes(song, view, g);
   draw_markers(song, view, g);
@@ -307,11 +304,7 @@ void draw_picture(const PictureScreen& screen) {
     }
   }
   put_row(g.rows - 1, g.columns, cursor_line(song, view), 0, kWhite);
-  if (screen.message.empty()) {
-    put_row(g.rows, g.columns, keys_line(), 0, kCyan);
-  } else {
-    put_row(g.rows, g.columns, " " + screen.message, 0, kYellow);
-  }
+  put_keys_or_message(g.rows, g.columns, keys_line(), screen.message);
   int lane_row = song.lanes.empty() ? kBarRow : kFirstLaneRow + view.lane - view.first_lane;
   int column = column_of(g, view, view.cursor);
   MoveCursor(lane_row, column == 0 ? g.left : column);

@@ -45,6 +45,10 @@ std::string one_line(std::string_view sjis) {
   return line;
 }
 
+std::string one_line_of(std::string_view text) {
+  return one_line(in_shift_jis(text, coding_of(text)));
+}
+
 std::string fitted_cells(std::string_view sjis, int width, int skip) {
   std::string out;
   int cell = 0;

@@ -21,6 +21,10 @@ std::string in_shift_jis(std::string_view bytes, TextCoding coding);
 // A name for one line: control bytes become blanks.
 std::string one_line(std::string_view sjis);
 
+// A text from outside in either coding (a file's or a track's name, a marker, a message that may
+// name host files) for one row of the grid: in Shift-JIS, control bytes as blanks.
+std::string one_line_of(std::string_view text);
+
 // Exactly `width` cells of a Shift-JIS text from its cell `skip` on: cut where the width ends,
 // filled with blanks, and a double-byte character cut by either edge shown as a blank.
 std::string fitted_cells(std::string_view sjis, int width, int skip = 0);

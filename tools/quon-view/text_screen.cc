@@ -13,8 +13,6 @@ namespace quon {
 
 namespace {
 
-constexpr int kReverse = 4;
-
 std::string title_line(const TextScreen& screen, int rows) {
   const TextPages& pages = *screen.pages;
   size_t count = pages.line_count();
@@ -44,17 +42,13 @@ void scroll_text(const TextPages& pages, int rows, int columns, long lines, int 
 void draw_text(const TextScreen& screen) {
   const ScreenGrid& grid = the_screen().grid;
   int rows = text_rows(grid.rows);
-  put_row(1, grid.columns, title_line(screen, rows), kReverse, kCyan);
+  put_row(1, grid.columns, title_line(screen, rows), kReverseBit, kCyan);
   for (int r = 0; r < rows; ++r) {
     size_t line = screen.view.first_line + static_cast<size_t>(r);
     put_cells(2 + r, 1, grid.columns, shown_line(*screen.pages, line), screen.view.first_cell);
     FillAttributes(2 + r, 1, grid.columns, 1, 0, kWhite);
   }
-  if (screen.message.empty()) {
-    put_row(grid.rows, grid.columns, screen.keys, 0, kCyan);
-  } else {
-    put_row(grid.rows, grid.columns, " " + screen.message, 0, kYellow);
-  }
+  put_keys_or_message(grid.rows, grid.columns, screen.keys, screen.message);
   SetCursor(false);
 }
 

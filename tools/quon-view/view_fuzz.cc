@@ -32,14 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetScreen();
   if (size > 0 && (data[0] & 2)) ResizeScreen(31 + data[0] % 7, 97 + data[0] % 13);
   quon::ViewedFile file;
-  file.name = "FUZZ.MID";
+  file.path = file.name = "FUZZ.MID";
   file.bytes = size > 0 && (data[0] & 1) ? as_smf(data, size)
                                          : std::string(reinterpret_cast<const char*>(data), size);
-  file.smf = file.bytes.compare(0, 4, "MThd") == 0;
-  if (file.smf) {
-    Outcome mapped = read_song_map(file.bytes, file.song);
-    if (!mapped.ok()) file.trouble = mapped.message();
-  }
+  map_viewed_file(file);
   Viewer viewer;
   open_viewer(std::move(file), viewer);
   draw_viewer(viewer);

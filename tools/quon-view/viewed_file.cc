@@ -36,17 +36,21 @@ Outcome read_whole(const std::string& path, std::string& bytes) {
 ViewedFile read_viewed_file(const std::string& path) {
   ViewedFile file;
   file.path = path;
-  file.name = one_line(in_shift_jis(path, coding_of(path)));
+  file.name = one_line_of(path);
   if (Outcome read = read_whole(path, file.bytes); !read.ok()) {
     file.trouble = "cannot read " + read.message();
     return file;
   }
-  file.smf = slg::looks_like_smf(file.bytes);
-  if (file.smf) {
-    Outcome mapped = read_song_map(file.bytes, file.song);
-    if (!mapped.ok()) file.trouble = path + " is an SMF that cannot be read: " + mapped.message();
-  }
+  map_viewed_file(file);
   return file;
+}
+
+void map_viewed_file(ViewedFile& file) {
+  file.smf = slg::looks_like_smf(file.bytes);
+  if (!file.smf) return;
+  Outcome mapped = read_song_map(file.bytes, file.song);
+  if (!mapped.ok())
+    file.trouble = file.path + " is an SMF that cannot be read: " + mapped.message();
 }
 
 }  // namespace quon

@@ -20,4 +20,7 @@ struct ViewedFile {
 // Reads a file; an unreadable file or a refused SMF is kept with its trouble, to be shown.
 ViewedFile read_viewed_file(const std::string& path);
 
+// Of a file whose path and bytes are in place: whether it is an SMF, and its map or its trouble.
+void map_viewed_file(ViewedFile& file);
+
 }  // namespace quon

@@ -27,11 +27,6 @@ int grid_columns() {
   return the_screen().grid.columns;
 }
 
-// A message for the screen from a line that may name host files (UTF-8).
-std::string screen_message(const std::string& line) {
-  return one_line(in_shift_jis(line, coding_of(line)));
-}
-
 void make_pages(Viewer& viewer) {
   if (viewer.pages_made) return;
   ViewedFile& file = viewer.file;
@@ -59,9 +54,7 @@ bool shows_picture(const Viewer& viewer) {
 }
 
 std::string text_title(const Viewer& viewer) {
-  if (!viewer.file.trouble.empty()) return viewer.file.name;
-  if (viewer.file.smf) return "SLG text of " + viewer.file.name;
-  return viewer.file.name;
+  return shows_picture(viewer) ? "SLG text of " + viewer.file.name : viewer.file.name;
 }
 
 std::string text_keys(const Viewer& viewer) {
@@ -70,33 +63,29 @@ std::string text_keys(const Viewer& viewer) {
                   : " ↑↓ PgUp PgDn Home End  ←→ across  q quit");
 }
 
-void stop_playing(Viewer& viewer) {
-  stop_player(viewer.player);
-  if (viewer.song >= 0) close(viewer.song);
-  viewer.song = -1;
-}
-
 void play_from_cursor(Viewer& viewer) {
   const SongMap& song = viewer.file.song;
   int bar = slice_at(song, viewer.picture.zoom, viewer.picture.cursor).first_bar;
-  stop_playing(viewer);
+  stop_player(viewer.player);
   Player player;
   if (Outcome found = find_player(machine_player_search(), player); !found.ok()) {
-    viewer.message = screen_message(found.message());
+    viewer.message = one_line_of(found.message());
     return;
   }
   std::string from_bar;
   if (Outcome cut = song_from(viewer.file.bytes, bar_start(song, bar), from_bar); !cut.ok()) {
-    viewer.message = screen_message(cut.message());
+    viewer.message = one_line_of(cut.message());
     return;
   }
-  Outcome started = memory_file(from_bar, viewer.song);
+  int song_file = -1;
+  Outcome started = memory_file(from_bar, song_file);
   if (started.ok()) {
-    started = start_player(play_command(player, kSongPath), viewer.song, PlayerErrors::kKept,
+    started = start_player(play_command(player, kSongPath), song_file, PlayerErrors::kKept,
                            viewer.player);
+    close(song_file);  // the player reads its own copy
   }
   if (!started.ok()) {
-    viewer.message = screen_message(started.message());
+    viewer.message = one_line_of(started.message());
     return;
   }
   viewer.playing =
@@ -174,7 +163,7 @@ bool act_on_picture_key(Viewer& viewer, ViewKey key) {
       break;
     case 'q':
     case 'Q':
-    case 27:
+    case kKeyEscape:
       return false;
     default:
       break;
@@ -223,7 +212,7 @@ bool act_on_text_key(Viewer& viewer, ViewKey key) {
       break;
     case 'q':
     case 'Q':
-    case 27:
+    case kKeyEscape:
       if (!shows_picture(viewer)) return false;
       viewer.mode = ViewMode::kPicture;
       break;
@@ -270,7 +259,7 @@ bool act_on_view_key(Viewer& viewer, const std::string& key) {
   if (viewer.player.pid >= 0) check_player(viewer);
   if (key == " ") {  // stops the player, in the picture and in the text alike
     if (viewer.player.pid >= 0) viewer.message = "stopped";
-    stop_playing(viewer);
+    stop_player(viewer.player);
     return true;
   }
   if (viewer.mode == ViewMode::kPicture) return act_on_picture_key(viewer, view_key(key));
@@ -281,14 +270,12 @@ void check_player(Viewer& viewer) {
   if (viewer.player.pid < 0) return;
   std::string trouble;
   if (player_running(viewer.player, trouble)) return;
-  if (viewer.song >= 0) close(viewer.song);
-  viewer.song = -1;
   viewer.message = trouble.empty() ? std::string("the player has finished")
-                                   : screen_message("the player stopped: " + trouble);
+                                   : one_line_of("the player stopped: " + trouble);
 }
 
 void close_viewer(Viewer& viewer) {
-  stop_playing(viewer);
+  stop_player(viewer.player);
 }
 
 void run_viewer(Viewer& viewer) {

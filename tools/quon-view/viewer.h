@@ -23,7 +23,6 @@ struct Viewer {
   std::string message;  // Shift-JIS, for the last row
   std::string playing;  // the last row while the player plays and there is no message
   PlayerProcess player;
-  int song = -1;  // the file in memory that the player reads
 };
 
 // A viewer on a file read already: its picture when it is an SMF the reader takes, else its text
@@ -39,7 +38,7 @@ bool act_on_view_key(Viewer& viewer, const std::string& key);
 // Notes the player's end, if it ended, in the message.
 void check_player(Viewer& viewer);
 
-// Ends the player and lets go of the song.
+// Ends the player.
 void close_viewer(Viewer& viewer);
 
 // Shows the file until a key leaves it: draws, waits for keys (looking at the player meanwhile
