@@ -1,9 +1,18 @@
 // quon-view: shows files on the whole terminal, a MIDI file as a picture that it can play, and
 // writes a song as a WAV file through the player.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "terminal/terminal.h"
+#include "tools/output/file_names.h"
+#include "tools/output/output_file.h"
+#include "tools/output/output_target.h"
 #include "tools/output/program_status.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/player_process.h"
@@ -25,11 +34,63 @@ void redraw(void* context) {
   draw_viewer(*static_cast<Viewer*>(context));
 }
 
-// The song from a bar on, through the player into a WAV file.
+// A file of the temporary directory that is removed when it goes out of scope.
+struct ScratchWave {
+  std::string path;
+  ~ScratchWave() {
+    if (!path.empty()) unlink(path.c_str());
+  }
+};
+
+Outcome make_scratch_wave(ScratchWave& wave) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+      "/quon-view-XXXXXX.wav";
+  int fd = mkstemps(pattern.data(), 4);
+  if (fd < 0)
+    return Outcome::Failed("cannot make a temporary file: " + std::string(std::strerror(errno)));
+  close(fd);
+  wave.path = pattern;
+  return Outcome::Done();
+}
+
+// What the player wrote, put in the WAV's place as one whole output (as slgc places its own).
+Outcome place_wave(const std::string& written, const tool_output::OutputTarget& target) {
+  struct stat info;
+  if (stat(written.c_str(), &info) != 0 || info.st_size == 0) {
+    return Outcome::Failed(target.name + ": the player wrote nothing");
+  }
+  FILE* in = std::fopen(written.c_str(), "rb");
+  if (in == nullptr) return Outcome::Failed("the player's WAV file cannot be read");
+  tool_output::OutputFile out("quon-view");
+  std::string error = out.open(target);
+  char buffer[1 << 16];
+  for (size_t n; error.empty() && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    if (std::fwrite(buffer, 1, n, out.file()) != n) error = std::strerror(errno);
+  }
+  if (error.empty() && std::ferror(in)) error = "the player's WAV file cannot be read";
+  std::fclose(in);
+  if (error.empty()) error = out.commit();
+  return error.empty() ? Outcome::Done() : Outcome::Failed(target.name + ": " + error);
+}
+
+// The song from a bar on, through the player into a WAV file. The player writes where it is
+// told and leaves what it has written when it fails, so it writes a temporary file, and the WAV
+// appears only whole.
 int render(const ViewOptions& options) {
   ViewedFile file = read_viewed_file(options.files[0]);
   if (!file.trouble.empty()) return complain(file.trouble);
   if (!file.smf) return complain(file.path + " is not a MIDI file");
+  tool_output::OutputTarget target;
+  if (std::string error = tool_output::find_output_target("quon-view", options.render, target);
+      !error.empty()) {
+    return complain(target.name + ": " + error);
+  }
+  if (target.kind == tool_output::OutputTarget::kFile &&
+      tool_output::same_file(file.path, target.path)) {
+    return complain(target.name + ": would replace the song itself");
+  }
   const SongMap& song = file.song;
   if (options.bar > song.bar_count()) {
     return complain(file.path + " has " + std::to_string(song.bar_count()) + " bars");
@@ -39,7 +100,9 @@ int render(const ViewOptions& options) {
   Player player;
   if (done.ok()) done = find_player(machine_player_search(), player);
   std::vector<std::string> command;
-  if (done.ok()) done = render_command(player, kSongPath, options.render, command);
+  ScratchWave wave;
+  if (done.ok()) done = make_scratch_wave(wave);
+  if (done.ok()) done = render_command(player, kSongPath, wave.path, command);
   int song_file = -1;
   if (done.ok()) done = memory_file(from_bar, song_file);
   PlayerProcess process;
@@ -48,7 +111,8 @@ int render(const ViewOptions& options) {
   std::string trouble;
   wait_for_player(process, trouble);
   if (!trouble.empty()) return complain(player.name + " failed: " + trouble);
-  return 0;
+  done = place_wave(wave.path, target);
+  return done.ok() ? 0 : complain(done.message());
 }
 
 int show(const ViewOptions& options) {

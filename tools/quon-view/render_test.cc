@@ -1,11 +1,15 @@
 // quon-view --render: the song through the same player command that plays it, into a WAV file
 // (there is no sound card in CI). It must sound, and last as long as the song.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "tests/support/environment_guard.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/song_map.h"
 #include "tools/quon-view/test_songs.h"
@@ -138,6 +142,59 @@ TEST(Render, WhatCannotBeRenderedSaysWhy) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     EXPECT_FALSE(slg_testing::file_exists(dir.file("out.wav")));
+  }
+}
+
+// A player that writes what it is given into the file after -o (as timidity is told to) and
+// ends with `status`.
+void write_player(const std::string& path, const std::string& writes, int status) {
+  slg_testing::write_file(path, "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\nprintf '" +
+                                    writes + "' >\"$2\"\nexit " + std::to_string(status) + "\n");
+  chmod(path.c_str(), 0755);
+}
+
+TEST(Render, TheWaveAppearsOnlyWholeAndNeverInThePlaceOfTheSong) {
+  slg_testing::ScratchDirectory dir;
+  const std::string song = two_track_song();
+  slg_testing::write_file(dir.file("song.mid"), song);
+  const std::string scratch = dir.file("tmp");
+  mkdir(scratch.c_str(), 0700);
+  EnvironmentGuard environment;
+  environment.set("TMPDIR", scratch);
+  environment.set("QUON_PLAYER", dir.file("timidity"));
+  struct Case {
+    const char* what;
+    std::string writes;
+    int status;
+    std::string output;
+    const char* error;      // empty: rendered
+    std::string out_after;  // what out.wav holds afterwards
+  } cases[] = {
+      {"a player that fails halfway", "RIFF half", 1, "out.wav", "timidity failed", "the old wave"},
+      {"a player that writes nothing", "", 0, "out.wav", "out.wav: the player wrote nothing",
+       "the old wave"},
+      {"the song's own name", "RIFF whole", 0, "song.mid",
+       "song.mid: would replace the song itself", "the old wave"},
+      {"a player that ends well", "RIFF whole", 0, "out.wav", "", "RIFF whole"},
+  };
+  for (const Case& c : cases) {
+    write_player(dir.file("timidity"), c.writes, c.status);
+    slg_testing::write_file(dir.file("out.wav"), "the old wave");
+    slg_testing::ProgramResult r =
+        slg_testing::run_program({QUON_VIEW_BINARY, "--render", c.output, "song.mid"}, dir.path());
+    if (*c.error == '\0') {
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.what;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << c.what << ": " << r.err;
+    }
+    EXPECT_EQ(slg_testing::read_file(dir.file("out.wav")), c.out_after) << c.what;
+    EXPECT_EQ(slg_testing::read_file(dir.file("song.mid")), song) << c.what;
+    // Nothing of the player's is left in the temporary directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch),
+                            std::filesystem::directory_iterator()),
+              0)
+        << c.what;
   }
 }
 
