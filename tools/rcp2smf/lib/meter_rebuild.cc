@@ -1,10 +1,12 @@
 #include "meter_rebuild.h"
 
+#include "record_step.h"
 #include "track_expansion.h"
 
 namespace rcp {
 
-std::vector<int64_t> measure_lengths(const Track& track, const std::vector<uint32_t>& played) {
+std::vector<int64_t> measure_lengths(const Track& track, FileFormat format,
+                                     const std::vector<uint32_t>& played) {
   std::vector<int64_t> lengths;
   int64_t length = 0;
   auto end_measure = [&] {
@@ -17,7 +19,7 @@ std::vector<int64_t> measure_lengths(const Track& track, const std::vector<uint3
       continue;
     }
     const Record& r = track.records[index];
-    if (r.command < kKeySignature) length += r.step;
+    length += played_step(r, format);
     if (r.command == kMeasureEnd || r.command == kTrackEnd) end_measure();
   }
   return lengths;

@@ -16,8 +16,9 @@ struct Meter {
 };
 
 // The lengths of a track's measures in ticks, in playing order, from its played records (see
-// expand_track). Measures of no length are not counted.
-std::vector<int64_t> measure_lengths(const Track& track, const std::vector<uint32_t>& played);
+// expand_track), each lasting its played_step. Measures of no length are not counted.
+std::vector<int64_t> measure_lengths(const Track& track, FileFormat format,
+                                     const std::vector<uint32_t>& played);
 
 // The song's measure lengths: for each measure the length most of the tracks still in agreement
 // give it (the first such length in track order on a tie); a track that differs drops out.

@@ -108,7 +108,7 @@ bool convert_song(const Song& song, const ConversionOptions& options,
                       options.limits, budget, played[t], report)) {
       return false;
     }
-    lengths.push_back(measure_lengths(song.tracks[t], played[t]));
+    lengths.push_back(measure_lengths(song.tracks[t], song.format, played[t]));
     total += played[t].size();
   }
   const Meter first = header_meter(song, report);

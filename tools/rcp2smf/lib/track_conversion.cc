@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exclusive.h"
+#include "record_step.h"
 #include "text_field.h"
 #include "track_expansion.h"
 
@@ -157,7 +158,7 @@ void TrackPlayer::play(const std::vector<uint32_t>& played) {
   for (uint32_t index : played) {
     if (index == kAddedMeasureEnd) continue;
     const Record& r = track_.records[index];
-    int64_t step = r.step;
+    int64_t step = played_step(r, song_.format);
     if (r.command < 0x80) {
       note(r);
     } else {
@@ -398,28 +399,23 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
       if (seven_bit(r, 2)) channel_message(0xE0, r.gate, r.velocity);
       return;
     case kKeySignature:
-      step = 0;
       conductor_.events.meta(now_, kMetaKeySignature, key_signature_data(r.step & 0xFF));
       return;
     case kComment: {
-      step = 0;
       std::string text = trimmed(without_padding(comment_data(song_, track_, index)));
       if (!text.empty()) out_.meta(now_, kMetaText, text);
       return;
     }
     case kMeasureEnd:
-      step = 0;
       return;
     case kTrackEnd: {
       // Held until its longest note has ended.
-      step = 0;
       for (const SoundingNote& s : sounding_) step = std::max(step, s.gate_left);
       return;
     }
     default:
       break;
   }
-  step = 0;
   count("command " + hex_byte(c) + " is not known; passed over");
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "record_step.h"
+
 namespace rcp {
 namespace {
 
@@ -28,12 +30,12 @@ bool is_measure_end(const std::vector<uint32_t>& played, const Track& track) {
          track.records[last].command == kTrackEnd;
 }
 
-int64_t steps_since(const std::vector<uint32_t>& played, size_t from, const Track& track) {
+int64_t steps_since(const std::vector<uint32_t>& played, size_t from, const Track& track,
+                    FileFormat format) {
   int64_t sum = 0;
   for (size_t i = from; i < played.size(); ++i) {
     if (played[i] == kAddedMeasureEnd) continue;
-    const Record& r = track.records[played[i]];
-    if (r.command < kKeySignature) sum += r.step;
+    sum += played_step(track.records[played[i]], format);
   }
   return sum;
 }
@@ -101,7 +103,7 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
         Loop& loop = loops.back();
         if (loop.passes < 0) {
           loop.passes = r.step == 0 ? kInfinitePasses : r.step;
-          int64_t steps = steps_since(played, loop.played_from, track);
+          int64_t steps = steps_since(played, loop.played_from, track, format);
           if (loop.passes > kInfinitePasses &&
               steps * loop.passes >= limits.loop_bomb_beats * timebase) {
             if (long_loops++ == 0) {
