@@ -65,10 +65,6 @@ bool write_all(int fd, const char* data, size_t n, off_t at) {
   return true;
 }
 
-bool is_file(const OutputTarget& target) {
-  return target.kind == OutputTarget::kFile || target.kind == OutputTarget::kNewFile;
-}
-
 }  // namespace
 
 void remove_unfinished_output() {
@@ -91,7 +87,7 @@ OutputFile::~OutputFile() {
 
 std::string OutputFile::open(const OutputTarget& target) {
   target_ = target;
-  if (!is_file(target)) {
+  if (!target.is_file()) {
     file_ = tmpfile();
     if (file_ == nullptr) return std::string("cannot make a temporary file: ") + strerror(errno);
     return "";
@@ -122,7 +118,7 @@ std::string OutputFile::open(const OutputTarget& target) {
 }
 
 std::string OutputFile::commit(Placing placing) {
-  std::string message = is_file(target_) ? commit_file(placing) : copy_into_stream();
+  std::string message = target_.is_file() ? commit_file(placing) : copy_into_stream();
   discard();
   return message;
 }

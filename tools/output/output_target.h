@@ -20,6 +20,8 @@ struct OutputTarget {
   std::string name;  // what messages call it: the path meant, or "standard output"
   std::string path;  // the file itself, after the symlinks that lead to it
   struct stat info = {};
+  // A file, there already or to be made, rather than a stream.
+  bool is_file() const { return kind == kFile || kind == kNewFile; }
 };
 
 // Finds what `given` names for `program` (the name its messages give): "-" is standard output,

@@ -102,16 +102,10 @@ std::string output_target(const std::string& given, tool_output::OutputTarget& t
   return wrong.empty() ? wrong : target.name + ": " + wrong;
 }
 
-// A file, there already or to be made, rather than a stream.
-bool is_file_output(const tool_output::OutputTarget& target) {
-  return target.kind == tool_output::OutputTarget::kFile ||
-         target.kind == tool_output::OutputTarget::kNewFile;
-}
-
 // Whether a file output can be placed in its directory (its temporary is made there), known
 // before the merge rather than after it. Empty, or why not.
 std::string output_directory_fault(const tool_output::OutputTarget& target) {
-  if (!is_file_output(target)) return {};
+  if (!target.is_file()) return {};
   std::string directory = tool_output::directory_of(target.path);
   if (directory.empty()) directory = ".";
   if (access(directory.c_str(), W_OK | X_OK) == 0) return {};
@@ -170,7 +164,7 @@ std::string check_before_changing(const MergeCommandLine& options, std::vector<I
   if (std::string wrong = output_directory_fault(smf); !wrong.empty()) return wrong;
   if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
   if (options.keep_text) {
-    if (!is_file_output(smf)) {
+    if (!smf.is_file()) {
       return "--keep-text puts the merged text beside the merged SMF, and " + smf.name +
              " is no file to put it beside";
     }
