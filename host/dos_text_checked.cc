@@ -76,6 +76,13 @@ void DosLineWriter::flush() {
   used_ = 0;
 }
 
+void DosLineWriter::put_formed(std::string_view lines) {
+  flush();
+  if (file_.file != nullptr && !lines.empty()) {
+    fwrite_unlocked(lines.data(), 1, lines.size(), file_.file);
+  }
+}
+
 void DosLineWriter::put_slowly(std::string_view head, std::string_view rest) {
   flush();
   if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBlock);

@@ -62,6 +62,8 @@ class DosLineWriter {
     at[size - 1] = '\n';
     used_ += size;
   }
+  // Lines already ended with CR LF, as put() would have written them, straight to the file.
+  void put_formed(std::string_view lines);
   void flush();
   // True once a write to the file has failed (what is gathered is handed over first).
   bool failed();

@@ -39,6 +39,9 @@ struct MergeOptions {
   // file (dissolve_file) and of nothing within it: the work on the files is told nothing, and
   // the Stop key is not looked at.
   int dissolving_threads = 1;
+  // How many threads read pieces ahead of the linker, which writes them. Above 1 only for a
+  // talk that is told of each piece and of nothing within it.
+  int linking_threads = 1;
 
   // Whether dissolving is to learn the songs' facts.
   bool needs_song_facts() const {

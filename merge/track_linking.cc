@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "convert/conversion.h"
 #include "host/dos_replacing_text.h"
 #include "host/dos_text_checked.h"
+#include "merge/pieces_ahead.h"
 #include "merge/slg_text.h"
 #include "merge/song_start_lines.h"
 
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int64_t kRetimeUnit = 48;
 constexpr int kLinesPerStep = 4096;
+// What the pieces read ahead of the linker may hold at a time.
+constexpr uint64_t kPiecesAheadBudget = uint64_t{64} << 20;
 
 int64_t whole_field(std::string_view line, NumberField field) {
   return whole_number(field_value(line, field));
@@ -108,6 +112,7 @@ class Linker {
         if (entry.recorded() && entry.has_piece(track)) first_track = track;
       }
     }
+    start_pieces_ahead();
     for (int track = 1; track <= check_.highest_track && failure.empty(); ++track) {
       show_track();
       track_open_ = false;
@@ -141,6 +146,28 @@ class Linker {
   std::string failure;
 
  private:
+  // Where the pieces need nothing but their measures raised, threads read them ahead: every
+  // song has its own meters (nothing is re-timed) and no line is rewritten.
+  void start_pieces_ahead() {
+    if (options_.linking_threads <= 1 || rewrites_) return;
+    std::vector<PieceToCopy> pieces;
+    for (int track = 1; track <= check_.highest_track; ++track) {
+      Songs songs;
+      for (int position = 1; position <= count_; ++position) {
+        if (!songs.next(check_, position)) continue;
+        const MergeEntry& entry = check_.entries[position];
+        if (entry.beat_state != BeatState::kMarked) return;
+        if (entry.has_piece(track)) {
+          pieces.push_back({state_.temp_dir + piece_name(position, track), songs.offset});
+        }
+        songs.passed(check_);
+      }
+    }
+    if (pieces.size() < 2) return;
+    const int threads = std::min<int>(options_.linking_threads, static_cast<int>(pieces.size()));
+    ahead_.emplace(state_.machine, std::move(pieces), threads, kPiecesAheadBudget);
+  }
+
   // The songs in order, each with the measures before it.
   struct Songs {
     int position = 0;
@@ -246,6 +273,7 @@ class Linker {
 
   // Copies one song's piece of a track, its measures raised by the measures before the song.
   void copy_piece(const Songs& songs, int track) {
+    if (ahead_ && copy_piece_ahead(songs, track)) return;
     MergeEntry& entry = check_.entries[songs.position];
     const int64_t offset = songs.offset;
     const int64_t ratio =
@@ -279,31 +307,42 @@ class Linker {
         line = text_;
       }
       LineShape shape = shape_of(line, 2);
-      if (shape.is_position()) {
-        int64_t measure = whole_number(shape.leading);
-        if (measure > 0) {
-          if (rewrites_) {
-            if (const std::string* other = rewritten(songs, track, line, shape)) {
-              talk_.show_measure(static_cast<long>(whole_number(leading_number(*other))));
-              out_.put(*other);
-              continue;
-            }
-          }
-          measure += offset;
-          talk_.show_measure(static_cast<long>(measure));
-          // The measure (above 0: its plain digits) and the rest of the line from the first
-          // separator on.
-          char digits[24];
-          char* digits_end = std::to_chars(digits, digits + sizeof digits, measure).ptr;
-          out_.put(std::string_view(digits, digits_end - digits), line.substr(shape.first));
+      if (rewrites_ && shape.is_position() && whole_number(shape.leading) > 0) {
+        if (const std::string* other = rewritten(songs, track, line, shape)) {
+          talk_.show_measure(static_cast<long>(whole_number(leading_number(*other))));
+          out_.put(*other);
           continue;
         }
       }
-      out_.put(line);
+      char digits[24];
+      const RaisedLine raised = raised_line(line, shape, offset, digits);
+      if (raised.measure != 0) talk_.show_measure(static_cast<long>(raised.measure));
+      out_.put(raised.head, raised.rest);
     }
     dos_close(piece);
     dos_delete_file(state_.machine, piece_path);
     if (out_.failed()) failure = arrange_name_ + " : cannot be written";
+  }
+
+  // The next piece as read ahead, written whole; false when it is the linker's to copy.
+  bool copy_piece_ahead(const Songs& songs, int track) {
+    PiecesAhead::Copied copied = ahead_->take(next_ahead_++);
+    if (copied.copy == PiecesAhead::Copy::kByTheLinker) return false;
+    const std::string name = piece_name(songs.position, track);
+    const std::string piece_path = state_.temp_dir + name;
+    talk_.between_steps();
+    open_track(track);
+    talk_.link_piece(name, track, check_.highest_track);
+    if (copied.copy == PiecesAhead::Copy::kUnreadable) {
+      failure = piece_path + " : cannot be read";
+      return true;
+    }
+    out_.put_formed(copied.lines);
+    ahead_->give_back(std::move(copied.lines));
+    if (copied.last_measure != 0) talk_.show_measure(static_cast<long>(copied.last_measure));
+    dos_delete_file(state_.machine, piece_path);
+    if (out_.failed()) failure = arrange_name_ + " : cannot be written";
+    return true;
   }
 
   // The placement of the recorded song before this one; nullptr for the first.
@@ -339,6 +378,8 @@ class Linker {
   std::string text_;
   std::string line_;
   std::string meta_;
+  std::optional<PiecesAhead> ahead_;
+  size_t next_ahead_ = 0;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,86 @@ TEST(TrackLinking, SeamsAndMarkersStandInTheFirstTrackBeforeTheSongsOwnLines) {
                              // Z has no name: its file's.
                              "2|1|000 @MARKER \"Z.SLG\"", "2|1|000 @CH 1", "2|1|000 @BEAT 4/4",
                              "2|2|000 @EOT", "@END"}));
+}
+
+// A talk that notes which piece is linked, in what order.
+class PieceNotingTalk : public RecordingTalk {
+ public:
+  void link_piece(std::string_view name, int track, int) override {
+    told.push_back(std::string(name) + " " + std::to_string(track));
+  }
+};
+
+// Texts whose pieces hold what the linker raises or leaves: lines of measure 0, lines that are
+// no position, blank lines, a song that has a track the others have not, long pieces.
+void texts_of_all_shapes(MergeFixture& f) {
+  f.text("A.SLG", format1_text(480, 2));
+  std::vector<std::string> b = {"@FORMAT 1",
+                                "@TIMEBASE 480",
+                                "@MTrk 1",
+                                "1|1|000 @BEAT 3/4",
+                                "0|1|000 @TEXT \"zero\"",
+                                "not a position",
+                                "",
+                                "@END",
+                                "@MTrk 3"};
+  for (int measure = 1; measure <= 3000; ++measure) {
+    b.push_back(std::to_string(measure) + "|1|000 02:NOTE C4 100   0|240");
+  }
+  b.push_back("@END");
+  f.text("B.SLG", b);
+  f.text("C.SLG", format1_text(240, 5));
+  f.select({"A.SLG", "B.SLG", "C.SLG"});
+}
+
+TEST(TrackLinking, PiecesReadAheadGiveTheSameArrangeFormAndTalk) {
+  std::vector<std::string> forms[2];
+  std::vector<std::string> told[2];
+  for (int run = 0; run < 2; ++run) {
+    MergeFixture f;
+    texts_of_all_shapes(f);
+    MergeOptions options;
+    options.linking_threads = run == 0 ? 1 : 3;
+    PieceNotingTalk talk;
+    MergeCheck check = check_formats(f.state, talk);
+    ASSERT_TRUE(dissolve_tracks(f.state, talk, check, options).ok());
+    ASSERT_TRUE(link_tracks(f.state, talk, check, options).ok());
+    EXPECT_TRUE(f.pieces().empty());
+    forms[run] = f.lines_of("SMFmerge.SLG");
+    told[run] = talk.told;
+  }
+  EXPECT_EQ(forms[1], forms[0]);
+  EXPECT_EQ(told[1], told[0]);
+  // B's notes follow A's two measures, C's follow B's 3000.
+  EXPECT_NE(std::find(forms[0].begin(), forms[0].end(), "3002|1|000 02:NOTE C4 100   0|240"),
+            forms[0].end());
+  EXPECT_NE(std::find(forms[0].begin(), forms[0].end(), "0|1|000 @TEXT \"zero\""), forms[0].end());
+}
+
+TEST(TrackLinking, APieceThatCannotBeReadAheadFailsAsItWouldInTurn) {
+  std::string messages[2];
+  std::map<std::string, std::string> left[2];
+  for (int run = 0; run < 2; ++run) {
+    MergeFixture f;
+    texts_of_all_shapes(f);
+    MergeOptions options;
+    options.linking_threads = run == 0 ? 1 : 3;
+    RecordingTalk talk;
+    MergeCheck check = check_formats(f.state, talk);
+    ASSERT_TRUE(dissolve_tracks(f.state, talk, check, options).ok());
+    const std::string piece = f.state.temp_dir + piece_name(2, 3);
+    ASSERT_TRUE(std::filesystem::remove(piece));
+    std::filesystem::create_directory(piece);
+    const Outcome linked = link_tracks(f.state, talk, check, options);
+    EXPECT_FALSE(linked.ok());
+    messages[run] = linked.message().substr(f.dir.path().size());
+    for (const auto& [path, contents] : f.snapshot()) {
+      left[run][path.substr(f.dir.path().size())] = contents;
+    }
+  }
+  EXPECT_NE(messages[0].find("cannot be read"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], messages[0]);
+  EXPECT_EQ(left[1], left[0]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ struct WorkThreads {
   int compile = 1;   // each compile of an SMF
   int merge = 1;     // the merger
   int dissolve = 1;  // the files dissolved side by side
+  int link = 1;      // the pieces read ahead of the linker
 };
 
 // For a run of `files` inputs of `input_bytes` in all on `processors` processors.
