@@ -308,54 +308,62 @@ void texts_of_all_shapes(MergeFixture& f) {
   f.select({"A.SLG", "B.SLG", "C.SLG"});
 }
 
-TEST(TrackLinking, PiecesReadAheadGiveTheSameArrangeFormAndTalk) {
-  std::vector<std::string> forms[2];
-  std::vector<std::string> told[2];
-  for (int run = 0; run < 2; ++run) {
-    MergeFixture f;
-    texts_of_all_shapes(f);
-    MergeOptions options;
-    options.linking_threads = run == 0 ? 1 : 3;
-    PieceNotingTalk talk;
-    MergeCheck check = check_formats(f.state, talk);
-    ASSERT_TRUE(dissolve_tracks(f.state, talk, check, options).ok());
-    ASSERT_TRUE(link_tracks(f.state, talk, check, options).ok());
-    EXPECT_TRUE(f.pieces().empty());
-    forms[run] = f.lines_of("SMFmerge.SLG");
-    told[run] = talk.told;
+// How a linking of texts_of_all_shapes ended, with one thread or with pieces read ahead;
+// `break_piece` makes the second file's piece of track 3 unreadable first.
+struct LinkingSeen {
+  bool ok = false;
+  std::string message;  // without the fixture's directory
+  std::vector<std::string> arrange_form;
+  std::vector<std::string> told;
+  std::map<std::string, std::string> files_left;  // by path below the fixture's directory
+};
+LinkingSeen link_all_shapes(int linking_threads, bool break_piece) {
+  MergeFixture f;
+  texts_of_all_shapes(f);
+  MergeOptions options;
+  options.linking_threads = linking_threads;
+  PieceNotingTalk talk;
+  MergeCheck check = check_formats(f.state, talk);
+  LinkingSeen seen;
+  if (!dissolve_tracks(f.state, talk, check, options).ok()) return seen;
+  if (break_piece) {
+    const std::string piece = f.state.temp_dir + piece_name(2, 3);
+    std::filesystem::remove(piece);
+    std::filesystem::create_directory(piece);
   }
-  EXPECT_EQ(forms[1], forms[0]);
-  EXPECT_EQ(told[1], told[0]);
-  // B's notes follow A's two measures, C's follow B's 3000.
-  EXPECT_NE(std::find(forms[0].begin(), forms[0].end(), "3002|1|000 02:NOTE C4 100   0|240"),
-            forms[0].end());
-  EXPECT_NE(std::find(forms[0].begin(), forms[0].end(), "0|1|000 @TEXT \"zero\""), forms[0].end());
+  const Outcome linked = link_tracks(f.state, talk, check, options);
+  seen.ok = linked.ok();
+  if (!linked.ok()) seen.message = linked.message().substr(f.dir.path().size());
+  seen.arrange_form = f.lines_of("SMFmerge.SLG");
+  seen.told = talk.told;
+  for (const auto& [path, contents] : f.snapshot()) {
+    seen.files_left[path.substr(f.dir.path().size())] = contents;
+  }
+  return seen;
+}
+
+TEST(TrackLinking, PiecesReadAheadGiveTheSameArrangeFormAndTalk) {
+  const LinkingSeen one = link_all_shapes(1, false);
+  const LinkingSeen ahead = link_all_shapes(3, false);
+  ASSERT_TRUE(one.ok);
+  ASSERT_TRUE(ahead.ok);
+  EXPECT_EQ(ahead.arrange_form, one.arrange_form);
+  EXPECT_EQ(ahead.told, one.told);
+  EXPECT_EQ(ahead.files_left, one.files_left);  // the pieces gone, the arrange form in place
+  // B's notes follow A's two measures; a line of measure 0 stays as it is.
+  const std::vector<std::string>& form = one.arrange_form;
+  EXPECT_NE(std::find(form.begin(), form.end(), "3002|1|000 02:NOTE C4 100   0|240"), form.end());
+  EXPECT_NE(std::find(form.begin(), form.end(), "0|1|000 @TEXT \"zero\""), form.end());
 }
 
 TEST(TrackLinking, APieceThatCannotBeReadAheadFailsAsItWouldInTurn) {
-  std::string messages[2];
-  std::map<std::string, std::string> left[2];
-  for (int run = 0; run < 2; ++run) {
-    MergeFixture f;
-    texts_of_all_shapes(f);
-    MergeOptions options;
-    options.linking_threads = run == 0 ? 1 : 3;
-    RecordingTalk talk;
-    MergeCheck check = check_formats(f.state, talk);
-    ASSERT_TRUE(dissolve_tracks(f.state, talk, check, options).ok());
-    const std::string piece = f.state.temp_dir + piece_name(2, 3);
-    ASSERT_TRUE(std::filesystem::remove(piece));
-    std::filesystem::create_directory(piece);
-    const Outcome linked = link_tracks(f.state, talk, check, options);
-    EXPECT_FALSE(linked.ok());
-    messages[run] = linked.message().substr(f.dir.path().size());
-    for (const auto& [path, contents] : f.snapshot()) {
-      left[run][path.substr(f.dir.path().size())] = contents;
-    }
-  }
-  EXPECT_NE(messages[0].find("cannot be read"), std::string::npos) << messages[0];
-  EXPECT_EQ(messages[1], messages[0]);
-  EXPECT_EQ(left[1], left[0]);
+  const LinkingSeen one = link_all_shapes(1, true);
+  const LinkingSeen ahead = link_all_shapes(3, true);
+  EXPECT_FALSE(one.ok);
+  EXPECT_NE(one.message.find("cannot be read"), std::string::npos) << one.message;
+  EXPECT_EQ(ahead.message, one.message);
+  EXPECT_EQ(ahead.told, one.told);
+  EXPECT_EQ(ahead.files_left, one.files_left);
 }
 
 }  // namespace
