@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -397,14 +398,18 @@ BlockSplit split_tracks_side_by_side(Dissolving& work, DosTextFile& text,
     return std::fseek(text.file, 0, SEEK_SET) == 0 ? BlockSplit::kInTurn : BlockSplit::kFailed;
   }
 
-  const int helpers = std::clamp(static_cast<int>(blocks.size()) - 1, 0, claimed);
-  budget.give_back(claimed - helpers);
+  const int wanted = std::clamp(static_cast<int>(blocks.size()) - 1, 0, claimed);
   SharedBlocks shared{work, text_name, blocks, std::vector<BlockCopied>(blocks.size())};
   std::vector<std::thread> threads;
-  for (int t = 0; t < helpers; ++t) threads.emplace_back([&shared] { copy_blocks(shared); });
+  try {
+    for (int t = 0; t < wanted; ++t) threads.emplace_back([&shared] { copy_blocks(shared); });
+  } catch (const std::system_error&) {
+    // The host gives no more threads: those there are do the work.
+  }
+  budget.give_back(claimed - static_cast<int>(threads.size()));
   copy_blocks(shared);
   for (std::thread& thread : threads) thread.join();
-  budget.give_back(helpers);
+  budget.give_back(static_cast<int>(threads.size()));
 
   size_t taken = 0;
   for (const TrackBlock& header : headers) {
