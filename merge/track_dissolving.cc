@@ -5,14 +5,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
 #include "merge/slg_text.h"
+#include "merge/track_blocks.h"
 
 namespace quon {
 
@@ -98,19 +101,48 @@ struct Dissolving {
     if (facts != nullptr) facts->start_track(track);
   }
 
+  // Starts the piece of a track: false when it cannot be created.
+  bool open_track(int track, Piece& piece);
+  // Copies the lines of a track block into its piece, up to the line that ends the block; false
+  // when the text ended first.
+  bool copy_track(DosLineReader& reader, int track, Piece& piece);
   bool split_by_tracks(DosTextFile& text);
   bool split_by_channels(DosTextFile& text);
 };
 
+bool Dissolving::open_track(int track, Piece& piece) {
+  start_track(track);
+  std::string name = piece_name(position, track);
+  talk.dissolve_piece(name, track);
+  talk.between_steps();
+  if (!create(name, piece)) return false;
+  entry.note_piece(track);
+  return true;
+}
+
+bool Dissolving::copy_track(DosLineReader& reader, int track, Piece& piece) {
+  std::string_view raw;
+  std::string out;
+  bool have_line;
+  while ((have_line = reader.next(raw))) {
+    pace();
+    std::string_view line = without_leading_blanks(raw);
+    if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
+    LineShape shape = shape_of(line, rescale ? 3 : 2);
+    if (ends_track_block(line, shape)) break;
+    write_track_line(piece, line, shape, out);
+  }
+  return have_line;
+}
+
 bool Dissolving::split_by_tracks(DosTextFile& text) {
   DosLineReader reader(text);
   std::string_view raw;
-  std::string out;
   Piece piece;  // one track at a time; its buffer serves them all
   bool have_line = reader.next(raw);
   while (have_line) {
     std::string_view line = without_leading_blanks(raw);
-    if (!starts_with_keyword(line, "@mtrk")) {
+    if (!opens_track_block(line)) {
       have_line = reader.next(raw);
       continue;
     }
@@ -120,20 +152,8 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
       have_line = reader.next(raw);
       continue;
     }
-    start_track(track);
-    std::string name = piece_name(position, track);
-    talk.dissolve_piece(name, track);
-    talk.between_steps();
-    if (!create(name, piece)) return false;
-    entry.note_piece(track);
-    while ((have_line = reader.next(raw))) {
-      pace();
-      line = without_leading_blanks(raw);
-      if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
-      LineShape shape = shape_of(line, rescale ? 3 : 2);
-      if (!shape.is_position() && starts_with_keyword(line, "@end")) break;
-      write_track_line(piece, line, shape, out);
-    }
+    if (!open_track(track, piece)) return false;
+    have_line = copy_track(reader, track, piece);
     finish(piece);
     if (!failure.empty()) return false;
     if (have_line) have_line = reader.next(raw);
@@ -265,6 +285,148 @@ class SilentTalk : public UserTalk {
   }
 };
 
+// The processors left over for copying track blocks, shared by the files dissolved side by side:
+// a file's threads are taken from it and given back when the file is done.
+class ThreadBudget {
+ public:
+  ThreadBudget(const BlockThreads& limits, int spare) : limits_(limits), spare_(spare) {}
+  const BlockThreads& limits() const { return limits_; }
+  // Up to `wanted` threads, as many as are spare.
+  int claim(int wanted) {
+    int spare = spare_.load();
+    while (spare > 0) {
+      const int taken = std::min(spare, wanted);
+      if (spare_.compare_exchange_weak(spare, spare - taken)) return taken;
+    }
+    return 0;
+  }
+  void give_back(int count) { spare_ += count; }
+
+ private:
+  const BlockThreads limits_;
+  std::atomic<int> spare_;
+};
+
+// How the tracks of a file were dissolved side by side.
+enum class BlockSplit {
+  kDone,
+  kFailed,  // the file's work has the failure
+  kInTurn,  // not taken up: the tracks are to be dissolved one after another
+};
+
+// The size of an open text in bytes; 0 when it is not known.
+int64_t text_size(const DosTextFile& text) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(text.host_path, error);
+  return error ? 0 : static_cast<int64_t>(size);
+}
+
+// What copying one track block came to.
+struct BlockCopied {
+  std::string failure;  // empty when its piece was written
+  bool piece_made = false;
+  bool beat_marked = false;
+  int64_t measure = 0;  // the largest measure met
+};
+
+// The blocks that threads copy side by side, taken in order; once one fails no more are begun,
+// so every block before a failed one is copied.
+struct SharedBlocks {
+  const Dissolving& file;
+  const std::string& text_name;
+  const std::vector<TrackBlock>& blocks;
+  std::vector<BlockCopied> results;  // by block
+  std::atomic<size_t> next = 0;
+  std::atomic<bool> failed = false;
+};
+
+// Copies blocks from the shared ones until none is left, each through a reader of its own from the
+// block's offset: the lines are those that reading the text from its start gives.
+void copy_blocks(SharedBlocks& shared) {
+  const Dissolving& file = shared.file;
+  SilentTalk silent;
+  DosTextFile text;
+  DosLineReader reader;
+  const bool opened = dos_open_text(file.state.machine, shared.text_name, text) == kDosOk;
+  for (size_t i; !shared.failed && (i = shared.next++) < shared.blocks.size();) {
+    const TrackBlock& block = shared.blocks[i];
+    BlockCopied& result = shared.results[i];
+    if (!opened || fseeko(text.file, block.first_line, SEEK_SET) != 0) {
+      result.failure = shared.text_name + " : cannot be read.";
+      shared.failed = true;
+      continue;
+    }
+    reader.start(text);
+    MergeEntry learnt;
+    int highest = 0;
+    Dissolving work{file.state, silent, learnt, file.position, file.rescale, file.ratio, 0,
+                    highest,    {},     0};
+    Piece piece;
+    if (work.open_track(block.track, piece)) {
+      work.copy_track(reader, block.track, piece);
+      work.finish(piece);
+    }
+    result.failure = work.failure;
+    result.piece_made = learnt.has_piece(block.track);
+    result.beat_marked = learnt.beat_state == BeatState::kMarked;
+    result.measure = work.measure_candidate;
+    if (!result.failure.empty()) shared.failed = true;
+  }
+  dos_close(text);
+}
+
+// Dissolves a file by its tracks with its blocks copied side by side, what is learnt taken in
+// the file's order of blocks as dissolving them in turn would learn it. A track that comes twice
+// is left to dissolving in turn: its second block replaces the first's piece.
+BlockSplit split_tracks_side_by_side(Dissolving& work, DosTextFile& text,
+                                     const std::string& text_name, ThreadBudget& budget) {
+  const int claimed = budget.claim(budget.limits().most - 1);
+  if (claimed == 0) return BlockSplit::kInTurn;
+  std::vector<TrackBlock> headers;
+  bool taken_up = find_track_blocks(text, headers);
+  std::vector<TrackBlock> blocks;
+  for (const TrackBlock& header : headers) {
+    if (header.track >= 1) blocks.push_back(header);
+  }
+  std::vector<int> tracks;
+  for (const TrackBlock& block : blocks) tracks.push_back(block.track);
+  std::sort(tracks.begin(), tracks.end());
+  if (std::adjacent_find(tracks.begin(), tracks.end()) != tracks.end()) taken_up = false;
+  if (!taken_up) {
+    budget.give_back(claimed);
+    std::clearerr(text.file);
+    return std::fseek(text.file, 0, SEEK_SET) == 0 ? BlockSplit::kInTurn : BlockSplit::kFailed;
+  }
+
+  const int wanted = std::clamp(static_cast<int>(blocks.size()) - 1, 0, claimed);
+  SharedBlocks shared{work, text_name, blocks, std::vector<BlockCopied>(blocks.size())};
+  std::vector<std::thread> threads;
+  try {
+    for (int t = 0; t < wanted; ++t) threads.emplace_back([&shared] { copy_blocks(shared); });
+  } catch (const std::system_error&) {
+    // The host gives no more threads: those there are do the work.
+  }
+  budget.give_back(claimed - static_cast<int>(threads.size()));
+  copy_blocks(shared);
+  for (std::thread& thread : threads) thread.join();
+  budget.give_back(static_cast<int>(threads.size()));
+
+  size_t taken = 0;
+  for (const TrackBlock& header : headers) {
+    work.highest_track = std::max(work.highest_track, header.track);
+    if (header.track < 1) continue;
+    const BlockCopied& result = shared.results[taken++];
+    if (result.piece_made) work.entry.note_piece(header.track);
+    if (result.beat_marked) work.entry.beat_state = BeatState::kMarked;
+    work.measure_candidate = std::max(work.measure_candidate, result.measure);
+    if (!result.failure.empty()) {
+      work.failure = result.failure;
+      return BlockSplit::kFailed;
+    }
+  }
+  return BlockSplit::kDone;
+}
+
 // An entry before its file is dissolved: nothing learnt of it yet.
 void start_entry(MergeEntry& entry) {
   entry.last_measure = 0;
@@ -294,7 +456,8 @@ UserTalk::MergePanel file_panel(const AppState& state, const MergeCheck& check,
 
 // Dissolves the recorded file at `position` into its pieces; its SLG text stays.
 FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& check,
-                            MergeEntry& entry, int position, const MergeOptions& options) {
+                            MergeEntry& entry, int position, const MergeOptions& options,
+                            ThreadBudget& budget) {
   FileDissolved result;
   const std::string name = merge_text_name(state, position);
   DosTextFile text;
@@ -313,8 +476,17 @@ FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& c
   // In a merged file of one track, a format 0 file has nothing to be split for.
   const bool by_tracks = entry.format_type == 1 || entry.format_type == 2 ||
                          (entry.format_type == 0 && options.layout == MergedLayout::kOneTrack);
+  // Side by side only where nothing is told within a file and no facts are gathered in the order
+  // of the lines.
+  BlockSplit split = BlockSplit::kInTurn;
+  if ((entry.format_type == 1 || entry.format_type == 2) && options.dissolving_threads > 1 &&
+      !facts && text_size(text) >= budget.limits().from_bytes) {
+    split = split_tracks_side_by_side(work, text, name, budget);
+  }
   bool done = true;
-  if (by_tracks) {
+  if (split != BlockSplit::kInTurn) {
+    done = split == BlockSplit::kDone;
+  } else if (by_tracks) {
     done = work.split_by_tracks(text);
   } else if (entry.format_type == 0) {
     done = work.split_by_channels(text);
@@ -333,8 +505,13 @@ FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& c
 // each came to is taken in that order.
 class DissolvingAhead {
  public:
-  DissolvingAhead(AppState& state, MergeCheck& check, const MergeOptions& options, int threads)
-      : state_(state), check_(check), options_(options), results_(check.entries.size()) {
+  DissolvingAhead(AppState& state, MergeCheck& check, const MergeOptions& options, int threads,
+                  ThreadBudget& budget)
+      : state_(state),
+        check_(check),
+        options_(options),
+        budget_(budget),
+        results_(check.entries.size()) {
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   ~DissolvingAhead() {
@@ -362,7 +539,7 @@ class DissolvingAhead {
       start_entry(entry);
       FileDissolved result;
       if (entry.recorded()) {
-        result = dissolve_file(state_, silent, check_, entry, position, options_);
+        result = dissolve_file(state_, silent, check_, entry, position, options_, budget_);
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -370,11 +547,13 @@ class DissolvingAhead {
       }
       done_.notify_all();
     }
+    budget_.give_back(1);  // with no file left, its processor goes to the blocks of the others
   }
 
   AppState& state_;
   MergeCheck& check_;
   const MergeOptions& options_;
+  ThreadBudget& budget_;
   std::mutex mutex_;
   std::condition_variable done_;
   std::vector<std::optional<FileDissolved>> results_;  // by position, until taken
@@ -387,6 +566,11 @@ class DissolvingAhead {
 
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
                         const MergeOptions& options) {
+  return dissolve_tracks(state, talk, check, options, BlockThreads{});
+}
+
+Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
+                        const MergeOptions& options, const BlockThreads& block_threads) {
   if (state.merged_name.empty()) {
     state.aborted = true;
     return Outcome::Done();
@@ -396,9 +580,14 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   check.highest_track = 0;
   const std::string directory = conversion_directory(state);
   const int count = static_cast<int>(check.entries.size()) - 1;
-  std::optional<DissolvingAhead> ahead;
   const int threads = std::min(options.dissolving_threads, count);
-  if (threads > 1) ahead.emplace(state, check, options, threads);
+  // The processors the threads for files leave are there for the blocks of large ones.
+  const int processors = block_threads.processors > 0
+                             ? block_threads.processors
+                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  ThreadBudget budget(block_threads, processors - std::max(threads, 1));
+  std::optional<DissolvingAhead> ahead;
+  if (threads > 1) ahead.emplace(state, check, options, threads, budget);
   for (int position = 1; position <= count; ++position) {
     MergeEntry& entry = check.entries[position];
     if (!ahead) start_entry(entry);
@@ -408,7 +597,7 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
       talk.dissolve_file(file_panel(state, check, entry, directory, name));
       const FileDissolved dissolved =
           ahead ? ahead->take(position)
-                : dissolve_file(state, talk, check, entry, position, options);
+                : dissolve_file(state, talk, check, entry, position, options, budget);
       check.highest_track = std::max(check.highest_track, dissolved.highest_track);
       if (!dissolved.failure.empty()) return Outcome::Failed(dissolved.failure);
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "merge/format_check.h"
@@ -188,6 +189,109 @@ TEST(TrackDissolving, SideBySideTheFirstFileThatFailsIsTheOneTold) {
         << threads << ": " << done.message();
     EXPECT_TRUE(f.exists("A.SLG"));
     EXPECT_TRUE(f.exists("C.SLG"));
+  }
+}
+
+// The work directory, and what dissolving told and learnt, as a test compares them.
+struct DissolvingSeen {
+  std::string outcome;
+  std::map<std::string, std::string> files;
+  int highest_track = 0;
+  std::vector<std::string> entries;
+  bool operator==(const DissolvingSeen&) const = default;
+};
+
+void PrintTo(const DissolvingSeen& seen, std::ostream* out) {
+  *out << seen.outcome << "; highest " << seen.highest_track << ";";
+  for (const std::string& entry : seen.entries) *out << " [" << entry << "]";
+  for (const auto& [path, bytes] : seen.files) *out << "\n  " << path << ": " << bytes.size();
+}
+
+// Dissolves a text of the reference timebase and then a format 1 text (its bytes as given), the
+// latter's tracks side by side or in turn; `prepare` may spoil the work directory first.
+DissolvingSeen dissolving_seen(const std::string& text, bool side_by_side,
+                               void (*prepare)(MergeFixture&)) {
+  MergeFixture f;
+  f.dir.file("A.SLG", text);
+  f.text("B.SLG", format1_text(480, 2));
+  f.select({"B.SLG", "A.SLG"});
+  if (prepare != nullptr) prepare(f);
+  RecordingTalk talk;
+  MergeCheck check = check_formats(f.state, talk);
+  MergeOptions options;
+  BlockThreads block_threads;
+  if (side_by_side) {
+    options.dissolving_threads = 2;
+    block_threads = {0, 4, 8};  // however small the text, on any machine
+  }
+  Outcome done = dissolve_tracks(f.state, talk, check, options, block_threads);
+  DissolvingSeen seen;
+  seen.outcome = done.ok() ? "done" : done.message();
+  // The message names the work directory, which differs between the runs.
+  if (size_t at = seen.outcome.find(f.dir.path()); at != std::string::npos) {
+    seen.outcome.replace(at, f.dir.path().size(), "DIR");
+  }
+  seen.highest_track = check.highest_track;
+  for (size_t position = 1; position < check.entries.size(); ++position) {
+    const MergeEntry& entry = check.entries[position];
+    std::string pieces;
+    for (bool piece : entry.pieces) pieces += piece ? '1' : '0';
+    seen.entries.push_back("measure " + std::to_string(entry.last_measure) + " beat " +
+                           std::to_string(static_cast<int>(entry.beat_state)) + " pieces " +
+                           pieces);
+  }
+  // After a failure the pieces are discarded; which were written by then is not compared.
+  if (done.ok()) seen.files = files_of(f);
+  return seen;
+}
+
+TEST(TrackDissolving, TracksSideBySideComeOutAsInTurn) {
+  const std::string head = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 96\r\n@END\r\n";
+  const std::string tracks =
+      "@MTrk 1\r\n   1|1|000 @BEAT 3/4\r\n   2|1|010 @TEMPO 90\r\n@END\r\n"
+      "@MTrk 2\r\n   3|2|048 01:NOTE C4 100   1|020\r\n@END\r\n"
+      "@MTrk 3\r\n   9|1|001 02:CC 7 1\r\n   4|1|000 @EOT\r\n@END\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    void (*prepare)(MergeFixture&) = nullptr;
+  } cases[] = {
+      {"rescaled", head + tracks},
+      {"LF",
+       "@FORMAT 1\n@TIMEBASE 96\n@MTrk 2\n   2|1|010 01:CC 7 1\n@END\n@MTrk 1\n"
+       "   5|1|000 @BEAT 2/4\n@END\n"},
+      {"blank lines and blanks before keywords",
+       head + "\r\n   @mtrk 1\r\n\r\n   1|1|000 @Beat 6/8\r\n   @end\r\n\r\n  @MTRK 3\r\n"
+              "   7|1|000 @EOT\r\n  @End\r\n"},
+      {"lines between blocks, a block numbered 0",
+       head +
+           "between\r\n@MTrk 0\r\n1|1|000 not taken\r\n@MTrk 2\r\n2|1|000 01:CC 1 2\r\n"
+           "@END\r\n@END\r\nafter\r\n" +
+           tracks},
+      {"@MTrk text inside a block", head + "@MTrk 1\r\n1|1|000 @TEXT \"@MTrk 2\"\r\n@MTrk 2\r\n"
+                                           "2|1|000 @EOT\r\n@END\r\n@MTrk 2\r\n1|1|000 @EOT\r\n"},
+      {"a track that comes twice", head + tracks + "@MTrk 2\r\n   8|1|000 @EOT\r\n@END\r\n"},
+      {"no beat in track 1, a track beyond 16", head +
+                                                    "@MTrk 1\r\n   1|1|000 @TEMPO 90\r\n@END\r\n"
+                                                    "@MTrk 40\r\n   1|1|000 @BEAT 4/4\r\n@END\r\n"},
+      {"a Ctrl-Z before the end", head + tracks + "@MTrk 4\r\n   6|1|000 @EOT\r\n\x1A"},
+      {"a Ctrl-Z line", head + "@MTrk 1\r\n\x1A\r\n   2|1|000 @EOT\r\n@END\r\n" + tracks},
+      {"the last block without its end", head + tracks + "@MTrk 5\r\n   12|1|000 @EOT"},
+      {"no block", head},
+      {"a piece that cannot be made", head + tracks,
+       [](MergeFixture& f) { f.dir.directory("work/" + piece_name(2, 2)); }},
+      {"the first piece that cannot be made", head + tracks,
+       [](MergeFixture& f) {
+         f.dir.directory("work/" + piece_name(2, 1));
+         f.dir.directory("work/" + piece_name(2, 3));
+       }},
+  };
+  for (const Case& c : cases) {
+    const DissolvingSeen in_turn = dissolving_seen(c.text, false, c.prepare);
+    EXPECT_EQ(dissolving_seen(c.text, true, c.prepare), in_turn) << c.name;
+    if (c.prepare == nullptr) {
+      EXPECT_EQ(in_turn.outcome, "done") << c.name;
+    }
   }
 }
 
