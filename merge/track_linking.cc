@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "convert/conversion.h"
+#include "host/dos_placed_blocks.h"
 #include "host/dos_replacing_text.h"
 #include "host/dos_text_checked.h"
 #include "merge/pieces_ahead.h"
@@ -87,12 +88,14 @@ bool beat_as_meta(std::string_view event, std::string& meta) {
 class Linker {
  public:
   Linker(AppState& state, UserTalk& talk, MergeCheck& check, const MergeOptions& options,
-         DosLineWriter& out, const std::string& arrange_name, const std::string& written_path)
+         DosLineWriter& out, DosTextFile& arrange_file, const std::string& arrange_name,
+         const std::string& written_path)
       : state_(state),
         talk_(talk),
         check_(check),
         options_(options),
         out_(out),
+        arrange_file_(arrange_file),
         arrange_name_(arrange_name),
         written_path_(written_path),
         directory_(conversion_directory(state)),
@@ -143,6 +146,13 @@ class Linker {
     close_track();
   }
 
+  // Waits for the pieces still being copied into the arrange form.
+  void finish_placing() {
+    if (!placed_) return;
+    if (!placed_->finish() && failure.empty()) failure = arrange_name_ + " : cannot be written";
+    talk_.arrange_form_whole(placed_->whole_bytes());
+  }
+
   std::string failure;
 
  private:
@@ -166,6 +176,8 @@ class Linker {
     if (pieces.size() < 2) return;
     const int threads = std::min<int>(options_.linking_threads, static_cast<int>(pieces.size()));
     ahead_.emplace(state_.machine, std::move(pieces), threads, kPiecesAheadBudget);
+    placed_.emplace(out_, arrange_file_, threads,
+                    [this](std::string lines) { ahead_->give_back(std::move(lines)); });
   }
 
   // The songs in order, each with the measures before it.
@@ -337,8 +349,10 @@ class Linker {
       failure = piece_path + " : cannot be read";
       return true;
     }
-    out_.put_formed(copied.lines);
-    ahead_->give_back(std::move(copied.lines));
+    // Whatever reads the arrange form as it grows is told first how far it is whole: the file
+    // grows by the piece before the piece is in it.
+    talk_.arrange_form_whole(placed_->whole_bytes());
+    placed_->place(std::move(copied.lines));
     if (copied.last_measure != 0) talk_.show_measure(static_cast<long>(copied.last_measure));
     dos_delete_file(state_.machine, piece_path);
     if (out_.failed()) failure = arrange_name_ + " : cannot be written";
@@ -365,6 +379,7 @@ class Linker {
   MergeCheck& check_;
   const MergeOptions& options_;
   DosLineWriter& out_;
+  DosTextFile& arrange_file_;
   const std::string& arrange_name_;
   const std::string& written_path_;
   const std::string directory_;
@@ -379,6 +394,7 @@ class Linker {
   std::string line_;
   std::string meta_;
   std::optional<PiecesAhead> ahead_;
+  std::optional<DosPlacedBlocks> placed_;  // after ahead_: its copies give memory back to it
   size_t next_ahead_ = 0;
 };
 
@@ -405,12 +421,14 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   out.put("@TIMEBASE " + plain_number(reference.timebase));
   out.put("@END");
 
-  Linker linker(state, talk, check, options, out, arrange_name, arrange.text.host_path);
+  Linker linker(state, talk, check, options, out, arrange.text, arrange_name,
+                arrange.text.host_path);
   if (one_track) {
     linker.link_one_track();
   } else {
     linker.link_by_tracks();
   }
+  linker.finish_placing();
   std::string failure = linker.failure;
   std::string closing = out.finish();
   if (failure.empty() && !closing.empty()) failure = arrange_name + " : " + closing;
