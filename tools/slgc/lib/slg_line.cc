@@ -661,6 +661,17 @@ bool starts_with_keyword(std::string_view line, std::string_view keyword) {
   return true;
 }
 
+int64_t number_after(std::string_view line, size_t keyword_length) {
+  std::string_view rest = trim_blanks(line.substr(keyword_length));
+  if (rest.empty() || rest.size() > 9) return -1;
+  int64_t value = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,
                       std::vector<uint8_t>* bytes, std::string* error, TextEncoding encoding) {
   // Field by field: every line passes here, and clearing the whole record at once (with a copy
