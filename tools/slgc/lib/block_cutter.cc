@@ -14,6 +14,23 @@ namespace {
 constexpr size_t kBuffer = 1 << 20;
 static_assert(kBuffer > 2 * (kMaxLineLength + 2));
 
+// The line feeds in [begin, end), eight bytes at a time.
+uint64_t count_line_feeds(const char* begin, const char* end) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t count = 0;
+  const char* p = begin;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    word ^= 0x0A0A0A0A0A0A0A0AULL;  // line feeds become zero bytes
+    // The high bit of each byte that is zero, and of no other.
+    const uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+    count += ((zero >> 7) * 0x0101010101010101ULL) >> 56;  // their sum, in the top byte
+  }
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}
+
 bool is_end_line(std::string_view line) {
   return starts_with_keyword(line, "@END");
 }
@@ -74,9 +91,41 @@ bool BlockCutter::ready() {
   return true;
 }
 
+void BlockCutter::pass_event_lines() {
+  const char* data = buffer_.get();
+  const char* begin = data + scanned_;
+  const char* end = data + end_;
+  const char* last = static_cast<const char*>(memrchr(begin, '\n', end_ - scanned_));
+  if (last == nullptr) return;
+  const char* whole = last + 1;  // the whole lines end here
+  // A line that may matter begins with "@" after blanks, or with Ctrl-Z: the bytes are found
+  // many lines at a time, and their lines looked at.
+  const char* stop = whole;
+  const char* ctrl_z =
+      static_cast<const char*>(memchr(begin, '\x1A', static_cast<size_t>(whole - begin)));
+  for (const char* p = begin; p < whole;) {
+    const char* at = static_cast<const char*>(memchr(p, '@', static_cast<size_t>(whole - p)));
+    const char* found = ctrl_z != nullptr && (at == nullptr || ctrl_z < at) ? ctrl_z : at;
+    if (found == nullptr) break;
+    const char* start = found;
+    while (start > begin && is_blank(start[-1])) --start;
+    if (start == begin || start[-1] == '\n') {
+      stop = start;
+      break;
+    }
+    p = found + 1;
+    if (found == ctrl_z) {
+      ctrl_z = static_cast<const char*>(memchr(p, '\x1A', static_cast<size_t>(whole - p)));
+    }
+  }
+  lines_ += count_line_feeds(begin, stop);
+  scanned_ = static_cast<size_t>(stop - data);
+}
+
 void BlockCutter::take_lines() {
   const char* data = buffer_.get();
   while (!piece_ended_) {
+    if (place_ == Place::kInBlock) pass_event_lines();
     const size_t left = end_ - scanned_;
     const char* start = data + scanned_;
     const char* newline = static_cast<const char*>(memchr(start, '\n', left));

@@ -44,6 +44,8 @@ class BlockCutter : public ByteSource {
   bool ready();
   // Takes the whole lines in the buffer into the piece, up to its end.
   void take_lines();
+  // Inside a block: takes the lines before the next one that may end it.
+  void pass_event_lines();
   // One line (without its line feed) ending at `after` in the buffer.
   void take_line(const char* start, size_t length, size_t after);
   void end_text();

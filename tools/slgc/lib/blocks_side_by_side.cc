@@ -1,5 +1,6 @@
 #include "blocks_side_by_side.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -87,7 +88,6 @@ void compile_piece(Piece& piece, TextEncoding encoding) {
     piece.result = PieceResult::kFault;
     piece.error = "out of memory";
   }
-  piece.text = std::string();
 }
 
 // Threads that compile the pieces given them, started as pieces come.
@@ -120,9 +120,17 @@ class Workers {
     return piece.result != PieceResult::kWaiting;
   }
 
+  // Waits for the piece, compiling pieces that no worker has taken meanwhile: this thread too
+  // has nothing else to do.
   void wait(const Piece& piece) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return piece.result != PieceResult::kWaiting; });
+    while (piece.result == PieceResult::kWaiting) {
+      if (queue_.empty()) {
+        changed_.wait(lock);
+      } else {
+        compile_next(lock);
+      }
+    }
   }
 
  private:
@@ -131,25 +139,31 @@ class Workers {
     for (;;) {
       changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      Piece& piece = *queue_.front();
-      queue_.pop_front();
       --idle_;
-      // The result is set only here, under the lock, so that a waiter sees all of it.
-      Piece compiled;
-      compiled.text.swap(piece.text);
-      compiled.read_failed = piece.read_failed;
-      compiled.context = piece.context;
-      lock.unlock();
-      compile_piece(compiled, encoding_);
-      lock.lock();
-      piece.chunk.swap(compiled.chunk);
-      piece.error.swap(compiled.error);
-      piece.output_failed = compiled.output_failed;
-      piece.taken_back = compiled.taken_back;
-      piece.result = compiled.result;
+      compile_next(lock);
       ++idle_;
-      changed_.notify_all();
     }
+  }
+
+  // Compiles the first piece of the queue, without the lock meanwhile.
+  void compile_next(std::unique_lock<std::mutex>& lock) {
+    Piece& piece = *queue_.front();
+    queue_.pop_front();
+    // The result is set only under the lock, so that a waiter sees all of it.
+    Piece compiled;
+    compiled.text.swap(piece.text);
+    compiled.read_failed = piece.read_failed;
+    compiled.context = piece.context;
+    lock.unlock();
+    compile_piece(compiled, encoding_);
+    lock.lock();
+    piece.text.swap(compiled.text);
+    piece.chunk.swap(compiled.chunk);
+    piece.error.swap(compiled.error);
+    piece.output_failed = compiled.output_failed;
+    piece.taken_back = compiled.taken_back;
+    piece.result = compiled.result;
+    changed_.notify_all();
   }
 
   const TextEncoding encoding_;
@@ -249,6 +263,23 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
   // Declared before the workers, which are stopped before the pieces they may hold go.
   std::deque<std::unique_ptr<Piece>> in_flight;
   size_t held = 0;  // the text of the pieces in flight
+  // The memory of texts compiled serves the next ones: a new one costs more in page faults than
+  // the copy into it.
+  std::vector<std::string> spare_texts;
+  size_t largest = 0;
+  auto text_room = [&](Piece& piece) {
+    if (!spare_texts.empty()) {
+      piece.text.swap(spare_texts.back());
+      spare_texts.pop_back();
+      piece.text.clear();
+    } else {
+      piece.text.reserve(std::min(limits.held_piece, std::max<size_t>(2 * largest, 256 << 10)));
+    }
+  };
+  auto spare = [&](Piece& piece) {
+    largest = std::max(largest, piece.text.size());
+    if (spare_texts.size() < 2) spare_texts.push_back(std::move(piece.text));
+  };
   Workers workers(encoding, threads);
   bool going_on = true;
   // The track of the first piece in flight goes out, once compiled.
@@ -257,6 +288,7 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     workers.wait(first);
     going_on = assembly.take(first);
     held -= first.held;
+    spare(first);
     in_flight.pop_front();
   };
   for (bool more = cutter.next_piece(); more && going_on; more = cutter.next_piece()) {
@@ -268,6 +300,7 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     }
     if (!going_on) break;
     auto piece = std::make_unique<Piece>();
+    text_room(*piece);
     piece->context = context;
     piece->context.header.track_count = assembly.tracks() + static_cast<int>(in_flight.size());
     piece->context.line_number = cutter.lines_before();
@@ -292,6 +325,7 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     if (in_flight.empty() && piece->text.size() < limits.small_piece) {
       compile_piece(*piece, encoding);
       going_on = assembly.take(*piece);
+      spare(*piece);
       continue;
     }
     piece->held = piece->text.size();

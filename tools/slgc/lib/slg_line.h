@@ -45,6 +45,11 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
 // \xHH.
 std::string quoted_start(std::string_view text);
 
+// The blanks between the fields of a line, and at either end of it.
+inline bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // The text without blanks and tabs at either end.
 std::string_view trim_blanks(std::string_view text);
 
