@@ -94,7 +94,6 @@ bool BlockCutter::ready() {
 void BlockCutter::pass_event_lines() {
   const char* data = buffer_.get();
   const char* begin = data + scanned_;
-  const char* end = data + end_;
   const char* last = static_cast<const char*>(memrchr(begin, '\n', end_ - scanned_));
   if (last == nullptr) return;
   const char* whole = last + 1;  // the whole lines end here

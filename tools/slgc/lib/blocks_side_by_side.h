@@ -19,7 +19,7 @@ namespace slg {
 struct PieceLimits {
   size_t held_piece = 64 << 20;
   size_t held_text = 256 << 20;
-  size_t small_piece = 64 << 10;
+  size_t small_piece = 256 << 10;
 };
 
 // `threads` (at least 2): the workers at most, and the threads that parse the lines of the

@@ -206,7 +206,9 @@ TEST(BlocksSideBySide, GiveTheBytesAndTheFirstFaultOfOneReader) {
         EXPECT_EQ(two.report.output_failed, one.report.output_failed) << where;
         EXPECT_EQ(two.report.warnings, one.report.warnings) << where;
         // What a failed conversion wrote is thrown away.
-        if (one.ok) EXPECT_TRUE(two.smf == one.smf) << where;
+        if (one.ok) {
+          EXPECT_TRUE(two.smf == one.smf) << where;
+        }
       }
     }
   }
