@@ -74,10 +74,11 @@ void take_result(const SlgReader& reader, bool read, Piece& piece) {
   }
 }
 
-void compile_piece(Piece& piece, TextEncoding encoding) {
+// `threads` above 1: its lines parsed ahead on that many threads.
+void compile_piece(Piece& piece, TextEncoding encoding, int threads) {
   try {
     HeldSource source(piece.text, piece.read_failed);
-    SlgReader reader(source, piece.context, encoding);
+    SlgReader reader(source, piece.context, encoding, threads);
     ChunkSink sink;
     SmfWriter writer(sink);
     const bool read = reader.read_track(writer) && writer.flush();
@@ -154,9 +155,14 @@ class Workers {
     compiled.text.swap(piece.text);
     compiled.read_failed = piece.read_failed;
     compiled.context = piece.context;
+    // The last piece to come, or one that comes while nothing else is compiled, has its lines
+    // parsed ahead: what it takes is what is left of the work once the text is read.
+    const int threads = queue_.empty() && compiling_ == 0 ? limit_ : 1;
+    ++compiling_;
     lock.unlock();
-    compile_piece(compiled, encoding_);
+    compile_piece(compiled, encoding_, threads);
     lock.lock();
+    --compiling_;
     piece.text.swap(compiled.text);
     piece.chunk.swap(compiled.chunk);
     piece.error.swap(compiled.error);
@@ -172,7 +178,8 @@ class Workers {
   std::condition_variable changed_;
   std::deque<Piece*> queue_;
   std::vector<std::thread> threads_;
-  size_t idle_ = 0;  // started and not compiling
+  size_t idle_ = 0;    // started and not compiling
+  int compiling_ = 0;  // pieces being compiled, here or by the workers
   bool stopping_ = false;
 };
 
@@ -323,7 +330,7 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     context.last_number = cutter.block_number();
     piece->read_failed = cutter.failed();
     if (in_flight.empty() && piece->text.size() < limits.small_piece) {
-      compile_piece(*piece, encoding);
+      compile_piece(*piece, encoding, 1);
       going_on = assembly.take(*piece);
       spare(*piece);
       continue;
