@@ -1,6 +1,7 @@
-// libFuzzer target: the SLG reader. Any text compiles or gets a message, the same whether its
-// lines are parsed ahead on threads or not; a compiled SMF reads back into text that gives the
-// same events in the same order, and that text is a fixed point.
+// libFuzzer target: the SLG reader. Any text compiles or gets a message, the same whether it is
+// read by one reader or on threads (its blocks cut apart and compiled side by side, its lines
+// parsed ahead); a compiled SMF reads back into text that gives the same events in the same
+// order, and that text is a fixed point.
 // An input whose first byte is odd becomes the lines of a track after a valid header, with bytes
 // E8 to FF standing for the words of the format, so that the fuzzer reaches the event lines from
 // an empty corpus.
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slg::StringSink smf;
   slg::Report report;
   const bool compiled = slg::slg_to_smf(in, smf, &report);
-  // Parsed ahead on threads, the same text gives the same SMF or the same refusal (checked for a
-  // quarter of the inputs: starting the threads costs more than most inputs).
+  // On threads, the same text gives the same SMF or the same refusal (checked for a quarter of
+  // the inputs: starting the threads costs more than most inputs).
   slg::MemorySource again(input);
   slg::StringSink smf_again;
   slg::Report report_again;

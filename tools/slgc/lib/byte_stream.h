@@ -100,6 +100,12 @@ class StringSink : public ByteSink {
   bool read_back(uint64_t offset, size_t n, void* destination) override;
   bool truncate(uint64_t size) override;
   const std::string& data() const { return data_; }
+  // Hands over what was written; the sink is empty again.
+  std::string take() {
+    std::string taken;
+    taken.swap(data_);
+    return taken;
+  }
 
  private:
   std::string data_;

@@ -3,6 +3,7 @@
 #include <future>
 #include <new>
 
+#include "blocks_side_by_side.h"
 #include "slg_reader.h"
 #include "slg_writer.h"
 #include "smf_reader.h"
@@ -57,6 +58,7 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEnc
 
 bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
                           int threads) {
+  if (threads > 1) return slg_to_smf_side_by_side(in, out, report, encoding, threads);
   SlgReader reader(in, encoding, threads);
   SmfHeader header;
   if (!reader.read_header(&header)) {

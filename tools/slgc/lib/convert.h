@@ -30,7 +30,8 @@ std::string why_not_an_smf(std::string_view first_bytes);
 
 // The texts of the SLG text are in `encoding` (text_encoding.h) either way. `threads` above 1:
 // the work is spread over that many threads besides this one (the lines of large tracks
-// formatted side by side; a text's lines parsed ahead). The same bytes come out.
+// formatted side by side; a text's track blocks compiled side by side, blocks_side_by_side.h).
+// The same bytes, and the same report, come out.
 bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report,
                 TextEncoding encoding = TextEncoding::kShiftJis, int threads = 1);
 bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report,

@@ -166,6 +166,11 @@ std::shared_ptr<LineFeed::Chunk> LineFeed::read_chunk(Reading& reading) {
     if (ended) {  // the end of the text, or a fault
       chunk->last = true;
       chunk->read_failed = in_.failed();
+      // As LineReader, a line that the fault cut short is not read (unless it is too long
+      // already).
+      const size_t end = std::string_view(data, filled).rfind('\n');
+      const size_t whole = end == std::string_view::npos ? 0 : end + 1;
+      if (chunk->read_failed && filled - whole <= kMaxLineLength + 1) chunk->size = whole;
     } else {
       const std::string_view all(data, filled);
       const size_t end = all.rfind('\n');

@@ -28,6 +28,9 @@ class LineReader {
 
   // Number of the line last returned, from 1.
   uint64_t line_number() const { return line_number_; }
+  // Counts the next line as `line_number` + 1: for a reader given a part of a text, which counts
+  // its lines as in the whole.
+  void count_from(uint64_t line_number) { line_number_ = line_number; }
 
   // Where the next line begins in the source, and reading from such a place again, the line
   // there counted as `line_number` + 1. False when the source cannot go back.

@@ -13,9 +13,6 @@ char ascii_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -659,6 +656,17 @@ bool starts_with_keyword(std::string_view line, std::string_view keyword) {
     if (ascii_upper(line[i]) != keyword[i]) return false;
   }
   return true;
+}
+
+int64_t number_after(std::string_view line, size_t keyword_length) {
+  std::string_view rest = trim_blanks(line.substr(keyword_length));
+  if (rest.empty() || rest.size() > 9) return -1;
+  int64_t value = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 bool parse_track_line(std::string_view line, int timebase, int channel, TrackLine* out,

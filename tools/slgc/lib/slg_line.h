@@ -45,10 +45,23 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
 // \xHH.
 std::string quoted_start(std::string_view text);
 
+// The blanks between the fields of a line, and at either end of it.
+inline bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // The text without blanks and tabs at either end.
 std::string_view trim_blanks(std::string_view text);
 
 // Whether `line` begins with `keyword` (ASCII letters in any case).
 bool starts_with_keyword(std::string_view line, std::string_view keyword);
+
+// Lines that mean nothing wherever they stand (blanks trimmed): empty ones and ";" comments.
+inline bool is_filler(std::string_view line) {
+  return line.empty() || line[0] == ';';
+}
+
+// A whole number after a keyword ("@TIMEBASE 480"); -1 when there is none.
+int64_t number_after(std::string_view line, size_t keyword_length);
 
 }  // namespace slg

@@ -8,23 +8,6 @@
 namespace slg {
 namespace {
 
-// Lines that mean nothing wherever they stand: empty ones and ";" comments.
-bool is_filler(std::string_view line) {
-  return line.empty() || line[0] == ';';
-}
-
-// A whole number after a keyword ("@TIMEBASE 480"); -1 when there is none.
-int64_t number_after(std::string_view line, size_t keyword_length) {
-  std::string_view rest = trim_blanks(line.substr(keyword_length));
-  if (rest.empty() || rest.size() > 9) return -1;
-  int64_t value = 0;
-  for (char c : rest) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 const uint8_t kDefaultMeter[4] = {4, 2, 24, 8};
 const uint8_t kDefaultTempo[3] = {0x07, 0xA1, 0x20};  // 500000 microseconds: 120 per minute
 
@@ -96,6 +79,22 @@ bool SlgReader::fail_output() {
 
 SlgReader::SlgReader(ByteSource& in, TextEncoding encoding, int threads)
     : lines_(in), encoding_(encoding), threads_(threads) {}
+
+SlgReader::SlgReader(ByteSource& in, const BlockContext& context, TextEncoding encoding,
+                     int threads)
+    : lines_(in),
+      encoding_(encoding),
+      threads_(threads),
+      header_(context.header),
+      grid_(context.grid),
+      blocks_read_(context.header.track_count),
+      last_number_(context.last_number) {
+  lines_.count_from(context.line_number);
+  if (threads_ > 1) {
+    feed_ = std::make_unique<LineFeed>(in, 0, context.line_number + 1, std::string(),
+                                       header_.timebase, encoding_, threads_);
+  }
+}
 
 SlgReader::~SlgReader() = default;
 

@@ -18,12 +18,25 @@
 
 namespace slg {
 
+// What a reader carries from one block to the next: with it, a reader of the rest of a text reads
+// that rest as the reader of the whole text would.
+struct BlockContext {
+  SmfHeader header;  // its track_count: the blocks read before
+  MeterGrid grid{480};
+  int64_t last_number = 0;   // on the @MTrk line of the block before
+  uint64_t line_number = 0;  // of the last line before the rest
+};
+
 class SlgReader {
  public:
   // Texts are read in `encoding` (text_encoding.h). `threads` above 1: the lines after the
   // header are read ahead and parsed on that many threads (the same events come out).
   explicit SlgReader(ByteSource& in, TextEncoding encoding = TextEncoding::kShiftJis,
                      int threads = 1);
+  // Reads the rest of a text, which follows the blocks that `context` tells of (at least the
+  // conductor): read_track() at once, no header.
+  SlgReader(ByteSource& in, const BlockContext& context,
+            TextEncoding encoding = TextEncoding::kShiftJis, int threads = 1);
   ~SlgReader();
   SlgReader(const SlgReader&) = delete;
   SlgReader& operator=(const SlgReader&) = delete;
@@ -41,6 +54,10 @@ class SlgReader {
   bool read_track(TrackOutput& out);
   // The same into a Track.
   bool read_track(Track* track);
+
+  // The header and the grid of the blocks read so far (the rest of the context is the text's).
+  const SmfHeader& header() const { return header_; }
+  const MeterGrid& grid() const { return grid_; }
 
   // "line 12: ..." for the first fault met.
   const std::string& error() const { return error_; }

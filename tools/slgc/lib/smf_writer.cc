@@ -229,6 +229,21 @@ PutResult SmfWriter::end(uint32_t tick, const uint8_t* data, uint32_t size) {
   return failed_ ? PutResult::kFailed : PutResult::kDone;
 }
 
+bool SmfWriter::put_chunk(const uint8_t* data, size_t size) {
+  // Like the long data of an event, a large chunk goes straight to the sink.
+  if (size <= capacity_ / 4) {
+    uint8_t* p = room(size);
+    if (p == nullptr) return false;
+    if (size > 0) memcpy(p, data, size);
+    used_ += size;
+    return true;
+  }
+  if (!flush()) return false;
+  failed_ = !out_.write(data, size);
+  written_ += size;
+  return !failed_;
+}
+
 bool SmfWriter::finish(int track_count) {
   patch_big_endian(kTrackCountOffset, static_cast<uint32_t>(track_count), 2);
   return flush();

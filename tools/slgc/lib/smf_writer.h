@@ -39,6 +39,10 @@ class SmfWriter : public TrackOutput {
   PutResult take_back(Track* events) override;
   PutResult end(uint32_t tick, const uint8_t* data, uint32_t size) override;
 
+  // A whole MTrk chunk that another writer made, as the next track (for tracks compiled apart).
+  // False on a write error.
+  bool put_chunk(const uint8_t* data, size_t size);
+
   // Writes out what is still buffered and fills in the track count. False on a write error.
   bool finish(int track_count);
   // Writes out what is still buffered.
