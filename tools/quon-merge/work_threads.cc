@@ -17,17 +17,20 @@ constexpr uint64_t kLargeFile = 128 << 10;
 WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   WorkThreads threads;
   const int count = static_cast<int>(std::clamp<size_t>(files, 1, static_cast<size_t>(processors)));
-  // Where there are fewer files than processors, each compile spreads over the ones to spare.
-  threads.compile = std::clamp(processors / count, 1, 8);
   const bool large =
       input_bytes >= kLargeInputs || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
+  // Only texts of many megabytes pay for more threads than a few: for smaller ones the memory
+  // they fill and the threads they start cost more than they save.
+  const bool huge = input_bytes >= kLargeInputs;
+  // Where there are fewer files than processors, each compile spreads over the ones to spare.
+  threads.compile = std::clamp(processors / count, 1, huge ? 8 : 4);
   // The merger compiles the blocks of a large text side by side.
-  threads.merge = large ? std::clamp(processors - 1, 1, 8) : 1;
+  threads.merge = large ? std::clamp(processors - 1, 1, huge ? 8 : 3) : 1;
   // Small files are dissolved sooner than threads are started for them, and side by side they
   // only contend for the directory; beyond a few, large ones wait for the disk.
   threads.dissolve = large ? std::min(count, 8) : 1;
   // Large pieces are read ahead while the linker writes those before them.
-  threads.link = large ? std::clamp(processors / 3, 1, 4) : 1;
+  threads.link = huge ? std::clamp(processors / 3, 1, 4) : 1;
   return threads;
 }
 
