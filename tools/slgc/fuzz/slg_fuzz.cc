@@ -48,13 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slg::Report report;
   const bool compiled = slg::slg_to_smf(in, smf, &report);
   // On threads, the same text gives the same SMF or the same refusal (checked for a quarter of
-  // the inputs: starting the threads costs more than most inputs).
+  // the inputs: starting the threads costs more than most inputs). What a refused text left in
+  // its output is no SMF: it is thrown away, and may have been cut at another place.
   slg::MemorySource again(input);
   slg::StringSink smf_again;
   slg::Report report_again;
   if (size % 4 == 1 && (slg::slg_to_smf(again, smf_again, &report_again,
                                         slg::TextEncoding::kShiftJis, 3) != compiled ||
-                        report_again.error != report.error || smf_again.data() != smf.data())) {
+                        report_again.error != report.error ||
+                        (compiled && smf_again.data() != smf.data()))) {
     fprintf(stderr, "parsed ahead: %s\nalone: %s\n", report_again.error.c_str(),
             report.error.c_str());
     abort();
