@@ -20,7 +20,7 @@ namespace quon {
 class DosPlacedBlocks {
  public:
   // Blocks go after what `writer` wrote to `file`; `recycle` gets each block's memory back once
-  // it is copied in.
+  // it is copied in, on any of the threads, several at once.
   DosPlacedBlocks(DosLineWriter& writer, DosTextFile& file, int threads,
                   std::function<void(std::string)> recycle);
   ~DosPlacedBlocks();  // waits for the copies

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,7 +28,7 @@ TEST(DosPlacedBlocks, BlocksAndLinesStandInTheFileInTheirOrder) {
   file.host_path = path;
   ASSERT_NE(file.file, nullptr);
   std::string expected;
-  int recycled = 0;
+  std::atomic<int> recycled = 0;  // copies end on several threads
   {
     DosLineWriter writer(file);
     DosPlacedBlocks placed(writer, file, 3, [&](std::string) { ++recycled; });
