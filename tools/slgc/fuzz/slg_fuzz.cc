@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slg::MemorySource again(input);
   slg::StringSink smf_again;
   slg::Report report_again;
-  if (size % 4 == 1 && (slg::slg_to_smf(again, smf_again, &report_again,
-                                        slg::TextEncoding::kShiftJis, 3) != compiled ||
-                        report_again.error != report.error ||
-                        (compiled && smf_again.data() != smf.data()))) {
+  if (size % 4 == 1 &&
+      (slg::slg_to_smf(again, smf_again, &report_again, slg::TextEncoding::kShiftJis, 3) !=
+           compiled ||
+       report_again.error != report.error || (compiled && smf_again.data() != smf.data()))) {
     fprintf(stderr, "parsed ahead: %s\nalone: %s\n", report_again.error.c_str(),
             report.error.c_str());
     abort();
