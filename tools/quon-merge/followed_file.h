@@ -37,10 +37,6 @@ class FollowedFile : public slg::ByteSource {
 
  private:
   enum class Writer { kWriting, kDone, kGaveUp };
-  Writer writer() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return writer_;
-  }
 
   int fd_ = -1;
   uint64_t offset_ = 0;
