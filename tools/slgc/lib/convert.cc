@@ -92,7 +92,8 @@ bool looks_like_smf(std::string_view first_bytes) {
 std::string why_not_an_smf(std::string_view first_bytes) {
   if (looks_like_smf(first_bytes)) return {};
   if (first_bytes.empty()) return "it is empty";
-  if (first_bytes.substr(0, 4) == "RIFF" && first_bytes.substr(8, 4) == "RMID") {
+  if (first_bytes.size() >= 12 && first_bytes.substr(0, 4) == "RIFF" &&
+      first_bytes.substr(8, 4) == "RMID") {
     return "it is a RIFF MIDI file (RMID), which holds its SMF in a chunk of its own";
   }
   // SLG text starts with its title ("%MIDIFILE") or its header, after blank lines if any.

@@ -439,6 +439,7 @@ TEST(Convert, SaysWhyAFileIsNoSmf) {
       {std::string("RIFF\x1a\x02\0\0RMID", 12),
        "it is a RIFF MIDI file (RMID), which holds its SMF in a chunk of its own"},
       {std::string("RIFF\x1a\x02\0\0WAVE", 12), "it does not begin with \"MThd\""},
+      {"RIFFab", "it does not begin with \"MThd\""},  // too short to say RMID
       {"%MIDIFILE\r\n@", "it is SLG text"},
       {"\r\n@MThd\r\n@FOR", "it is SLG text"},
       {"MTh", "it does not begin with \"MThd\""},
