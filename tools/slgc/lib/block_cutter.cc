@@ -94,31 +94,31 @@ bool BlockCutter::ready() {
 void BlockCutter::pass_event_lines() {
   const char* data = buffer_.get();
   const char* begin = data + scanned_;
-  const char* last = static_cast<const char*>(memrchr(begin, '\n', end_ - scanned_));
-  if (last == nullptr) return;
-  const char* whole = last + 1;  // the whole lines end here
+  const char* end = data + end_;
   // A line that may matter begins with "@" after blanks, or with Ctrl-Z: the bytes are found
-  // many lines at a time, and their lines looked at.
-  const char* stop = whole;
-  const char* ctrl_z =
-      static_cast<const char*>(memchr(begin, '\x1A', static_cast<size_t>(whole - begin)));
-  for (const char* p = begin; p < whole;) {
-    const char* at = static_cast<const char*>(memchr(p, '@', static_cast<size_t>(whole - p)));
-    const char* found = ctrl_z != nullptr && (at == nullptr || ctrl_z < at) ? ctrl_z : at;
+  // many lines at a time, and their lines looked at. Each byte is searched once, so that a text
+  // of many small blocks costs no more than one of a few large ones.
+  for (const char* p = begin; p < end;) {
+    const char* at = static_cast<const char*>(memchr(p, '@', static_cast<size_t>(end - p)));
+    const char* before = at != nullptr ? at : end;
+    const char* ctrl_z =
+        static_cast<const char*>(memchr(p, '\x1A', static_cast<size_t>(before - p)));
+    const char* found = ctrl_z != nullptr ? ctrl_z : at;
     if (found == nullptr) break;
     const char* start = found;
     while (start > begin && is_blank(start[-1])) --start;
     if (start == begin || start[-1] == '\n') {
-      stop = start;
-      break;
+      lines_ += count_line_feeds(begin, start);
+      scanned_ = static_cast<size_t>(start - data);
+      return;
     }
     p = found + 1;
-    if (found == ctrl_z) {
-      ctrl_z = static_cast<const char*>(memchr(p, '\x1A', static_cast<size_t>(whole - p)));
-    }
   }
-  lines_ += count_line_feeds(begin, stop);
-  scanned_ = static_cast<size_t>(stop - data);
+  // None: the whole lines are event lines.
+  const char* last = static_cast<const char*>(memrchr(begin, '\n', end_ - scanned_));
+  if (last == nullptr) return;
+  lines_ += count_line_feeds(begin, last + 1);
+  scanned_ = static_cast<size_t>(last + 1 - data);
 }
 
 void BlockCutter::take_lines() {

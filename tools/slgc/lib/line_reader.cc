@@ -10,24 +10,28 @@ std::string line_too_long(uint64_t line_number, size_t max_length) {
 }
 
 LineReader::LineReader(ByteSource& in, size_t max_length)
-    : in_(in), max_length_(max_length), buffer_(std::max<size_t>(1 << 16, 4 * max_length)) {}
+    : in_(in),
+      max_length_(max_length),
+      capacity_(std::max<size_t>(1 << 16, 4 * max_length)),
+      // Not cleared: a reader made for each small block would spend its time on that.
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 bool LineReader::fill() {
   if (at_end_) return false;
   if (begin_ > 0) {
-    memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
-  size_t count = in_.read(buffer_.data() + end_, buffer_.size() - end_);
+  size_t count = in_.read(buffer_.get() + end_, capacity_ - end_);
   end_ += count;
   if (count == 0) at_end_ = true;
   return count > 0;
 }
 
 std::string LineReader::take_rest() {
-  std::string rest(buffer_.data() + begin_, end_ - begin_);
+  std::string rest(buffer_.get() + begin_, end_ - begin_);
   base_ += end_;
   begin_ = end_ = 0;
   return rest;
@@ -46,7 +50,7 @@ bool LineReader::next(std::string_view* line) {
   if (!error_.empty()) return false;
   size_t searched = 0;  // bytes after begin_ known to hold no line feed
   for (;;) {
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     const char* newline =
         static_cast<const char*>(memchr(start + searched, '\n', available - searched));

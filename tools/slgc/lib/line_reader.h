@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,9 @@ class LineReader {
 
   ByteSource& in_;
   size_t max_length_;
-  std::vector<char> buffer_;
-  uint64_t base_ = 0;  // where buffer_[0] lies in the source
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // capacity_ bytes, filled only as far as end_
+  uint64_t base_ = 0;               // where buffer_[0] lies in the source
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_ = false;
