@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "blocks_side_by_side.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -37,6 +38,9 @@ std::string framed(const uint8_t* data, size_t size) {
   return text + "\r\n@END\r\n";
 }
 
+// Small texts too go to the workers that large ones are compiled on.
+const slg::PieceLimits kEveryBlockToAWorker{.small_piece = 0};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,15 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slg::StringSink smf;
   slg::Report report;
   const bool compiled = slg::slg_to_smf(in, smf, &report);
-  // On threads, the same text gives the same SMF or the same refusal (checked for a quarter of
-  // the inputs: starting the threads costs more than most inputs). What a refused text left in
-  // its output is no SMF: it is thrown away, and may have been cut at another place.
+  // On threads, its blocks in workers, the same text gives the same SMF or the same refusal
+  // (checked for a quarter of the inputs: starting the threads costs more than most inputs). What a
+  // refused text left in its output is no SMF: it is thrown away, and may have been cut at another
+  // place.
   slg::MemorySource again(input);
   slg::StringSink smf_again;
   slg::Report report_again;
   if (size % 4 == 1 &&
-      (slg::slg_to_smf(again, smf_again, &report_again, slg::TextEncoding::kShiftJis, 3) !=
-           compiled ||
+      (slg::slg_to_smf_side_by_side(again, smf_again, &report_again, slg::TextEncoding::kShiftJis,
+                                    3, kEveryBlockToAWorker) != compiled ||
        report_again.error != report.error || (compiled && smf_again.data() != smf.data()))) {
     fprintf(stderr, "parsed ahead: %s\nalone: %s\n", report_again.error.c_str(),
             report.error.c_str());

@@ -187,6 +187,8 @@ TEST(BlocksSideBySide, GiveTheBytesAndTheFirstFaultOfOneReader) {
       {"no text", "", "line 0: no \"@MThd\" header: not an SLG text"},
   };
   const PieceLimits kept_small{.held_piece = 300, .held_text = 900, .small_piece = 0};
+  // Every block held and given to a worker, several in flight.
+  const PieceLimits in_workers{.held_piece = 4000, .held_text = 12000, .small_piece = 0};
   for (const Case& c : cases) {
     for (Feed feed : {Feed::kWhole, Feed::kTrickle, Feed::kBroken, Feed::kFullOutput}) {
       const Outcome one = compile(c.text, feed, false);
@@ -194,9 +196,10 @@ TEST(BlocksSideBySide, GiveTheBytesAndTheFirstFaultOfOneReader) {
         EXPECT_EQ(one.report.error, c.error) << c.what;
         EXPECT_EQ(one.ok, std::string(c.error).empty()) << c.what;
       }
-      // As they come: in their workers; none held (each compiled as it is read); held a few at
-      // a time.
-      for (const PieceLimits& limits : {PieceLimits{}, PieceLimits{.held_piece = 0}, kept_small}) {
+      // As they come: small ones where they are cut; none held (each compiled as it is read);
+      // held a few at a time; all in their workers.
+      for (const PieceLimits& limits :
+           {PieceLimits{}, PieceLimits{.held_piece = 0}, kept_small, in_workers}) {
         const Outcome two = compile(c.text, feed, true, limits);
         const std::string where = std::string(c.what) + ", feed " +
                                   std::to_string(static_cast<int>(feed)) + ", held piece " +
