@@ -178,10 +178,7 @@ PutResult SmfWriter::put(const Event& e, const uint8_t* data) {
     return PutResult::kDone;
   }
   used_ += static_cast<size_t>(p - start);
-  if (!flush()) return PutResult::kFailed;
-  failed_ = !out_.write(data, e.size);
-  written_ += e.size;
-  return failed_ ? PutResult::kFailed : PutResult::kDone;
+  return write_through(data, e.size) ? PutResult::kDone : PutResult::kFailed;
 }
 
 PutResult SmfWriter::take_back(Track* events) {
@@ -238,6 +235,10 @@ bool SmfWriter::put_chunk(const uint8_t* data, size_t size) {
     used_ += size;
     return true;
   }
+  return write_through(data, size);
+}
+
+bool SmfWriter::write_through(const void* data, size_t size) {
   if (!flush()) return false;
   failed_ = !out_.write(data, size);
   written_ += size;

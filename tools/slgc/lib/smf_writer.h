@@ -49,6 +49,8 @@ class SmfWriter : public TrackOutput {
   bool flush();
 
  private:
+  // Bytes too many for the buffer: what is buffered goes out, then they go straight to the sink.
+  bool write_through(const void* data, size_t size);
   uint64_t position() const { return written_ + used_; }
   // At least `n` free bytes at the end of the buffer, once what it holds is written out if need
   // be; null when that write failed.
