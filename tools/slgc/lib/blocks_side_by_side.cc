@@ -49,11 +49,8 @@ enum class PieceResult {
   kFault,  // `error`
 };
 
-struct Piece {
-  std::string text;
-  size_t held = 0;  // the size of `text` while it waits for a worker
-  bool read_failed = false;
-  BlockContext context;
+// What compiling a piece came to.
+struct Compiled {
   PieceResult result = PieceResult::kWaiting;
   std::string chunk;
   std::string error;
@@ -61,16 +58,24 @@ struct Piece {
   bool taken_back = false;
 };
 
+struct Piece {
+  std::string text;
+  size_t held = 0;  // the size of `text` while it waits for a worker
+  bool read_failed = false;
+  BlockContext context;
+  Compiled compiled;
+};
+
 // The result of a reader that read (at most) one block.
-void take_result(const SlgReader& reader, bool read, Piece& piece) {
+void take_result(const SlgReader& reader, bool read, Compiled& compiled) {
   if (read) {
-    piece.result = PieceResult::kTrack;
+    compiled.result = PieceResult::kTrack;
   } else if (reader.error().empty()) {
-    piece.result = PieceResult::kEnd;
+    compiled.result = PieceResult::kEnd;
   } else {
-    piece.result = PieceResult::kFault;
-    piece.error = reader.error();
-    piece.output_failed = reader.output_failed();
+    compiled.result = PieceResult::kFault;
+    compiled.error = reader.error();
+    compiled.output_failed = reader.output_failed();
   }
 }
 
@@ -82,12 +87,12 @@ void compile_piece(Piece& piece, TextEncoding encoding, int threads) {
     ChunkSink sink;
     SmfWriter writer(sink);
     const bool read = reader.read_track(writer) && writer.flush();
-    take_result(reader, read, piece);
-    piece.taken_back = sink.taken_back();
-    if (read) piece.chunk = sink.take();
+    take_result(reader, read, piece.compiled);
+    piece.compiled.taken_back = sink.taken_back();
+    if (read) piece.compiled.chunk = sink.take();
   } catch (const std::bad_alloc&) {
-    piece.result = PieceResult::kFault;
-    piece.error = "out of memory";
+    piece.compiled.result = PieceResult::kFault;
+    piece.compiled.error = "out of memory";
   }
 }
 
@@ -118,14 +123,14 @@ class Workers {
 
   bool done(const Piece& piece) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return piece.result != PieceResult::kWaiting;
+    return piece.compiled.result != PieceResult::kWaiting;
   }
 
   // Waits for the piece, compiling pieces that no worker has taken meanwhile: this thread too
   // has nothing else to do.
   void wait(const Piece& piece) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (piece.result == PieceResult::kWaiting) {
+    while (piece.compiled.result == PieceResult::kWaiting) {
       if (queue_.empty()) {
         changed_.wait(lock);
       } else {
@@ -164,11 +169,7 @@ class Workers {
     lock.lock();
     --compiling_;
     piece.text.swap(compiled.text);
-    piece.chunk.swap(compiled.chunk);
-    piece.error.swap(compiled.error);
-    piece.output_failed = compiled.output_failed;
-    piece.taken_back = compiled.taken_back;
-    piece.result = compiled.result;
+    piece.compiled = std::move(compiled.compiled);
     changed_.notify_all();
   }
 
@@ -192,18 +193,19 @@ class Assembly {
   bool take(Piece& piece) {
     // Where one writer would have written out what it held, an output that takes nothing fails
     // here too, before anything of this piece counts.
-    if (piece.taken_back && !writer_.flush()) return write_failed();
-    switch (piece.result) {
+    const Compiled& compiled = piece.compiled;
+    if (compiled.taken_back && !writer_.flush()) return write_failed();
+    switch (compiled.result) {
       case PieceResult::kTrack:
-        if (!writer_.put_chunk(reinterpret_cast<const uint8_t*>(piece.chunk.data()),
-                               piece.chunk.size())) {
+        if (!writer_.put_chunk(reinterpret_cast<const uint8_t*>(compiled.chunk.data()),
+                               compiled.chunk.size())) {
           return write_failed();
         }
         ++tracks_;
         return true;
       case PieceResult::kFault:
-        report_->error = piece.error;
-        report_->output_failed = piece.output_failed;
+        report_->error = compiled.error;
+        report_->output_failed = compiled.output_failed;
         failed_ = true;
         return false;
       case PieceResult::kEnd:
@@ -256,8 +258,8 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     }
     if (!writer.write_header(header.format, header.timebase)) return assembly.write_failed();
     Piece conductor;
-    take_result(reader, reader.read_track(writer), conductor);
-    if (conductor.result != PieceResult::kTrack) {
+    take_result(reader, reader.read_track(writer), conductor.compiled);
+    if (conductor.compiled.result != PieceResult::kTrack) {
       assembly.take(conductor);
       return assembly.finish();
     }
@@ -318,9 +320,9 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
       if (!going_on) break;
       PrefixedSource source(std::move(piece->text), cutter);
       SlgReader reader(source, piece->context, encoding, threads);
-      take_result(reader, reader.read_track(writer), *piece);
+      take_result(reader, reader.read_track(writer), piece->compiled);
       context.last_number = cutter.block_number();
-      if (piece->result == PieceResult::kTrack) {
+      if (piece->compiled.result == PieceResult::kTrack) {
         assembly.add_track();
       } else {
         going_on = assembly.take(*piece);
