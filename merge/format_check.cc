@@ -40,7 +40,8 @@ bool read_slg_header(const AppState& state, std::string_view file_name, int& for
 MergeCheck check_formats(const AppState& state, UserTalk& talk) {
   MergeCheck check;
   const int count = static_cast<int>(state.inputs.size());
-  check.entries.assign(state.inputs.size() + 1, MergeEntry{});
+  check.entries.clear();
+  check.entries.resize(state.inputs.size() + 1);
   talk.check_start();
   for (int position = 1; position <= count; ++position) {
     talk.between_steps();

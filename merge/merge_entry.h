@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,13 @@ struct MergeEntry {
   // By track (or channel): dissolving wrote a piece of it into the work directory, so linking
   // knows the pieces without looking for them.
   std::vector<bool> pieces;
-  SongFacts facts;          // learnt while dissolving, when the options need them
   SongPlacement placement;  // where the song starts and what the next song's start asks of it
+  // Learnt while dissolving, when the options need them; without them an entry has none (no
+  // notes, meters, channels or title) and costs no more than its fixed fields, for runs of
+  // thousands of files.
+  std::unique_ptr<SongFacts> learnt_facts;
+  const SongFacts& facts() const;
+  SongFacts& learn_facts();
   bool recorded() const { return timebase > 0; }
   bool has_piece(int track) const {
     return track >= 0 && static_cast<size_t>(track) < pieces.size() &&

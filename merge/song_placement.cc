@@ -45,7 +45,7 @@ void place_songs(MergeCheck& check, const MergeOptions& options) {
     SongPlacement placement;
     placement.span = entry.last_measure;
     if (entry.recorded() && entry.beat_state == BeatState::kMarked) {
-      const SongFacts& facts = entry.facts;
+      const SongFacts& facts = entry.facts();
       if (options.song_end == SongEnd::kLastNote && facts.has_notes()) {
         end_at_last_note(facts, placement);
       } else if (options.song_end == SongEnd::kExact) {
@@ -55,9 +55,10 @@ void place_songs(MergeCheck& check, const MergeOptions& options) {
     if (entry.recorded() && position < last_recorded) {
       placement.gap = options.gap_bars;
       if (options.song_end == SongEnd::kLastNote && entry.beat_state == BeatState::kMarked &&
-          entry.facts.has_notes()) {
-        placement.clamp_tick = entry.facts.meters.tick_of(placement.span + placement.gap + 1, 1, 0);
-        placement.clamps = entry.facts.end_tick > placement.clamp_tick;
+          entry.facts().has_notes()) {
+        placement.clamp_tick =
+            entry.facts().meters.tick_of(placement.span + placement.gap + 1, 1, 0);
+        placement.clamps = entry.facts().end_tick > placement.clamp_tick;
       }
     }
     entry.placement = placement;

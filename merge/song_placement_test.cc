@@ -37,10 +37,10 @@ TEST(SongPlacement, WhereTheNextSongStartsByTheRuleForTheEnd) {
     entry.timebase = 480;
     entry.last_measure = 6;
     entry.beat_state = c.song == kNoMeter ? BeatState::kNone : BeatState::kMarked;
-    entry.facts.meters = SongMeters(480);
-    entry.facts.meters.apply(0, 3, 4);
-    entry.facts.end_tick = c.end;
-    entry.facts.last_release = c.release;
+    entry.learn_facts().meters = SongMeters(480);
+    entry.learn_facts().meters.apply(0, 3, 4);
+    entry.learn_facts().end_tick = c.end;
+    entry.learn_facts().last_release = c.release;
     MergeOptions options;
     options.song_end = c.rule;
     place_songs(check, options);
@@ -64,9 +64,9 @@ TEST(SongPlacement, GapsAndClampsLieBetweenSongsOnly) {
     entry.timebase = 480;
     entry.last_measure = 6;
     entry.beat_state = BeatState::kMarked;
-    entry.facts.meters.apply(0, 3, 4);
-    entry.facts.end_tick = 7300;
-    entry.facts.last_release = 960;
+    entry.learn_facts().meters.apply(0, 3, 4);
+    entry.learn_facts().end_tick = 7300;
+    entry.learn_facts().last_release = 960;
   }
   MergeOptions options;
   options.song_end = SongEnd::kLastNote;

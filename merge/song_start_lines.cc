@@ -23,7 +23,7 @@ std::string channel_mark_of(int channel) {
 }
 
 void clean_seam(const SongStart& start, const std::string& at, std::vector<std::string>& lines) {
-  for (const HeldNote& note : start.previous->facts.held) {
+  for (const HeldNote& note : start.previous->facts().held) {
     for (int i = 0; i < note.count; ++i) {
       lines.push_back(at + channel_mark_of(note.channel) + "OFF " + key_name(note.key) + " " +
                       plain_number(kReleaseVelocity));
@@ -54,7 +54,7 @@ bool has_name(const SongFacts& facts) {
 }
 
 void marker(const SongStart& start, const std::string& at, std::vector<std::string>& lines) {
-  const SongFacts& facts = start.song->facts;
+  const SongFacts& facts = start.song->facts();
   if (!has_name(facts)) {
     lines.push_back(at + "@MARKER " + quoted_text(base_name_of(start.file_name)));
     return;
@@ -81,7 +81,7 @@ std::vector<std::string> song_start_lines(const SongStart& start, const MergeOpt
   // starts in 4/4, which the compiler writes only where the meter in force differs.
   const SongPlacement* before = start.previous != nullptr ? &start.previous->placement : nullptr;
   if (before != nullptr && before->cut && start.song->beat_state == BeatState::kMarked &&
-      !start.song->facts.opens_with_meter) {
+      !start.song->facts().opens_with_meter) {
     lines.push_back(cut_position(*before, start.offset) + " @BEAT 4/4 default");
   }
   if (options.markers) marker(start, at, lines);

@@ -470,7 +470,7 @@ FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& c
   work.ratio = static_cast<float>(check.reference.timebase) / static_cast<float>(entry.timebase);
   std::optional<SongFactGatherer> facts;
   if (options.needs_song_facts()) {
-    facts.emplace(entry.facts, check.reference.timebase);
+    facts.emplace(entry.learn_facts(), check.reference.timebase);
     work.facts = &*facts;
   }
   // In a merged file of one track, a format 0 file has nothing to be split for.

@@ -164,9 +164,9 @@ TEST(TrackDissolving, FilesDissolvedSideBySideComeOutAsOneAfterAnother) {
     EXPECT_EQ(a.last_measure, b.last_measure) << position;
     EXPECT_EQ(a.beat_state, b.beat_state) << position;
     EXPECT_EQ(a.pieces, b.pieces) << position;
-    EXPECT_EQ(a.facts.end_tick, b.facts.end_tick) << position;
-    EXPECT_EQ(a.facts.channels, b.facts.channels) << position;
-    EXPECT_EQ(a.facts.title_lines, b.facts.title_lines) << position;
+    EXPECT_EQ(a.facts().end_tick, b.facts().end_tick) << position;
+    EXPECT_EQ(a.facts().channels, b.facts().channels) << position;
+    EXPECT_EQ(a.facts().title_lines, b.facts().title_lines) << position;
   }
 }
 

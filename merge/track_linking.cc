@@ -200,7 +200,7 @@ class Linker {
     }
     void passed(const MergeCheck& check) {
       previous = position;
-      channels_so_far |= check.entries[position].facts.channels;
+      channels_so_far |= check.entries[position].facts().channels;
     }
   };
 
@@ -265,7 +265,7 @@ class Linker {
       changed = true;
     }
     if (placement.clamps &&
-        entry.facts.meters.tick_of(measure, beat, tick) > placement.clamp_tick) {
+        entry.facts().meters.tick_of(measure, beat, tick) > placement.clamp_tick) {
       if (!starts_with_word(event, "@eot")) ++entry.placement.clamped_lines;
       line_ = plain_number(songs.offset + placement.span + placement.gap + 1) + "|1|000";
       line_ += event_text;

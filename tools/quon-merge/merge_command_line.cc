@@ -122,6 +122,7 @@ bool merge_option(int argc, char** argv, int& i, MergeCommandLine& options, std:
 
 std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& options) {
   bool only_files = false;
+  options.files.reserve(static_cast<size_t>(argc));  // nearly every word is a file
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     std::string wrong;

@@ -158,7 +158,7 @@ std::vector<std::string> merge_warnings(const MergeEntry& entry, const MergeRefe
   if (entry.beat_state == BeatState::kInserted) {
     warnings.push_back("its first track has no meter: 4/4 is inserted and its positions re-timed");
   }
-  if (int held = entry.facts.held_count(); held > 0) {
+  if (int held = entry.facts().held_count(); held > 0) {
     const bool released = options.seams == SeamStyle::kClean && !last;
     warnings.push_back(std::to_string(held) + (held == 1 ? " note is" : " notes are") +
                        " still sounding at its end" +
@@ -241,7 +241,7 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
             ", \"format\": " + std::to_string(entry.format_type) +
             ", \"timebase\": " + std::to_string(entry.timebase) +
             ", \"rescale\": " + json_number(rescale) +
-            ", \"title\": " + json_string(song_title(entry.facts, files[i].shown_name)) +
+            ", \"title\": " + json_string(song_title(entry.facts(), files[i].shown_name)) +
             ", \"start_bar\": " + std::to_string(start.bar) +
             ", \"start_tick\": " + std::to_string(start.tick) +
             ", \"meter\": " + json_string(start.meter) +

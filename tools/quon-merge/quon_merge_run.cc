@@ -382,7 +382,8 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   }
   uint64_t input_bytes = 0;
   for (const Input& input : inputs) input_bytes += input.size;
-  inputs = {};  // linked: from here on the work directory holds them
+  // Linked: from here on the work directory holds them. (Assigning {} would keep the room.)
+  inputs = std::vector<Input>();
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;

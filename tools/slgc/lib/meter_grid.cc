@@ -27,7 +27,9 @@ void MeterGrid::apply(uint32_t tick, int numerator, int denominator_power) {
   }
   uint32_t span = tick - last.start_tick;
   uint32_t measure_ticks = last.measure_ticks();
-  next.start_measure += span / measure_ticks + (span % measure_ticks != 0 ? 1 : 0);
+  const bool on_bar_line = span % measure_ticks == 0;
+  if (on_bar_line && next.beats == last.beats && next.beat_ticks == last.beat_ticks) return;
+  next.start_measure += span / measure_ticks + (on_bar_line ? 0 : 1);
   meters_.push_back(next);
 }
 

@@ -27,7 +27,9 @@ class MeterGrid {
   // events and the grid goes on in the meter before them.
   static bool moves_grid(int timebase, int numerator, int denominator_power);
 
-  // Starts a meter at `tick`, which must not lie before the last one applied.
+  // Starts a meter at `tick`, which must not lie before the last one applied. A meter that goes
+  // on as the one before it from one of its bar lines changes no position and is not kept: a
+  // medley of thousands of songs repeats the same meter at every song's start.
   void apply(uint32_t tick, int numerator, int denominator_power);
 
   // The position of a tick, with beat and tick inside the meter.
@@ -45,9 +47,10 @@ class MeterGrid {
   bool tick_of(const Position& position, uint32_t* tick) const;
 
  private:
+  // 16 bytes: a measure is at least a tick long, so its number fits in 32 bits as ticks do.
   struct Meter {
     uint32_t start_tick;
-    int64_t start_measure;
+    uint32_t start_measure;
     uint32_t beats;  // per measure
     uint32_t beat_ticks;
     uint32_t measure_ticks() const { return beats * beat_ticks; }

@@ -60,6 +60,32 @@ TEST(MeterGrid, EveryTickReadsBackFromItsPositions) {
   }
 }
 
+// A meter repeated on a bar line moves nothing; repeated inside a measure it still cuts it
+// short, and a meter after a repeat at the same tick still takes its place.
+TEST(MeterGrid, RepeatedMetersLeaveEveryPositionWhereItWas) {
+  MeterGrid plain(96);
+  plain.apply(384 * 2, 3, 2);
+  plain.apply(384 * 2 + 288 * 2 + 100, 3, 2);  // inside measure 5: it cuts it short
+  plain.apply(384 * 2 + 288 * 5 + 100, 6, 3);
+  MeterGrid repeated(96);
+  repeated.apply(384, 4, 2);  // 4/4 again at measure 2
+  repeated.apply(384 * 2, 3, 2);
+  repeated.apply(384 * 2 + 288, 3, 2);  // 3/4 again at measure 4
+  repeated.apply(384 * 2 + 288 * 2 + 100, 3, 2);
+  repeated.apply(384 * 2 + 288 * 5 + 100, 3, 2);  // repeated, then replaced at its tick
+  repeated.apply(384 * 2 + 288 * 5 + 100, 6, 3);
+  for (uint32_t t = 0; t < 6000; ++t) {
+    ASSERT_EQ(text(repeated.position_of(t)), text(plain.position_of(t))) << t;
+    ASSERT_EQ(repeated.starts_measure(t), plain.starts_measure(t)) << t;
+  }
+  for (int64_t measure = 1; measure < 20; ++measure) {
+    uint32_t a = 0, b = 0;
+    ASSERT_TRUE(repeated.tick_of({measure, 2, 5, 0}, &a));
+    ASSERT_TRUE(plain.tick_of({measure, 2, 5, 0}, &b));
+    EXPECT_EQ(a, b) << measure;
+  }
+}
+
 TEST(MeterGrid, BarLineWrittenAsTheEndOfTheMeasureBefore) {
   MeterGrid grid(480);
   EXPECT_FALSE(grid.starts_measure(0));
