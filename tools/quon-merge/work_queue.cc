@@ -1,10 +1,10 @@
 #include "work_queue.h"
 
+#include <algorithm>
+
 namespace quon {
 
-WorkQueue::WorkQueue(int threads) {
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
-}
+WorkQueue::WorkQueue(int threads) : limit_(static_cast<size_t>(std::max(threads, 1))) {}
 
 WorkQueue::~WorkQueue() {
   {
@@ -21,6 +21,9 @@ std::future<void> WorkQueue::add(std::function<void()> work) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     work_.push_back(std::move(task));
+    if (work_.size() > idle_ && threads_.size() < limit_) {
+      threads_.emplace_back([this] { serve(); });
+    }
   }
   waiting_.notify_one();
   return done;
@@ -31,7 +34,9 @@ void WorkQueue::serve() {
     std::packaged_task<void()> task;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++idle_;
       waiting_.wait(lock, [this] { return ending_ || !work_.empty(); });
+      --idle_;
       if (work_.empty()) return;
       task = std::move(work_.front());
       work_.pop_front();

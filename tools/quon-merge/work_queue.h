@@ -14,6 +14,8 @@ namespace quon {
 
 class WorkQueue {
  public:
+  // At most `threads` threads, each started when work comes that no thread is free for: a run of
+  // two files starts two, not one for each processor.
   explicit WorkQueue(int threads);
   ~WorkQueue();  // does the work still waiting, then ends the threads
   WorkQueue(const WorkQueue&) = delete;
@@ -29,6 +31,8 @@ class WorkQueue {
   std::condition_variable waiting_;
   std::deque<std::packaged_task<void()>> work_;
   bool ending_ = false;
+  const size_t limit_;
+  size_t idle_ = 0;  // threads waiting for work
   std::vector<std::thread> threads_;
 };
 

@@ -25,7 +25,7 @@ WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   // Where there are fewer files than processors, each compile spreads over the ones to spare.
   threads.compile = std::clamp(processors / count, 1, huge ? 8 : 4);
   // The merger compiles the blocks of a large text side by side.
-  threads.merge = large ? std::clamp(processors - 1, 1, huge ? 8 : 3) : 1;
+  threads.merge = large ? std::clamp(processors - 1, 1, huge ? 8 : 6) : 1;
   // Small files are dissolved sooner than threads are started for them, and side by side they
   // only contend for the directory; beyond a few, large ones wait for the disk.
   threads.dissolve = large ? std::min(count, 8) : 1;

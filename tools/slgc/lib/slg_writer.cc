@@ -19,8 +19,10 @@ constexpr size_t kTextPerLine = 100;
 
 constexpr size_t kFlushSize = 1 << 20;
 
-// Tracks of many events are formatted in slices of this many side by side.
-constexpr size_t kSliceEvents = 32768;
+// Tracks of many events are formatted in slices of this many side by side. Each slice is a
+// thread of its own: smaller ones cost more in starting threads and fresh memory than they save
+// (the tracks of a file are formatted side by side already).
+constexpr size_t kSliceEvents = 131072;
 
 // Room for a position (three fields of at most ten digits) and for a channel event (the longest
 // is a NOTE line with its length and off velocity).
