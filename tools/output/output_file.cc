@@ -117,6 +117,21 @@ std::string OutputFile::open(const OutputTarget& target) {
   return "";
 }
 
+bool OutputFile::adopt(const std::string& path) {
+  if (!target_.is_file() || temporary_.empty() || file_ == nullptr) return false;
+  // Opened before it moves: what is placed is the file that was finished, whatever the name
+  // holds meanwhile.
+  FILE* adopted = fopen(path.c_str(), "r+b");
+  if (adopted == nullptr) return false;
+  if (rename(path.c_str(), temporary_.c_str()) != 0) {  // another file system, for one
+    fclose(adopted);
+    return false;
+  }
+  fclose(file_);
+  file_ = adopted;
+  return true;
+}
+
 std::string OutputFile::commit(Placing placing) {
   std::string message = target_.is_file() ? commit_file(placing) : copy_into_stream();
   discard();

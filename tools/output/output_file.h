@@ -27,6 +27,10 @@ class OutputFile {
   // message.
   std::string open(const OutputTarget& target);
   FILE* file() const { return file_; }
+  // Instead of writing into file(): takes the finished file at `path` (nothing written yet) as
+  // the output, moved to the temporary's place where it lies on the same file system, so that a
+  // large result is not copied. False, and nothing changed, where it cannot be moved.
+  bool adopt(const std::string& path);
 
   // Whether a file target may take the place of a file that bears its name when it is placed.
   enum class Placing {

@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_directory.h"
@@ -71,6 +73,41 @@ TEST(OutputFile, OnlyNewNeverReplacesAFileWhetherThereAtTheStartOrMadeMeanwhile)
             dir / "b.txt" + ": exists; it is not replaced");
   EXPECT_EQ(dir.contents("b.txt"), "theirs");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "b.txt"}));  // no temporary left
+}
+
+TEST(OutputFile, AFinishedFileIsTakenAsTheOutputWithTheRightsOfANewOne) {
+  quon::ScratchDirectory dir;
+  dir.file("work.mid", "merged");
+  ASSERT_EQ(chmod((dir / "work.mid").c_str(), 0600), 0);
+  OutputFile out("test");
+  ASSERT_EQ(out.open(target_of(dir / "song.mid")), "");
+  ASSERT_TRUE(out.adopt(dir / "work.mid"));
+  ASSERT_EQ(out.commit(), "");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"song.mid"});
+  EXPECT_EQ(dir.contents("song.mid"), "merged");
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat placed;
+  ASSERT_EQ(stat((dir / "song.mid").c_str(), &placed), 0);
+  EXPECT_EQ(placed.st_mode & 0777, 0666 & ~mask);
+
+  // Refused: the file there stays, and neither the taken file nor a temporary is left.
+  dir.file("work.mid", "again");
+  OutputFile refused("test");
+  ASSERT_EQ(refused.open(target_of(dir / "song.mid")), "");
+  ASSERT_TRUE(refused.adopt(dir / "work.mid"));
+  EXPECT_EQ(refused.commit(OutputFile::Placing::kOnlyNew),
+            dir / "song.mid" + ": exists; it is not replaced");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"song.mid"});
+  EXPECT_EQ(dir.contents("song.mid"), "merged");
+
+  // Nothing to take: nothing changes, and the output is written as ever.
+  OutputFile missing("test");
+  ASSERT_EQ(missing.open(target_of(dir / "other.mid")), "");
+  EXPECT_FALSE(missing.adopt(dir / "no-such.mid"));
+  fputs("written", missing.file());
+  ASSERT_EQ(missing.commit(), "");
+  EXPECT_EQ(dir.contents("other.mid"), "written");
 }
 
 TEST(OutputFile, TheTemporaryBeingWrittenCanBeRemovedFromASignalHandler) {

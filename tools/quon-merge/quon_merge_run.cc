@@ -114,13 +114,15 @@ std::string output_directory_fault(const tool_output::OutputTarget& target) {
 }
 
 // The bytes of a file written whole or not at all to the output named `given`: a file replaced
-// (with `placing` kOnlyNew, only while no file bears the name), a stream written into.
-std::string copy_into_place(const std::string& source, const std::string& given,
+// (with `placing` kOnlyNew, only while no file bears the name), a stream written into. The work
+// file itself is moved there where it can be: it is not needed again.
+std::string move_into_place(const std::string& source, const std::string& given,
                             tool_output::OutputFile::Placing placing) {
   tool_output::OutputTarget target;
   if (std::string wrong = output_target(given, target); !wrong.empty()) return wrong;
   tool_output::OutputFile out("quon-merge");
   if (std::string wrong = out.open(target); !wrong.empty()) return wrong;
+  if (out.adopt(source)) return out.commit(placing);
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (in == nullptr) return source + ": " + std::strerror(errno);
   std::vector<char> buffer(1 << 16);
@@ -345,11 +347,11 @@ std::string place_output(const MergeCommandLine& options, const std::string& wor
   const auto placing = options.replace == MergeCommandLine::Replace::kYes
                            ? tool_output::OutputFile::Placing::kReplace
                            : tool_output::OutputFile::Placing::kOnlyNew;
-  if (std::string wrong = copy_into_place(work_smf, options.output, placing); !wrong.empty()) {
+  if (std::string wrong = move_into_place(work_smf, options.output, placing); !wrong.empty()) {
     return wrong + "; nothing was written";
   }
   if (!options.keep_text) return {};
-  if (std::string wrong = copy_into_place(work_text, text_beside(options.output), placing);
+  if (std::string wrong = move_into_place(work_text, text_beside(options.output), placing);
       !wrong.empty()) {
     return wrong + " (the merged SMF " + options.output + " was written)";
   }
