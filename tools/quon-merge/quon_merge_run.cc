@@ -21,6 +21,7 @@
 #include "convert/file_kinds.h"
 #include "core/app_state.h"
 #include "core/configuration.h"
+#include "freed_memory.h"
 #include "host/configuration_lookup.h"
 #include "merge/merge_run.h"
 #include "merge_plan.h"
@@ -390,6 +391,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;
   const WorkThreads threads = work_threads(processor_count(), state.inputs.size(), input_bytes);
+  keep_freed_memory(input_bytes);
   steps.compile_threads = threads.compile;
   steps.merge_threads = threads.merge;
   talk.build_in(steps);

@@ -9,7 +9,6 @@ namespace {
 // The merger keeps pace with linking on its own where the pieces are small (linking spends its
 // time on opening them); it needs helpers for large files, where linking only copies lines, and
 // for large texts however they are made.
-constexpr uint64_t kLargeInputs = 24 << 20;
 constexpr uint64_t kLargeFile = 128 << 10;
 
 }  // namespace
@@ -18,10 +17,10 @@ WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   WorkThreads threads;
   const int count = static_cast<int>(std::clamp<size_t>(files, 1, static_cast<size_t>(processors)));
   const bool large =
-      input_bytes >= kLargeInputs || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
+      input_bytes >= kHugeInputs || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
   // Only texts of many megabytes pay for more threads than a few: for smaller ones the memory
   // they fill and the threads they start cost more than they save.
-  const bool huge = input_bytes >= kLargeInputs;
+  const bool huge = input_bytes >= kHugeInputs;
   // Where there are fewer files than processors, each compile spreads over the ones to spare.
   threads.compile = std::clamp(processors / count, 1, huge ? 8 : 4);
   // The merger compiles the blocks of a large text side by side.
