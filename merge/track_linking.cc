@@ -176,7 +176,7 @@ class Linker {
     if (pieces.size() < 2) return;
     const int threads = std::min<int>(options_.linking_threads, static_cast<int>(pieces.size()));
     ahead_.emplace(state_.machine, std::move(pieces), threads, kPiecesAheadBudget);
-    placed_.emplace(out_, arrange_file_, threads,
+    placed_.emplace(out_, arrange_file_, std::min(threads, options_.placing_threads),
                     [this](std::string lines) { ahead_->give_back(std::move(lines)); });
   }
 

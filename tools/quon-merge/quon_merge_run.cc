@@ -403,6 +403,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   // The plain talk tells only which file is dissolved, and has no Stop key.
   merge.dissolving_threads = threads.dissolve;
   merge.linking_threads = threads.link;
+  merge.placing_threads = threads.place;
   const MergeResult result = merge_selection(state, talk, merge);
   switch (result.end) {
     case MergeEnd::kSwitchedOff:
