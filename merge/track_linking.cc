@@ -150,7 +150,7 @@ class Linker {
   void finish_placing() {
     if (!placed_) return;
     if (!placed_->finish() && failure.empty()) failure = arrange_name_ + " : cannot be written";
-    talk_.arrange_form_whole(placed_->whole_bytes());
+    if (placing_side_by_side_) talk_.arrange_form_whole(placed_->whole_bytes());
   }
 
   std::string failure;
@@ -176,7 +176,9 @@ class Linker {
     if (pieces.size() < 2) return;
     const int threads = std::min<int>(options_.linking_threads, static_cast<int>(pieces.size()));
     ahead_.emplace(state_.machine, std::move(pieces), threads, kPiecesAheadBudget);
-    placed_.emplace(out_, arrange_file_, std::min(threads, options_.placing_threads),
+    const int placing = std::min(threads, options_.placing_threads);
+    placing_side_by_side_ = placing > 0;
+    placed_.emplace(out_, arrange_file_, placing,
                     [this](std::string lines) { ahead_->give_back(std::move(lines)); });
   }
 
@@ -349,9 +351,10 @@ class Linker {
       failure = piece_path + " : cannot be read";
       return true;
     }
-    // Whatever reads the arrange form as it grows is told first how far it is whole: the file
-    // grows by the piece before the piece is in it.
-    talk_.arrange_form_whole(placed_->whole_bytes());
+    // Whatever reads the arrange form as it grows is told first how far it is whole where the
+    // pieces are copied in side by side: the file grows by the piece before the piece is in it.
+    // Written by the linker, it is whole as far as it goes.
+    if (placing_side_by_side_) talk_.arrange_form_whole(placed_->whole_bytes());
     placed_->place(std::move(copied.lines));
     if (copied.last_measure != 0) talk_.show_measure(static_cast<long>(copied.last_measure));
     dos_delete_file(state_.machine, piece_path);
@@ -395,6 +398,7 @@ class Linker {
   std::string meta_;
   std::optional<PiecesAhead> ahead_;
   std::optional<DosPlacedBlocks> placed_;  // after ahead_: its copies give memory back to it
+  bool placing_side_by_side_ = false;
   size_t next_ahead_ = 0;
 };
 
