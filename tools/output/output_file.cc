@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -120,9 +121,23 @@ std::string OutputFile::open(const OutputTarget& target) {
 bool OutputFile::adopt(const std::string& path) {
   if (!target_.is_file() || temporary_.empty() || file_ == nullptr) return false;
   // Opened before it moves: what is placed is the file that was finished, whatever the name
-  // holds meanwhile.
-  FILE* adopted = fopen(path.c_str(), "r+b");
-  if (adopted == nullptr) return false;
+  // holds meanwhile. Only a file that nothing else names is taken: through a symbolic link or
+  // a second hard link it would be somebody's file, whose rights the placing would change.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat taken, made;
+  FILE* adopted = nullptr;
+  // It takes the group the temporary was given in the target's directory, as written there
+  // it would have had (a set-group-ID directory gives its own).
+  const bool fits =
+      fstat(fd, &taken) == 0 && S_ISREG(taken.st_mode) && taken.st_nlink == 1 &&
+      fstat(fileno(file_), &made) == 0 &&
+      (taken.st_gid == made.st_gid || fchown(fd, static_cast<uid_t>(-1), made.st_gid) == 0);
+  if (fits) adopted = fdopen(fd, "r+b");
+  if (adopted == nullptr) {
+    close(fd);
+    return false;
+  }
   if (rename(path.c_str(), temporary_.c_str()) != 0) {  // another file system, for one
     fclose(adopted);
     return false;

@@ -29,7 +29,8 @@ class OutputFile {
   FILE* file() const { return file_; }
   // Instead of writing into file(): takes the finished file at `path` (nothing written yet) as
   // the output, moved to the temporary's place where it lies on the same file system, so that a
-  // large result is not copied. False, and nothing changed, where it cannot be moved.
+  // large result is not copied. Only a regular file that no other name (a symbolic or a hard
+  // link) reaches is taken. False where it cannot be moved; it stays where it is then.
   bool adopt(const std::string& path);
 
   // Whether a file target may take the place of a file that bears its name when it is placed.

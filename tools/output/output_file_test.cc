@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,19 @@ TEST(OutputFile, AFinishedFileIsTakenAsTheOutputWithTheRightsOfANewOne) {
             dir / "song.mid" + ": exists; it is not replaced");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"song.mid"});
   EXPECT_EQ(dir.contents("song.mid"), "merged");
+
+  // Somebody's file, reached through a symbolic or a second hard link: not taken.
+  dir.file("theirs.mid", "theirs");
+  ASSERT_EQ(symlink((dir / "theirs.mid").c_str(), (dir / "symbolic.mid").c_str()), 0);
+  ASSERT_EQ(link((dir / "theirs.mid").c_str(), (dir / "hard.mid").c_str()), 0);
+  for (const char* name : {"symbolic.mid", "hard.mid"}) {
+    OutputFile linked("test");
+    ASSERT_EQ(linked.open(target_of(dir / "linked.mid")), "");
+    EXPECT_FALSE(linked.adopt(dir / name)) << name;
+  }
+  EXPECT_EQ(dir.contents("theirs.mid"), "theirs");
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"hard.mid", "song.mid", "symbolic.mid", "theirs.mid"}));
 
   // Nothing to take: nothing changes, and the output is written as ever.
   OutputFile missing("test");

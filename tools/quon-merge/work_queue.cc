@@ -1,6 +1,7 @@
 #include "work_queue.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace quon {
 
@@ -20,10 +21,16 @@ std::future<void> WorkQueue::add(std::function<void()> work) {
   std::future<void> done = task.get_future();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    work_.push_back(std::move(task));
-    if (work_.size() > idle_ && threads_.size() < limit_) {
-      threads_.emplace_back([this] { serve(); });
+    if (work_.size() + 1 > idle_ && threads_.size() < limit_) {
+      // A thread that cannot be started leaves the work to those there are; with none, the
+      // work is not taken.
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        if (threads_.empty()) throw;
+      }
     }
+    work_.push_back(std::move(task));
   }
   waiting_.notify_one();
   return done;

@@ -135,5 +135,28 @@ TEST_F(QuonMergeOutput, AFileThatAppearsWhileTheMergeRunsIsNotReplacedWithoutRep
   }
 }
 
+// The text kept from a single SLG text is that text itself: the user's file, which the run only
+// reads. It is copied beside the SMF, whatever names the outputs take.
+TEST_F(QuonMergeOutput, TheKeptTextOfASingleTextLeavesThatTextAsItWas) {
+  const std::string text =
+      "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n"
+      "   1|1|000 @BEAT 4/4\r\n   2|1|000 @EOT\r\n@END\r\n";
+  for (const char* output : {"kept.mid", "song.mid"}) {  // beside it, and in its own place
+    write("song.slg", text);
+    chmod(path("song.slg").c_str(), 0640);
+    Result result = run("song.slg --keep-text --replace -o " + std::string(output));
+    ASSERT_EQ(result.status, 0) << output << ": " << result.err;
+    struct stat st;
+    ASSERT_EQ(lstat(path("song.slg").c_str(), &st), 0) << output;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << output;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << output;
+    EXPECT_EQ(read_file(path("song.slg")), text) << output;
+    const std::string kept = fs::path(output).replace_extension(".slg").string();
+    ASSERT_EQ(lstat(path(kept).c_str(), &st), 0) << output;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << output;
+    EXPECT_EQ(read_file(path(kept)), text) << output;
+  }
+}
+
 }  // namespace
 }  // namespace quon
