@@ -4,12 +4,19 @@
 #include <malloc.h>
 #endif
 
-#include "work_threads.h"
-
 namespace quon {
 
+namespace {
+
+// Measured: 2 MB and 10 MB of inputs ran in 0.94x and 0.86x the time, with peaks of 50 and 150
+// MiB instead of 35 and 115; 22 MB ran in the same time with 280 MiB instead of 200, and 30 MB
+// with 395 instead of 273.
+constexpr uint64_t kKeptUpTo = 12 << 20;
+
+}  // namespace
+
 void keep_freed_memory(uint64_t input_bytes) {
-  if (input_bytes >= kHugeInputs) return;
+  if (input_bytes >= kKeptUpTo) return;
 #if defined(__GLIBC__)
   // Blocks up to the largest that a thread's heap takes come from the heaps, not from mappings
   // of their own, and the heaps are not cut back while less than this stands free at their top.

@@ -9,8 +9,8 @@ namespace quon {
 // A run of small and middling inputs frees blocks of the same sizes and takes them again, file
 // after file. Given back, each costs fresh pages to fault in again and, with threads, every
 // processor's address cache flushed (both costly in a virtual machine); kept, they are reused.
-// Huge inputs (kHugeInputs) keep the default: their texts are held long enough that keeping
-// what they free only raises the peak. Called before the run starts its threads.
+// From about ten megabytes of inputs on, the default is kept: their texts are held long enough
+// that keeping what they free only raises the peak. Called before the run starts its threads.
 void keep_freed_memory(uint64_t input_bytes);
 
 }  // namespace quon

@@ -10,6 +10,8 @@ namespace {
 // time on opening them); it needs helpers for large files, where linking only copies lines, and
 // for large texts however they are made.
 constexpr uint64_t kLargeFile = 128 << 10;
+// Inputs of this many bytes in all and more are huge: their texts run to hundreds of megabytes.
+constexpr uint64_t kHugeInputs = 24 << 20;
 
 }  // namespace
 

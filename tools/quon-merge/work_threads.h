@@ -6,9 +6,6 @@
 
 namespace quon {
 
-// Inputs of this many bytes in all and more are huge: their texts run to hundreds of megabytes.
-inline constexpr uint64_t kHugeInputs = 24 << 20;
-
 struct WorkThreads {
   int compile = 1;   // each compile of an SMF
   int merge = 1;     // the merger
