@@ -161,8 +161,10 @@ class Workers {
     compiled.read_failed = piece.read_failed;
     compiled.context = piece.context;
     // The last piece to come, or one that comes while nothing else is compiled, has its lines
-    // parsed ahead: what it takes is what is left of the work once the text is read.
-    const int threads = queue_.empty() && compiling_ == 0 ? limit_ : 1;
+    // parsed ahead on every thread: what it takes is what is left of the work once the text is
+    // read. Pieces compiled at once have one thread each that parses ahead of them: the blocks
+    // of a text linked quickly come nearly together, and the last of them decides the end.
+    const int threads = queue_.empty() && compiling_ == 0 ? limit_ : std::min(limit_, 2);
     ++compiling_;
     lock.unlock();
     compile_piece(compiled, encoding_, threads);
