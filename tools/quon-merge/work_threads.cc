@@ -18,11 +18,10 @@ constexpr uint64_t kHugeInputs = 24 << 20;
 WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   WorkThreads threads;
   const int count = static_cast<int>(std::clamp<size_t>(files, 1, static_cast<size_t>(processors)));
-  const bool large =
-      input_bytes >= kHugeInputs || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
   // Only texts of many megabytes pay for more threads than a few: for smaller ones the memory
   // they fill and the threads they start cost more than they save.
   const bool huge = input_bytes >= kHugeInputs;
+  const bool large = huge || input_bytes / std::max<size_t>(files, 1) >= kLargeFile;
   // Where there are fewer files than processors, each compile spreads over the ones to spare.
   threads.compile = std::clamp(processors / count, 1, huge ? 8 : 4);
   // The merger compiles the blocks of a large text side by side.
