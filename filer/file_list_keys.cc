@@ -139,6 +139,8 @@ FileListStep mark_all(KeyPress& press) {
 
 FileListStep mark_and_step_down(KeyPress& press) {
   toggle_mark(press.state, press.screen);
+  // The row shows its new mark at once, not only when the cursor comes back to it.
+  hide_cursor(press.screen);
   return act_as(press, {true, kKeyDown});
 }
 

@@ -56,7 +56,8 @@ void set_listing_line(AppState& state, int line, std::string_view text);
 
 // The lines top..bottom in their colours and marks; rows below a short list made invisible.
 void draw_page(const AppState& state, const FileListScreen& screen);
-// The cursor bar on its row, and the row painted back after a key.
+// The cursor bar on its row, and the row painted back in its colour and mark: after a key, and
+// after Space has changed the mark, so that the new mark shows at once.
 void show_cursor(const FileListScreen& screen);
 void hide_cursor(const FileListScreen& screen);
 

@@ -24,6 +24,8 @@ using scripted_keys::text;
 constexpr uint8_t kPlainRed = 2 * 32 + 1;
 constexpr uint8_t kPlainYellow = 6 * 32 + 1;
 constexpr uint8_t kPlainMagenta = 3 * 32 + 1;
+constexpr uint8_t kPlainWhite = 7 * 32 + 1;
+constexpr uint8_t kReverseWhite = kPlainWhite ^ 4;
 
 class FileListTest : public ::testing::Test {
  protected:
@@ -218,6 +220,26 @@ TEST_F(FileListTest, SpaceOnTheLastLineMarksItAndStays) {
   EXPECT_EQ(screen_.cursor, 2);
   EXPECT_EQ(state_.selection.count, 1);
   EXPECT_EQ(state_.selection.entries[1], 2);
+}
+
+TEST_F(FileListTest, SpaceShowsTheNewMarkAsSoonAsItIsMade) {
+  file("A.MID");
+  file("B.MID");
+  start();  // a root: A on row 3, B on row 4
+  press(text(" "));
+  ASSERT_EQ(screen_.cursor, 2);
+  // The row left behind is reverse white over the whole width before the cursor comes back.
+  EXPECT_EQ(attribute_at(3, 2), kReverseWhite);
+  EXPECT_EQ(attribute_at(3, 40), kReverseWhite);
+  EXPECT_EQ(attribute_at(4, 2), kPlainWhite);
+  press(special(kKeyUp));
+  press(text(" "));  // unmarked again: plain at once
+  EXPECT_EQ(state_.selection.count, 0);
+  EXPECT_EQ(attribute_at(3, 2), kPlainWhite);
+  EXPECT_EQ(attribute_at(3, 40), kPlainWhite);
+  press(special(kKeyHome));  // all marked, the page drawn
+  EXPECT_EQ(attribute_at(3, 2), kReverseWhite);
+  EXPECT_EQ(attribute_at(4, 2), kReverseWhite);
 }
 
 TEST_F(FileListTest, ShiftEnterIsTheEditorKey) {
