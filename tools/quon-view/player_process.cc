@@ -18,6 +18,10 @@ namespace {
 constexpr int kSongDescriptor = 3;
 constexpr int kCannotRun = 127;
 constexpr long kStopWaitMs = 1000;  // for the player to end on SIGTERM before it is killed
+constexpr long kStopPollNs = 10 * 1000 * 1000;
+
+// The process group of the player that runs, for a signal handler: 0 while none runs.
+volatile sig_atomic_t g_player_group = 0;
 
 void write_all(int descriptor, const char* text) {
   size_t length = std::strlen(text);
@@ -61,7 +65,10 @@ void forget(PlayerProcess& process) {
 // In the child, between fork and exec: only calls that are safe there.
 [[noreturn]] void become_player(const char* program, char* const* argv, pid_t parent, int song,
                                 int errors) {
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A group of its own, which everything it starts joins, so that all of it is ended at once; and
+  // should quon-view be killed past its handlers, the player goes with it.
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(kCannotRun);  // quon-view is gone already
   sigset_t none;
   sigemptyset(&none);
@@ -86,6 +93,38 @@ long milliseconds_since(const timespec& then) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
+// Whether a process of the group is left (one that has died but waits to be reaped counts: its
+// leader is reaped here, the rest by whoever adopted them).
+bool group_left(pid_t group) {
+  return kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+// Ends the whole group: SIGTERM, and SIGKILL to what is left after the grace time. The leader,
+// quon-view's child, is reaped; `status` gets how it ended when it had not been reaped before.
+// Async-signal-safe, for the handlers of ending signals too.
+void end_group(pid_t group, bool leader_reaped, int& status) {
+  kill(-group, SIGTERM);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (!leader_reaped && waitpid(group, &status, WNOHANG) != 0) leader_reaped = true;
+    if (leader_reaped && !group_left(group)) return;
+    if (milliseconds_since(start) > kStopWaitMs) break;
+    timespec pause{0, kStopPollNs};
+    nanosleep(&pause, nullptr);
+  }
+  kill(-group, SIGKILL);
+  if (!leader_reaped) {
+    while (waitpid(group, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void forget_group(PlayerProcess& process) {
+  g_player_group = 0;
+  forget(process);
 }
 
 }  // namespace
@@ -129,7 +168,9 @@ Outcome start_player(const std::vector<std::string>& command, int song, PlayerEr
     return Outcome::Failed(std::string("cannot start the player: ") + strerror(number));
   }
   if (pid == 0) become_player(command[0].c_str(), argv.data(), parent, song, process.errors);
+  setpgid(pid, pid);  // the child does it too: whichever comes first, the group is there
   process.pid = pid;
+  g_player_group = pid;
   return Outcome::Done();
 }
 
@@ -140,7 +181,10 @@ bool player_running(PlayerProcess& process, std::string& trouble) {
   pid_t ended = waitpid(process.pid, &status, WNOHANG);
   if (ended == 0) return true;
   if (ended == process.pid) trouble = how_it_ended(status, process.errors);
-  forget(process);
+  // What the player left running (a wrapper's child sent to the background) ends with it.
+  int ignored = 0;
+  end_group(process.pid, true, ignored);
+  forget_group(process);
   return false;
 }
 
@@ -153,28 +197,27 @@ void wait_for_player(PlayerProcess& process, std::string& trouble) {
     ended = waitpid(process.pid, &status, 0);
   } while (ended < 0 && errno == EINTR);
   if (ended == process.pid) trouble = how_it_ended(status, process.errors);
-  forget(process);
+  int ignored = 0;
+  end_group(process.pid, true, ignored);
+  forget_group(process);
 }
 
 void stop_player(PlayerProcess& process) {
-  if (process.pid < 0) {
-    forget(process);
-    return;
+  if (process.pid >= 0) {
+    int status = 0;
+    end_group(process.pid, false, status);
   }
-  kill(process.pid, SIGTERM);
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  forget_group(process);
+}
+
+void end_player_from_signal() {
+  pid_t group = g_player_group;
+  if (group <= 0) return;
+  int saved_errno = errno;
   int status = 0;
-  while (waitpid(process.pid, &status, WNOHANG) == 0) {
-    if (milliseconds_since(start) > kStopWaitMs) {
-      kill(process.pid, SIGKILL);
-      waitpid(process.pid, &status, 0);
-      break;
-    }
-    timespec pause{0, 10 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
-  forget(process);
+  end_group(group, false, status);
+  g_player_group = 0;
+  errno = saved_errno;
 }
 
 }  // namespace quon

@@ -1,8 +1,11 @@
 // The player as a child process. It reads the song from a file in memory (so that nothing is left
 // on disk however quon-view ends), never touches the terminal (its input is /dev/null, its output
 // goes nowhere, what it says on its error output is kept for the screen), and ends with
-// quon-view: stopped when quon-view stops it or returns, and sent SIGTERM by the system should
-// quon-view die first.
+// quon-view. It runs in a process group of its own, which is ended as a whole (SIGTERM, then
+// SIGKILL after a grace time), so that a player that is a wrapper script takes the program it
+// started with it: when quon-view stops it, when it ends by itself, when quon-view returns, and
+// from the handlers of the signals that end quon-view. Should quon-view be killed past those, the
+// system kills the player.
 #pragma once
 
 #include <sys/types.h>
@@ -40,5 +43,9 @@ void wait_for_player(PlayerProcess& process, std::string& trouble);
 
 // Ends the player, if it runs, and waits for it.
 void stop_player(PlayerProcess& process);
+
+// Ends the player that runs, if one does, from a handler of a signal that ends quon-view.
+// Async-signal-safe.
+void end_player_from_signal();
 
 }  // namespace quon

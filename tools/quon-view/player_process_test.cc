@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tools/quon-view/ending_signals.h"
 #include "tools/slgc/tests/test_support.h"
 
 namespace quon {
@@ -126,6 +127,89 @@ TEST(PlayerProcess, ThePlayerEndsWhenQuonViewDies) {
   pid_t player = static_cast<pid_t>(std::stol(slg_testing::read_file(pid_file)));
   EXPECT_TRUE(within_seconds([&] { return gone(player); }));
   if (!gone(player)) kill(player, SIGKILL);
+}
+
+// The process number a script wrote into a file, once it is there.
+pid_t written_pid(const std::string& file) {
+  EXPECT_TRUE(within_seconds([&] {
+    std::string text = slg_testing::read_file(file);
+    return !text.empty() && text.back() == '\n';
+  })) << file;
+  std::string text = slg_testing::read_file(file);
+  return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
+}
+
+// A wrapper script whose own child plays: it notes the child's process number in `file`.
+std::string wrapper(const std::string& file, const char* child_traps, const char* own_traps,
+                    const char* then) {
+  return std::string(own_traps) + " (" + child_traps + " exec sleep 30) & echo $! > '" + file +
+         "'; " + then;
+}
+
+TEST(PlayerProcess, EverythingThePlayerStartedEndsWithIt) {
+  slg_testing::ScratchDirectory dir;
+  int song = -1;
+  ASSERT_TRUE(memory_file("MThd", song).ok());
+  struct Case {
+    const char* what;
+    std::string script;
+    bool stopped;  // by stop_player; else the wrapper ends by itself
+  } cases[] = {
+      {"a wrapper that waits for its child", wrapper(dir.file("a"), "", "", "wait"), true},
+      {"both ignoring SIGTERM", wrapper(dir.file("b"), "trap '' TERM;", "trap '' TERM;", "wait"),
+       true},
+      {"a wrapper that leaves its child playing", wrapper(dir.file("c"), "", "", "exit 0"), false},
+  };
+  char name = 'a';
+  for (const Case& c : cases) {
+    PlayerProcess process;
+    ASSERT_TRUE(start_player(shell_player(c.script), song, PlayerErrors::kKept, process).ok());
+    pid_t leader = process.pid;
+    pid_t child = written_pid(dir.file(std::string(1, name++)));
+    ASSERT_GT(child, 0) << c.what;
+    if (c.stopped) {
+      std::string trouble;
+      EXPECT_TRUE(player_running(process, trouble)) << c.what;
+      stop_player(process);
+    } else {
+      EXPECT_EQ(ended_trouble(process), "") << c.what;
+    }
+    EXPECT_TRUE(gone(leader)) << c.what;
+    EXPECT_TRUE(within_seconds([&] { return gone(child); })) << c.what;
+    if (!gone(child)) kill(child, SIGKILL);
+  }
+  close(song);
+}
+
+TEST(PlayerProcess, ASignalThatEndsQuonViewEndsThePlayerEvenOneThatIgnoresSigterm) {
+  slg_testing::ScratchDirectory dir;
+  for (int signal_number : {SIGHUP, SIGUSR1}) {
+    std::string pid_file = dir.file("pid" + std::to_string(signal_number));
+    pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+      // A quon-view playing when the signal comes.
+      end_player_on_signals(EndingSignals::kAll, nullptr);
+      int song = -1;
+      PlayerProcess process;
+      if (!memory_file("MThd", song).ok() ||
+          !start_player(shell_player(wrapper(pid_file, "trap '' TERM;", "trap '' TERM;", "wait")),
+                        song, PlayerErrors::kKept, process)
+               .ok()) {
+        _exit(1);
+      }
+      pause();
+      _exit(2);
+    }
+    pid_t child = written_pid(pid_file);
+    ASSERT_GT(child, 0);
+    kill(viewer, signal_number);
+    int status = 0;
+    waitpid(viewer, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_TRUE(within_seconds([&] { return gone(child); })) << signal_number;
+    if (!gone(child)) kill(child, SIGKILL);
+  }
 }
 
 }  // namespace

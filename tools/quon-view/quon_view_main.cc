@@ -14,6 +14,7 @@
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
 #include "tools/output/program_status.h"
+#include "tools/quon-view/ending_signals.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/player_process.h"
 #include "tools/quon-view/song_cut.h"
@@ -34,50 +35,69 @@ void redraw(void* context) {
   draw_viewer(*static_cast<Viewer*>(context));
 }
 
-// A file of the temporary directory that is removed when it goes out of scope.
+// The scratch WAV file, for the signal handlers (which may only make plain calls).
+char g_scratch_wave[4096];
+
+// A file of the temporary directory that is removed when it goes out of scope, or by a signal
+// that ends quon-view meanwhile.
 struct ScratchWave {
   std::string path;
   ~ScratchWave() {
+    g_scratch_wave[0] = '\0';
     if (!path.empty()) unlink(path.c_str());
   }
 };
+
+// What a signal that ends a rendering leaves: the scratch WAV and the output's temporary file.
+void remove_rendering_files() {
+  if (g_scratch_wave[0] != '\0') unlink(g_scratch_wave);
+  tool_output::remove_unfinished_output();
+}
 
 Outcome make_scratch_wave(ScratchWave& wave) {
   const char* directory = std::getenv("TMPDIR");
   std::string pattern =
       std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
       "/quon-view-XXXXXX.wav";
+  if (pattern.size() >= sizeof g_scratch_wave) {
+    return Outcome::Failed("cannot make a temporary file: TMPDIR is too long");
+  }
   int fd = mkstemps(pattern.data(), 4);
   if (fd < 0)
     return Outcome::Failed("cannot make a temporary file: " + std::string(std::strerror(errno)));
   close(fd);
   wave.path = pattern;
+  std::memcpy(g_scratch_wave, pattern.c_str(), pattern.size() + 1);
   return Outcome::Done();
 }
 
-// What the player wrote, put in the WAV's place as one whole output (as slgc places its own).
-Outcome place_wave(const std::string& written, const tool_output::OutputTarget& target) {
+// What the player wrote, put in the WAV's place as one whole output (as slgc places its own):
+// moved there where it can be, else copied.
+Outcome place_wave(const std::string& written, tool_output::OutputFile& out,
+                   const tool_output::OutputTarget& target) {
   struct stat info;
   if (stat(written.c_str(), &info) != 0 || info.st_size == 0) {
     return Outcome::Failed(target.name + ": the player wrote nothing");
   }
-  FILE* in = std::fopen(written.c_str(), "rb");
-  if (in == nullptr) return Outcome::Failed("the player's WAV file cannot be read");
-  tool_output::OutputFile out("quon-view");
-  std::string error = out.open(target);
-  char buffer[1 << 16];
-  for (size_t n; error.empty() && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-    if (std::fwrite(buffer, 1, n, out.file()) != n) error = std::strerror(errno);
+  std::string error;
+  if (!out.adopt(written)) {
+    FILE* in = std::fopen(written.c_str(), "rb");
+    if (in == nullptr) return Outcome::Failed("the player's WAV file cannot be read");
+    char buffer[1 << 16];
+    for (size_t n; error.empty() && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+      if (std::fwrite(buffer, 1, n, out.file()) != n) error = std::strerror(errno);
+    }
+    if (error.empty() && std::ferror(in)) error = "the player's WAV file cannot be read";
+    std::fclose(in);
   }
-  if (error.empty() && std::ferror(in)) error = "the player's WAV file cannot be read";
-  std::fclose(in);
   if (error.empty()) error = out.commit();
   return error.empty() ? Outcome::Done() : Outcome::Failed(target.name + ": " + error);
 }
 
 // The song from a bar on, through the player into a WAV file. The player writes where it is
 // told and leaves what it has written when it fails, so it writes a temporary file, and the WAV
-// appears only whole.
+// appears only whole. Where the WAV is to go is made ready first: a place that cannot be written
+// is told before the player has worked for the length of the song.
 int render(const ViewOptions& options) {
   ViewedFile file = read_viewed_file(options.files[0]);
   if (!file.trouble.empty()) return complain(file.trouble);
@@ -95,6 +115,11 @@ int render(const ViewOptions& options) {
   if (options.bar > song.bar_count()) {
     return complain(file.path + " has " + std::to_string(song.bar_count()) + " bars");
   }
+  end_player_on_signals(EndingSignals::kAll, remove_rendering_files);
+  tool_output::OutputFile out("quon-view");
+  if (std::string error = out.open(target); !error.empty()) {
+    return complain(target.name + ": " + error);
+  }
   std::string from_bar;
   Outcome done = song_from(file.bytes, bar_start(song, options.bar), from_bar);
   Player player;
@@ -111,7 +136,7 @@ int render(const ViewOptions& options) {
   std::string trouble;
   wait_for_player(process, trouble);
   if (!trouble.empty()) return complain(player.name + " failed: " + trouble);
-  done = place_wave(wave.path, target);
+  done = place_wave(wave.path, out, target);
   return done.ok() ? 0 : complain(done.message());
 }
 
@@ -122,6 +147,8 @@ int show(const ViewOptions& options) {
   setup.redraw = redraw;
   setup.context = &viewer;
   if (start_terminal(setup) != 0) return 1;
+  set_ending_cleanup(end_player_from_signal);
+  end_player_on_signals(EndingSignals::kBeyondTheTerminals, nullptr);
   for (const std::string& path : options.files) {
     open_viewer(read_viewed_file(path), viewer);
     run_viewer(viewer);

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "tests/support/environment_guard.h"
+#include "tests/support/unprivileged_run.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/song_map.h"
 #include "tools/quon-view/test_songs.h"
@@ -195,6 +197,48 @@ TEST(Render, TheWaveAppearsOnlyWholeAndNeverInThePlaceOfTheSong) {
                             std::filesystem::directory_iterator()),
               0)
         << c.what;
+  }
+}
+
+// A player that notes that it ran, and writes a wave after -o.
+void write_noting_player(const std::string& path, const std::string& note) {
+  slg_testing::write_file(path, "#!/bin/sh\necho ran >>'" + note +
+                                    "'\nwhile [ \"$1\" != -o ]; do shift; done\n"
+                                    "printf 'RIFF whole' >\"$2\"\n");
+  chmod(path.c_str(), 0755);
+}
+
+TEST(Render, AnOutputPlaceThatCannotBeWrittenIsToldBeforeThePlayerRuns) {
+  struct Case {
+    const char* output;
+    const char* error;
+  } cases[] = {
+      {"missing/out.wav", "quon-view: missing/out.wav: cannot create a file in missing/"},
+      {"ro/out.wav", "quon-view: ro/out.wav: cannot create a file in ro/"},
+      {"ro", "quon-view: ro: is a directory"},
+  };
+  // The superuser may write into a read-only directory: the check runs as an ordinary user.
+  for (const Case& c : cases) {
+    UnprivilegedRun run = run_unprivileged([&] {
+      slg_testing::ScratchDirectory dir;
+      slg_testing::write_file(dir.file("song.mid"), two_track_song());
+      mkdir(dir.file("ro").c_str(), 0555);
+      const std::string note = dir.file("player-ran");
+      write_noting_player(dir.file("timidity"), note);
+      setenv("QUON_PLAYER", dir.file("timidity").c_str(), 1);
+      slg_testing::ProgramResult r = slg_testing::run_program(
+          {QUON_VIEW_BINARY, "--render", c.output, "song.mid"}, dir.path());
+      bool ok = r.status == 1 && r.err.find(c.error) != std::string::npos &&
+                !slg_testing::file_exists(note) &&
+                !slg_testing::file_exists(dir.file("ro/out.wav"));
+      if (!ok)
+        std::fprintf(stderr, "%s: status %d, ran %d: %s", c.output, r.status,
+                     slg_testing::file_exists(note), r.err.c_str());
+      chmod(dir.file("ro").c_str(), 0755);
+      return ok;
+    });
+    if (run == UnprivilegedRun::kNotPossible) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(run, UnprivilegedRun::kPassed) << c.output;
   }
 }
 

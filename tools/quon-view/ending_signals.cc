@@ -1,0 +1,45 @@
+#include "tools/quon-view/ending_signals.h"
+
+#include <csignal>
+
+#include "tools/quon-view/player_process.h"
+
+namespace quon {
+
+namespace {
+
+// Those the terminal layer handles (and gives the terminal back on), and the others whose default
+// action ends a program.
+constexpr int kTerminalsSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kOtherEndingSignals[] = {SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
+                                       SIGXCPU, SIGPROF, SIGVTALRM};
+
+void (*volatile g_cleanup)() = nullptr;
+
+void on_ending_signal(int signal_number) {
+  end_player_from_signal();
+  if (void (*cleanup)() = g_cleanup) cleanup();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);  // delivered when the handler returns
+}
+
+void take(int signal_number) {
+  struct sigaction before {};
+  if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigfillset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void end_player_on_signals(EndingSignals which, void (*cleanup)()) {
+  g_cleanup = cleanup;
+  if (which == EndingSignals::kAll) {
+    for (int s : kTerminalsSignals) take(s);
+  }
+  for (int s : kOtherEndingSignals) take(s);
+}
+
+}  // namespace quon
