@@ -51,7 +51,11 @@ std::string build_host_command(const AppState& state, int marked_count,
 
   std::string dos_name, unused_name, unused_extension;
   split_file_argument(file_name, dos_name, unused_name, unused_extension);
-  if (!dos_name.empty()) {
+  if (dos_name == "..") {
+    // The parent entry is itself, as every directory names it; its own name would be another
+    // directory's, the one above it.
+    values.full_name = dos_name;
+  } else if (!dos_name.empty()) {
     std::string host_file;
     std::string dos_path = std::string(directory) + dos_name;
     std::string host_name = resolve_dos_path(state.machine, dos_path, host_file) == 0

@@ -113,6 +113,15 @@ TEST_F(BuildHostCommand, PlacesTakeHostValuesAndWordsAreQuoted) {
   EXPECT_EQ(line, "tool $c $x");
 }
 
+TEST_F(BuildHostCommand, TheParentEntryIsHandedOverAsItsOwnName) {
+  scratch.directory("aud/m1");
+  std::string dos_directory;
+  ASSERT_EQ(dos_path_of_host(state.machine, scratch / "aud/m1/", dos_directory), 0);
+  // ".." is the entry's 12-column name, not the parent's own name ("aud").
+  EXPECT_EQ(build_host_command(state, 0, "ls $c", dos_directory, "..          "), "ls ..");
+  EXPECT_EQ(build_host_command(state, 0, "ls $c/$x", dos_directory, ".."), "ls ../");
+}
+
 }  // namespace
 
 }  // namespace quon

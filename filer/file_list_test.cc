@@ -313,6 +313,16 @@ TEST_F(FileListTest, EditorAndFilerKeysHandOverWhatTheyShould) {
   EXPECT_EQ(request_.cursor_row, song - screen_.top);
 }
 
+TEST_F(FileListTest, TheFilerKeyOnTheParentEntryHandsOverItsTwoDots) {
+  scratch_.directory("c/AUD/M1");
+  start("C:\\AUD\\M1\\");
+  state_.filer_command = "ls $c";
+  ASSERT_EQ(list_line(state_, 1).substr(0, 12), "..          ");
+  EXPECT_EQ(press(text("f")), FileListStep::kHandOver);
+  EXPECT_EQ(request_.entry_name, "..          ");
+  EXPECT_EQ(request_.command_line, "ls ..");
+}
+
 TEST_F(FileListTest, EnterHandsOverTheFirstTwoHundredMarkedFiles) {
   for (int i = 0; i < 250; ++i) file("F" + std::to_string(i) + ".MID");
   start();
