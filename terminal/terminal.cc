@@ -370,6 +370,11 @@ void suspend_terminal() {
   reset_cursor_style();
   g_state = kSuspended;
   endwin();
+  // Each child starts on a cleared screen, not below what the one before it left there.
+  if (const char* clear = terminal_string("clear")) {
+    std::fputs(clear, stdout);
+    std::fflush(stdout);
+  }
 }
 
 void resume_terminal() {

@@ -29,7 +29,8 @@ void set_ending_cleanup(void (*cleanup)());
 void stop_terminal();
 
 // Around a child process: the terminal in its normal mode (cooked, echo, main screen, cursor
-// shown) while the child runs, then the full screen again, redrawn from the grid. While suspended,
+// shown) and cleared while the child runs, then the full screen again, redrawn from the grid.
+// While suspended,
 // SIGINT and SIGQUIT (the child's Ctrl+C and Ctrl+\) do not end the program.
 void suspend_terminal();
 void resume_terminal();

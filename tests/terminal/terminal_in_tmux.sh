@@ -171,6 +171,12 @@ check_main() {
   check_grid "$main" "after the child process"
   tm send-keys -t "$main" Up
   wait_for "a key after the child" pane_shows "$main" "last key: 00 48"
+  # The next child starts on a cleared screen: nothing of the one before is left above it.
+  tm send-keys -t "$main" z
+  wait_for "the second child's prompt" pane_shows "$main" "child: type a line"
+  pane_lacks "$main" "child read: hello" || fail "the first child's output stays above the second"
+  tm send-keys -t "$main" Enter
+  wait_for "the grid after the second child" pane_shows "$main" "quon terminal probe"
 }
 
 for term in "${terms[@]}"; do check_main "main-$term" "$term"; done
