@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -179,6 +180,10 @@ TEST(FileListCountersTest, FreeSpaceIsGroupedByThousands) {
                         Case{12345678901, "<12,345,678,901 bytes free>"}, Case{-1, ""}}) {
     EXPECT_EQ(free_text(c.bytes), c.text) << c.bytes;
   }
+  // More digits than the machine's ten: every one is given, and the largest still fits the frame.
+  std::string largest = free_text(INT64_MAX);
+  EXPECT_EQ(largest, "<9,223,372,036,854,775,807 bytes free>");
+  EXPECT_LE(largest.size(), 39u);
 }
 
 TEST(FileListCountersTest, CountTextNamesTheFiles) {
