@@ -50,6 +50,7 @@ int run_command_line(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool_output::open_standard_descriptors();
   // An exception gives the terminal back before its message is printed.
   return tool_output::status_of_run(
       "quon", [&] { return run_command_line(argc, argv); }, stop_terminal);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "file_names.h"
+#include "standard_descriptors.h"
 
 namespace tool_output {
 namespace {
@@ -40,7 +41,7 @@ std::string find_output_target(const std::string& program, const std::string& gi
   if (given == "-") {
     target.kind = OutputTarget::kStandardOutput;
     target.name = "standard output";
-    return "";
+    return standard_output_is_open() ? "" : "is closed";
   }
   std::string existing = find_ignoring_case(given);
   const std::string& path = existing.empty() ? given : existing;
@@ -58,7 +59,7 @@ std::string find_output_target(const std::string& program, const std::string& gi
     target.kind = OutputTarget::kStandardOutput;
     target.name = "standard output";
     target.path = path;
-    return "";
+    return standard_output_is_open() ? "" : "is closed";
   }
   target.info = info;
   if (S_ISREG(info.st_mode)) {

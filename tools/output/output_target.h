@@ -28,7 +28,7 @@ struct OutputTarget {
 // and a file that exists under another letter case is the one meant, as a DOS name means it.
 // `target.name` is set even when this fails. Empty when found, else the message (without the
 // name) for what is not written: a directory, a socket, a symlink loop, a path that cannot be
-// looked up.
+// looked up, a standard output that is closed.
 std::string find_output_target(const std::string& program, const std::string& given,
                                OutputTarget& target);
 

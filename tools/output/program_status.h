@@ -1,11 +1,15 @@
-// The status a shipped program ends with: what it wrote to standard output is checked, and no
-// exception leaves it unsaid. stdio keeps a write error to itself until the stream is flushed,
-// so a program that only prints ("--help > /dev/full") would end with status 0 after losing all
-// it printed; an exception that leaves main ends a program by abort (status 134).
+// How a shipped program starts and ends: it starts with its descriptors 0 to 2 open
+// (open_standard_descriptors, standard_descriptors.h), and the status it ends with checks what it
+// wrote to standard output and leaves no exception unsaid. stdio keeps a write error to itself
+// until the stream is flushed, so a program that only prints ("--help > /dev/full") would end
+// with status 0 after losing all it printed; an exception that leaves main ends a program by
+// abort (status 134).
 #pragma once
 
 #include <cstdio>
 #include <exception>
+
+#include "standard_descriptors.h"  // open_standard_descriptors(), first thing in main
 
 namespace tool_output {
 

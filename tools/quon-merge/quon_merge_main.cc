@@ -29,6 +29,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool_output::open_standard_descriptors();
   // The plan, the help and the version are its output: not a line of them may go missing.
   return tool_output::checked_standard_output(
       "quon-merge", tool_output::status_of_run("quon-merge", [&] { return run(argc, argv); }));

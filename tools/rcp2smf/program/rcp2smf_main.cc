@@ -163,5 +163,6 @@ int run_command_line(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool_output::open_standard_descriptors();
   return tool_output::status_of_run("rcp2smf", [&] { return run_command_line(argc, argv); });
 }

@@ -117,5 +117,6 @@ int run_command_line(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool_output::open_standard_descriptors();
   return tool_output::status_of_run("slgc", [&] { return run_command_line(argc, argv); });
 }
