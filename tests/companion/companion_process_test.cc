@@ -395,6 +395,24 @@ TEST_F(CompanionProcess, InitConfigCopiesTheDefaultOnceAndTheOtherOptionsStartNo
   EXPECT_EQ(value_in(probe("env.txt"), "tail"), "--help two");
 }
 
+TEST_F(CompanionProcess, AnUnknownOptionIsRefusedAndOtherWordsStayTheSystems) {
+  Environment settings = session("exit");
+  auto run = [&](const std::vector<std::string>& arguments) {
+    return exit_text(wait_for(start_companion(settings, arguments)));
+  };
+  for (const char* option : {"--versoin", "--init-cfg", "--help=x"}) {
+    EXPECT_EQ(run({option, "two"}), "exit 2") << option;
+    EXPECT_EQ(contents(scratch_ / "stderr"),
+              std::string("quon: unknown option ") + option +
+                  "\nusage: quon [WORD...] | quon -- WORD... | quon --init-config | quon --help | "
+                  "quon --version\n");
+  }
+  EXPECT_EQ(probe("starts.txt"), "") << "an unknown option started the system";
+  // Words that are not options of quon's own are the command words: one dash, or after a word.
+  EXPECT_EQ(run({"-v", "song.mid", "--versoin"}), "exit 0") << contents(scratch_ / "stderr");
+  EXPECT_EQ(value_in(probe("env.txt"), "tail"), "-v song.mid --versoin");
+}
+
 TEST_F(CompanionProcess, ItsVectorJoinsTheVectorsAlreadyPublished) {
   FakeHandler::Script script;
   script.home = "C:\\FAKE\\";

@@ -5,8 +5,8 @@
 //   quon --init-config    copies the default quon.cfg to the user's configuration directory
 //   quon --help, --version; quon -- words...   (words that begin with "--")
 //
-// Only a first word that is one of these is the companion's own; every other word belongs to the
-// system. Settings: QUON_DRIVES (the drives, as for the system), QUON_HOME (the first place for
+// Only a first word that begins with "--" is the companion's own: one of these, or refused with a
+// usage line; every other word belongs to the system. Settings: QUON_DRIVES (the drives, as for the system), QUON_HOME (the first place for
 // quon.cfg), QUON_VECTOR (the vector to own, 1-255; default 96), QUON_SYSTEM (the program to
 // start in place of quon-system).
 #include <unistd.h>
@@ -44,6 +44,9 @@ std::string working_directory() {
   }
   return buffer.c_str();
 }
+
+constexpr const char* kUsageLine =
+    "usage: quon [WORD...] | quon -- WORD... | quon --init-config | quon --help | quon --version";
 
 void print_help(const std::string& programs) {
   std::printf(
@@ -101,7 +104,13 @@ int run_command_line(int argc, char** argv) {
   if (option == "--init-config") {
     return tool_output::checked_standard_output("quon", init_configuration(programs));
   }
-  if (option == "--") first_word = 2;
+  if (option == "--") {
+    first_word = 2;
+  } else if (option.starts_with("--")) {
+    // A mistyped option of quon's own is no command word: "--versoin" would start the screen.
+    std::fprintf(stderr, "quon: unknown option %s\n%s\n", argv[1], kUsageLine);
+    return 2;
+  }
 
   SessionSettings settings;
   settings.vector = vector_setting();
