@@ -30,6 +30,12 @@ bool holds_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// QUON_HOME when it is set and not empty, else null.
+const char* named_home() {
+  const char* quon_home = std::getenv("QUON_HOME");
+  return quon_home != nullptr && quon_home[0] != '\0' ? quon_home : nullptr;
+}
+
 }  // namespace
 
 std::string user_configuration_file() {
@@ -42,12 +48,13 @@ std::string user_configuration_file() {
 
 std::vector<std::string> configuration_places(const std::string& program_directory) {
   std::vector<std::string> places;
-  const char* quon_home = std::getenv("QUON_HOME");
-  if (quon_home != nullptr && quon_home[0] != '\0') {
+  if (const char* quon_home = named_home()) {
+    // A home the user names is that home: a quon.cfg elsewhere is not the one meant.
     std::error_code error;
     std::filesystem::path home = std::filesystem::absolute(quon_home, error);
     places.push_back(
         tidy((error ? std::filesystem::path(quon_home) : home).string() + "/" + kFileName));
+    return places;
   }
   if (std::string user = user_configuration_file(); !user.empty()) places.push_back(user);
 
@@ -67,6 +74,7 @@ std::vector<std::string> configuration_places(const std::string& program_directo
 
 ConfigurationSearch find_configuration(const std::string& program_directory) {
   ConfigurationSearch search;
+  search.home_named = named_home() != nullptr;
   for (const std::string& place : configuration_places(program_directory)) {
     search.tried.push_back(place);
     if (holds_file(place)) {
@@ -80,6 +88,7 @@ ConfigurationSearch find_configuration(const std::string& program_directory) {
 std::string configuration_not_found(const ConfigurationSearch& search) {
   std::string places;
   for (const std::string& place : search.tried) places += (places.empty() ? "" : ", ") + place;
+  if (search.home_named) return "no quon.cfg in QUON_HOME; looked for " + places;
   return "no quon.cfg found; looked for " + places;
 }
 

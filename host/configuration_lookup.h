@@ -1,7 +1,8 @@
-// Where quon's programs look for quon.cfg, first to last: $QUON_HOME/quon.cfg, the user's
-// $XDG_CONFIG_HOME/quon/quon.cfg (~/.config when unset), quon/quon.cfg in each directory of
-// $XDG_CONFIG_DIRS (/etc/xdg when unset), and the default that comes with the programs. The
-// first that exists is the one read, and its directory is quon's home.
+// Where quon's programs look for quon.cfg. A QUON_HOME that is set names the home: its quon.cfg is
+// the one place. Without it, first to last: the user's $XDG_CONFIG_HOME/quon/quon.cfg
+// (~/.config when unset), quon/quon.cfg in each directory of $XDG_CONFIG_DIRS (/etc/xdg when
+// unset), and the default that comes with the programs. The first that exists is the one read,
+// and its directory is quon's home.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ namespace quon {
 struct ConfigurationSearch {
   std::string found;               // the file to read; empty when no place holds one
   std::vector<std::string> tried;  // every place looked at, in order
+  bool home_named = false;         // QUON_HOME named the one place
 };
 
 // The places, in order, for programs in `program_directory`.
@@ -19,7 +21,8 @@ std::vector<std::string> configuration_places(const std::string& program_directo
 
 ConfigurationSearch find_configuration(const std::string& program_directory);
 
-// The line for a search that found nothing: it names every place tried.
+// The line for a search that found nothing: it names every place tried (and QUON_HOME when that
+// named the place).
 std::string configuration_not_found(const ConfigurationSearch& search);
 
 // The user's own quon.cfg, $XDG_CONFIG_HOME/quon/quon.cfg; empty when the user's home is

@@ -36,12 +36,13 @@ TEST(ConfigurationPlaces, FollowTheOrderAndTheBaseDirectoryRules) {
        {},
        {},
        {"/home/me/.config/quon/quon.cfg", "/etc/xdg/quon/quon.cfg", shipped}},
-      {"everything set",
-       "/srv/q/",
+      {"everything but QUON_HOME set",
+       {},
        "/home/me",
        "/cfg",
        "/a:/b/",
-       {"/srv/q/quon.cfg", "/cfg/quon/quon.cfg", "/a/quon/quon.cfg", "/b/quon/quon.cfg", shipped}},
+       {"/cfg/quon/quon.cfg", "/a/quon/quon.cfg", "/b/quon/quon.cfg", shipped}},
+      {"QUON_HOME is the one place", "/srv/q/", "/home/me", "/cfg", "/a:/b/", {"/srv/q/quon.cfg"}},
       {"empty values count as unset",
        "",
        "/home/me",
@@ -90,7 +91,7 @@ TEST(ConfigurationPlaces, ARelativeQuonHomeIsTakenFromTheWorkingDirectory) {
 class ConfigurationSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    environment_.set("QUON_HOME", scratch_ / "quon-home");
+    environment_.unset("QUON_HOME");
     environment_.set("HOME", scratch_ / "home");
     environment_.unset("XDG_CONFIG_HOME");
     environment_.set("XDG_CONFIG_DIRS", scratch_ / "etc1" + ":" + scratch_ / "etc2");
@@ -102,7 +103,6 @@ class ConfigurationSearchTest : public ::testing::Test {
 };
 
 TEST_F(ConfigurationSearchTest, TheFirstPlaceHoldingAFileWins) {
-  const char* quon_home = "quon-home/quon.cfg";
   const char* user = "home/.config/quon/quon.cfg";
   const char* etc2 = "etc2/quon/quon.cfg";
   const char* shipped = "bin/quon.cfg";
@@ -110,23 +110,37 @@ TEST_F(ConfigurationSearchTest, TheFirstPlaceHoldingAFileWins) {
     std::vector<const char*> present;
     const char* found;
   } cases[] = {
-      {{quon_home, user, etc2, shipped}, quon_home},
       {{user, etc2, shipped}, user},
       {{etc2, shipped}, etc2},
       {{shipped}, shipped},
   };
   for (const Case& c : cases) {
-    for (const char* place : {quon_home, user, etc2, shipped})
-      std::filesystem::remove(scratch_ / place);
+    for (const char* place : {user, etc2, shipped}) std::filesystem::remove(scratch_ / place);
     for (const char* place : c.present) scratch_.file(place, "@quon\r\n");
     ConfigurationSearch search = find_configuration(bin_);
     EXPECT_EQ(search.found, scratch_ / c.found);
     EXPECT_EQ(search.tried.back(), scratch_ / c.found);
+    EXPECT_FALSE(search.home_named);
   }
 }
 
+TEST_F(ConfigurationSearchTest, AHomeTheUserNamesIsThatHome) {
+  environment_.set("QUON_HOME", scratch_ / "quon-home");
+  scratch_.file("home/.config/quon/quon.cfg", "@quon\r\n");
+  scratch_.file("bin/quon.cfg", "@quon\r\n");
+  // Without quon.cfg there nothing else is read in its place.
+  ConfigurationSearch search = find_configuration(bin_);
+  EXPECT_EQ(search.found, "");
+  EXPECT_TRUE(search.home_named);
+  EXPECT_EQ(search.tried, std::vector<std::string>{scratch_ / "quon-home/quon.cfg"});
+  EXPECT_EQ(configuration_not_found(search),
+            "no quon.cfg in QUON_HOME; looked for " + scratch_ / "quon-home/quon.cfg");
+  scratch_.file("quon-home/quon.cfg", "@quon\r\n");
+  EXPECT_EQ(find_configuration(bin_).found, scratch_ / "quon-home/quon.cfg");
+}
+
 TEST_F(ConfigurationSearchTest, ADirectoryIsPassedAndAnUnreadableFileIsStillTheOne) {
-  scratch_.directory("quon-home/quon.cfg");
+  scratch_.directory("home/.config/quon/quon.cfg");
   std::string unreadable = scratch_.file("etc1/quon/quon.cfg", "@quon\r\n");
   chmod(unreadable.c_str(), 0);
   EXPECT_EQ(find_configuration(bin_).found, unreadable);
@@ -136,9 +150,8 @@ TEST_F(ConfigurationSearchTest, NothingFoundNamesEveryPlaceTried) {
   ConfigurationSearch search = find_configuration(bin_);
   EXPECT_EQ(search.found, "");
   const std::vector<std::string> tried = {
-      scratch_ / "quon-home/quon.cfg", scratch_ / "home/.config/quon/quon.cfg",
-      scratch_ / "etc1/quon/quon.cfg", scratch_ / "etc2/quon/quon.cfg",
-      shipped_configuration(bin_)};
+      scratch_ / "home/.config/quon/quon.cfg", scratch_ / "etc1/quon/quon.cfg",
+      scratch_ / "etc2/quon/quon.cfg", shipped_configuration(bin_)};
   EXPECT_EQ(search.tried, tried);
   std::string message = configuration_not_found(search);
   for (const std::string& place : tried) {
@@ -149,10 +162,10 @@ TEST_F(ConfigurationSearchTest, NothingFoundNamesEveryPlaceTried) {
 TEST_F(ConfigurationSearchTest, PublishingSetsTheVariablesOfTheReferencesOnlyWhenFound) {
   environment_.set("QUON_BIN", "before");
   EXPECT_EQ(publish_configuration(bin_).found, "");
-  EXPECT_STREQ(getenv("QUON_HOME"), (scratch_ / "quon-home").c_str());
+  EXPECT_EQ(getenv("QUON_HOME"), nullptr);
   EXPECT_STREQ(getenv("QUON_BIN"), "before");
 
-  // QUON_HOME that holds none gives way, and becomes the directory of the file read.
+  // QUON_HOME becomes the directory of the file read.
   scratch_.file("etc2/quon/quon.cfg");
   EXPECT_EQ(publish_configuration(bin_).found, scratch_ / "etc2/quon/quon.cfg");
   EXPECT_STREQ(getenv("QUON_HOME"), (scratch_ / "etc2/quon").c_str());

@@ -324,10 +324,11 @@ TEST_F(CompanionProcess, TheHomeIsWhereTheQuonCfgReadLies) {
     bool without_quon_home;
     std::string home;  // empty: none is found
   } cases[] = {
-      {"QUON_HOME first", {"home/quon.cfg", "user-config/quon/quon.cfg"}, false, home_},
-      {"then the user's",
+      {"QUON_HOME is the home", {"home/quon.cfg", "user-config/quon/quon.cfg"}, false, home_},
+      {"a QUON_HOME without one", {"user-config/quon/quon.cfg"}, false, ""},
+      {"without it the user's first",
        {"user-config/quon/quon.cfg", "system-config/quon/quon.cfg"},
-       false,
+       true,
        scratch_ / "user-config/quon"},
       {"then the machine's",
        {"system-config/quon/quon.cfg", "prefix/share/quon/quon.cfg"},
@@ -335,9 +336,9 @@ TEST_F(CompanionProcess, TheHomeIsWhereTheQuonCfgReadLies) {
        scratch_ / "system-config/quon"},
       {"then the installed default",
        {"prefix/share/quon/quon.cfg"},
-       false,
+       true,
        scratch_ / "prefix/share/quon"},
-      {"none at all", {}, false, ""},
+      {"none at all", {}, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -354,10 +355,17 @@ TEST_F(CompanionProcess, TheHomeIsWhereTheQuonCfgReadLies) {
     if (c.home.empty()) {
       EXPECT_EQ(exit_text(status), "exit 1");
       std::string message = contents(scratch_ / "stderr");
+      if (!c.without_quon_home) {
+        // The configuration-missing message, with the home it means.
+        EXPECT_EQ(message, "quon: " + home_ +
+                               "/quon.cfg : not exist in the same directory with 'quon.com'.  "
+                               "(QUON_HOME is " +
+                               home_ + ")\n");
+      }
       for (const std::string& place :
-           {home_ + "/quon.cfg", scratch_ / "user-config/quon/quon.cfg",
-            scratch_ / "system-config/quon/quon.cfg", installed_default}) {
-        EXPECT_NE(message.find(place), std::string::npos) << message;
+           {scratch_ / "user-config/quon/quon.cfg", scratch_ / "system-config/quon/quon.cfg",
+            installed_default}) {
+        EXPECT_EQ(message.find(place) != std::string::npos, c.without_quon_home) << message;
       }
       EXPECT_EQ(probe("env.txt"), "") << "the system was started";
       continue;

@@ -61,15 +61,21 @@ wait_for "the quit question" pane_shows stop "quit.  [y]es / [n]o" && tm send-ke
 wait_for "yes to end quon" ended_with stop 0
 pane_lacks stop "<switch>" || fail "the screen was not given back after the Stop key"
 
-# 3. No quon.cfg in any of its places: QUON_HOME, the user's and the machine's configuration
-# directories, the default beside the programs (a copy of them without it). The companion says
-# where it looked and starts nothing.
+# 3. No quon.cfg in any of its places: the user's and the machine's configuration directories,
+# the default beside the programs (a copy of them without it). The companion says where it
+# looked and starts nothing.
 mkdir -p "$work/empty home" "$work/bare"
 cp "$bin/quon" "$bin/quon-system" "$work/bare/"
-start nocfg "$songs" "QUON_HOME='$work/empty home'" "'$work/bare/quon'"
+start nocfg "$songs" "-u QUON_HOME" "'$work/bare/quon'"
 wait_for "the missing-configuration message" \
-  pane_shows_line nocfg "quon: no quon.cfg found; looked for $work/empty home/quon.cfg, $XDG_CONFIG_HOME/quon/quon.cfg, $XDG_CONFIG_DIRS/quon/quon.cfg, $work/share/quon/quon.cfg"
+  pane_shows_line nocfg "quon: no quon.cfg found; looked for $XDG_CONFIG_HOME/quon/quon.cfg, $XDG_CONFIG_DIRS/quon/quon.cfg, $work/share/quon/quon.cfg"
 wait_for "a failure status" ended_with nocfg 1
+# A QUON_HOME without quon.cfg is the home all the same: the default beside the programs is not
+# read in its place, and the message names the directory looked in.
+start nohome "$songs" "QUON_HOME='$work/empty home'" "'$bin/quon'"
+wait_for "the missing-configuration message of the home" \
+  pane_shows_line nohome "quon: $work/empty home/quon.cfg : not exist in the same directory with 'quon.com'.  (QUON_HOME is $work/empty home)"
+wait_for "a failure status" ended_with nohome 1
 
 # 4. An environment variable that quon.cfg names is not set.
 mkdir -p "$work/env home"

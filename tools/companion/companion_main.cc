@@ -6,9 +6,9 @@
 //   quon --help, --version; quon -- words...   (words that begin with "--")
 //
 // Only a first word that begins with "--" is the companion's own: one of these, or refused with a
-// usage line; every other word belongs to the system. Settings: QUON_DRIVES (the drives, as for the system), QUON_HOME (the first place for
-// quon.cfg), QUON_VECTOR (the vector to own, 1-255; default 96), QUON_SYSTEM (the program to
-// start in place of quon-system).
+// usage line; every other word belongs to the system. Settings: QUON_DRIVES (the drives, as for
+// the system), QUON_HOME (the home: when set, the one place for quon.cfg), QUON_VECTOR (the
+// vector to own, 1-255; default 96), QUON_SYSTEM (the program to start in place of quon-system).
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,6 +120,13 @@ int run_command_line(int argc, char** argv) {
   }
   settings.program_path = program_path;
   ConfigurationSearch search = publish_configuration(programs);
+  if (search.found.empty() && search.home_named && !search.tried.empty()) {
+    // The home the user named holds none: the system's own message, and the place it means.
+    std::fprintf(stderr,
+                 "quon: %s : not exist in the same directory with 'quon.com'.  (QUON_HOME is %s)\n",
+                 search.tried.front().c_str(), configuration_home(search.tried.front()).c_str());
+    return 1;
+  }
   if (search.found.empty()) {
     std::fprintf(stderr, "quon: %s\n", configuration_not_found(search).c_str());
     return 1;
