@@ -1,21 +1,11 @@
 // What a step of the conversion tells its caller: the fault that stopped it, and the things it
-// passed over or changed on the way.
+// passed over or changed on the way (the converters' report, tools/converter/report.h).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "tools/converter/report.h"
 
 namespace rcp {
 
-struct Report {
-  std::string error;  // why the file cannot be converted; empty while it can
-  std::vector<std::string> warnings;
-
-  bool fail(std::string message) {
-    error = std::move(message);
-    return false;
-  }
-  void warn(std::string message) { warnings.push_back(std::move(message)); }
-};
+using converter::Report;
 
 }  // namespace rcp

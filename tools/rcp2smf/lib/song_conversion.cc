@@ -10,7 +10,7 @@
 #include "setup_measure.h"
 #include "tempo_map.h"
 #include "text_field.h"
-#include "tools/slgc/lib/smf_writer.h"
+#include "tools/converter/smf_assembly.h"
 #include "track_conversion.h"
 
 namespace rcp {
@@ -20,13 +20,6 @@ constexpr int kDefaultTempo = 120;
 
 bool is_power_of_two(int n) {
   return n > 0 && (n & (n - 1)) == 0;
-}
-
-std::string time_signature(const Meter& meter) {
-  int power = 0;
-  while ((1 << power) < meter.denominator) ++power;
-  // A metronome click per quarter note, eight 32nds to it.
-  return {static_cast<char>(meter.numerator), static_cast<char>(power), 24, 8};
 }
 
 // The header's meter, or 4/4 where it names none an SMF can hold.
@@ -70,14 +63,6 @@ bool ports_differ(const Song& song) {
     port = t.channel / 16;
   }
   return false;
-}
-
-// `failure` says what went wrong should the track not be written.
-bool append_chunk(const slg::Track& track, const std::string& failure, std::vector<uint8_t>& out,
-                  Report& report) {
-  size_t bad = 0;
-  if (slg::append_track_chunk(track, &out, &bad)) return true;
-  return report.fail(failure);
 }
 
 }  // namespace
@@ -130,10 +115,10 @@ bool convert_song(const Song& song, const ConversionOptions& options,
     for (const std::string& line : song.memo_lines) conductor.events.meta(0, kMetaText, line);
   }
   if (meters.empty() || meters.front().first != 0) {
-    conductor.events.meta(0, slg::kMetaTimeSignature, time_signature(first));
+    conductor.events.time_signature(0, first.numerator, first.denominator);
   }
   for (const auto& [tick, meter] : meters) {
-    conductor.events.meta(tick, slg::kMetaTimeSignature, time_signature(meter));
+    conductor.events.time_signature(tick, meter.numerator, meter.denominator);
   }
   conductor.events.meta(0, kMetaKeySignature, key_signature_data(song.key));
 
@@ -141,16 +126,14 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   TrackSetting setting;
   setting.start = start;
   setting.port_meta = ports_differ(song);
-  std::vector<uint8_t> chunks;
-  chunks.reserve(total * 6);  // about what a played record becomes
-  EventList events;           // one track's at a time, its room kept for the next
-  int written = 0;
+  converter::SmfAssembly assembly;
+  assembly.reserve(total * 6);  // about what a played record becomes
+  EventList events;             // one track's at a time, its room kept for the next
   if (setup.length > 0) {
-    if (!append_chunk(write_setup_track(setup, setting.port_meta, events),
-                      "the setup track cannot be written", chunks, report)) {
+    if (!assembly.add_track(write_setup_track(setup, setting.port_meta, events),
+                            "the setup track cannot be written", report)) {
       return false;
     }
-    ++written;
   }
   int64_t end = start;
   for (size_t t = 0; t < song.tracks.size(); ++t) {
@@ -165,31 +148,20 @@ bool convert_song(const Song& song, const ConversionOptions& options,
       return false;
     }
     end = std::max(end, track_end);
-    if (!append_chunk(events.finish(static_cast<uint32_t>(std::max<int64_t>(track_end, 0))),
-                      "track " + std::to_string(setting.number) +
-                          " holds events too far apart for a MIDI file",
-                      chunks, report)) {
+    if (!assembly.add_track(events.finish(static_cast<uint32_t>(std::max<int64_t>(track_end, 0))),
+                            "track " + std::to_string(setting.number) +
+                                " holds events too far apart for a MIDI file",
+                            report)) {
       return false;
     }
-    ++written;
     std::vector<uint32_t>().swap(played[t]);
   }
   // Tempo last, so that at a tick it follows the conductor's other events.
   add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, {start, setup.tempo},
                    conductor.events);
 
-  std::vector<uint8_t> out;
-  slg::append_header_chunk(1, written + 1, song.timebase, &out);
-  if (!append_chunk(conductor.events.finish(static_cast<uint32_t>(end)),
-                    "the conductor track cannot be written", out, report)) {
-    return false;
-  }
-  if (written + 1 > 0xFFFF) return report.fail("it has more tracks than a MIDI file can hold");
-  smf.clear();
-  smf.reserve(out.size() + chunks.size());
-  smf.append(out.begin(), out.end());
-  smf.append(chunks.begin(), chunks.end());
-  return true;
+  return assembly.finish(conductor.events.finish(static_cast<uint32_t>(end)), song.timebase,
+                         "the conductor track cannot be written", smf, report);
 }
 
 }  // namespace rcp

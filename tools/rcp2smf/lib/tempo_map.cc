@@ -6,8 +6,6 @@
 namespace rcp {
 namespace {
 
-constexpr uint8_t kMetaTempoType = 0x51;
-
 // How long a gradual change takes, in 48ths of a beat, by its rate (1-255): the editor's table.
 constexpr uint8_t kGradationSteps[256] = {
     0,   255, 225, 208, 195, 186, 178, 171, 165, 160, 156, 151, 148, 144, 141, 138, 135, 132, 130,
@@ -32,9 +30,7 @@ struct Scheduled {
 };
 
 void write_microseconds(int64_t tick, uint32_t us, EventList& conductor) {
-  const char data[3] = {static_cast<char>(us >> 16), static_cast<char>(us >> 8),
-                        static_cast<char>(us)};
-  conductor.meta(tick, kMetaTempoType, std::string_view(data, 3));
+  conductor.tempo(tick, us);
 }
 
 void write_tempo(int64_t tick, int64_t bpm, EventList& conductor) {
@@ -42,12 +38,6 @@ void write_tempo(int64_t tick, int64_t bpm, EventList& conductor) {
 }
 
 }  // namespace
-
-uint32_t tempo_microseconds(int64_t bpm) {
-  constexpr int64_t kLongest = 0xFFFFFF;
-  if (bpm <= 0) return kLongest;
-  return static_cast<uint32_t>(std::clamp<int64_t>(60000000 / bpm, 1, kLongest));
-}
 
 void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> changes, int64_t end,
                       const SetupTempo& setup, EventList& conductor) {

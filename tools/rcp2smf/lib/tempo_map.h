@@ -25,6 +25,6 @@ void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> c
                       const SetupTempo& setup, EventList& conductor);
 
 // The microseconds a quarter note lasts at `bpm` quarter notes a minute, as a tempo meta holds it.
-uint32_t tempo_microseconds(int64_t bpm);
+using converter::tempo_microseconds;
 
 }  // namespace rcp

@@ -1,168 +1,67 @@
-// rcp2smf: converts songs of Recomposer (RCP, R36, G36, G18, MCP) into Standard MIDI Files.
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// rcp2smf: converts songs of Recomposer (RCP, R36, G36, G18, MCP) into Standard MIDI Files. The
+// program is the converters' (tools/converter); this is its row and its reader's call.
 #include <optional>
 #include <string>
 
-#include "command_line.h"
-#include "file_names.h"
+#include "control_file_names.h"
 #include "song_conversion.h"
 #include "song_reader.h"
+#include "tools/converter/converter_program.h"
+#include "tools/converter/output_names.h"
+#include "tools/converter/song_file.h"
 #include "tools/output/file_names.h"
-#include "tools/output/output_file.h"
-#include "tools/output/program_status.h"
 
 namespace {
 
 // Larger than any song of these formats, whose tracks the editors kept in 64 KiB pieces.
-constexpr off_t kLargestSong = off_t{256} << 20;
+constexpr uint64_t kLargestSong = uint64_t{256} << 20;
 
-void say(const std::string& line) {
-  fprintf(stderr, "rcp2smf: %s\n", line.c_str());
-}
+constexpr converter::OptionRow kOptions[] = {
+    {"--keep-muted", "",
+     "keep the muted tracks, which are left out as the editor does not\nplay them"},
+    {"--no-control-files", "",
+     "do not look for the control files (CM6, GSD, MTD) a song names,\nand so send none of "
+     "their settings before the song"},
+};
 
-// The whole of a file, or of standard input for "-"; empty with `error` set when it cannot be
-// read or is no plain file.
-std::optional<std::string> read_whole(const std::string& path, std::string& error) {
-  FILE* in = stdin;
-  if (path != "-") {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-      error = strerror(errno);
-      return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      error = S_ISDIR(info.st_mode) ? "is a directory" : "is not a plain file";
-      return std::nullopt;
-    }
-    if (info.st_size > kLargestSong) {
-      error = "is too large for a song of these formats";
-      return std::nullopt;
-    }
-    in = fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-      error = strerror(errno);
-      return std::nullopt;
-    }
-  }
-  std::string data;
-  struct stat opened;
-  if (fstat(fileno(in), &opened) == 0 && S_ISREG(opened.st_mode)) {
-    data.reserve(static_cast<size_t>(opened.st_size));
-  }
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) {
-    data.append(buffer, n);
-    if (static_cast<off_t>(data.size()) > kLargestSong) break;
-  }
-  bool failed = ferror(in) != 0;
-  int number = errno;
-  if (in != stdin) fclose(in);
-  if (failed) {
-    error = strerror(number);
-    return std::nullopt;
-  }
-  if (static_cast<off_t>(data.size()) > kLargestSong) {
-    error = "is too large for a song of these formats";
-    return std::nullopt;
-  }
-  return data;
-}
-
-// Converts one song; true when its SMF was written.
-bool convert_file(const std::string& given, const rcp::Options& options) {
-  std::string input = given;
-  if (given != "-") {
-    input = tool_output::find_ignoring_case(given);
-    if (input.empty()) {
-      say(given + ": no such file");
-      return false;
-    }
-  }
-  const std::string shown = input == "-" ? "(standard input)" : input;
-  std::string error;
-  std::optional<std::string> bytes = read_whole(input, error);
-  if (!bytes) {
-    say(shown + ": " + error);
-    return false;
-  }
-  rcp::Report report;
-  auto finish = [&](bool ok, const std::string& message) {
-    for (const std::string& warning : report.warnings) say(shown + ": warning: " + warning);
-    if (!ok) say(message);
-    return ok;
-  };
+bool convert_rcp(const converter::SongInput& input, const converter::CommandLine& line,
+                 std::string& smf, converter::Report& report) {
   rcp::Song song;
-  rcp::NameHint hint = rcp::has_extension(input, "MCP") ? rcp::NameHint::kMcp : rcp::NameHint::kAny;
-  if (!rcp::read_song(*bytes, hint, song, report))
-    return finish(false, shown + ": " + report.error);
-
+  const rcp::NameHint hint =
+      converter::has_extension(input.path, "MCP") ? rcp::NameHint::kMcp : rcp::NameHint::kAny;
+  if (!rcp::read_song(input.bytes, hint, song, report)) return false;
   rcp::ConversionOptions conversion;
-  conversion.keep_muted = options.keep_muted;
-  conversion.control_files = options.control_files && input != "-";
+  conversion.keep_muted = line.has("--keep-muted");
+  conversion.control_files = !line.has("--no-control-files") && input.path != "-";
   auto read_control_file = [&](const std::string& name) -> std::optional<std::string> {
-    for (const std::string& candidate : rcp::control_file_candidates(input, name)) {
+    for (const std::string& candidate : rcp::control_file_candidates(input.path, name)) {
       std::string found = tool_output::find_ignoring_case(candidate);
+      std::string data;
       std::string ignored;
-      if (!found.empty()) {
-        if (auto data = read_whole(found, ignored)) return data;
+      if (!found.empty() && converter::read_song_file(found, kLargestSong, data, ignored)) {
+        return data;
       }
     }
     return std::nullopt;
   };
-  std::string smf;
-  if (!rcp::convert_song(song, conversion, read_control_file, smf, report)) {
-    return finish(false, shown + ": " + report.error);
-  }
-
-  std::string output = options.output;
-  if (output.empty()) output = input == "-" ? "-" : rcp::smf_path_for(input);
-  tool_output::OutputTarget target;
-  if (std::string problem = tool_output::find_output_target("rcp2smf", output, target);
-      !problem.empty()) {
-    return finish(false, target.name + ": " + problem);
-  }
-  if (target.kind == tool_output::OutputTarget::kFile && input != "-" &&
-      tool_output::same_file(input, target.path)) {
-    return finish(false, target.name + ": would replace the song itself");
-  }
-  if (std::string problem = tool_output::write_output("rcp2smf", target, smf); !problem.empty()) {
-    return finish(false, problem);
-  }
-  return finish(true, "");
+  return rcp::convert_song(song, conversion, read_control_file, smf, report);
 }
 
-}  // namespace
-
-namespace {
-
-int run_command_line(int argc, char** argv) {
-  rcp::Options options;
-  if (std::string error = rcp::parse_command_line(argc, argv, options); !error.empty()) {
-    fprintf(stderr, "rcp2smf: %s\n%s", error.c_str(), rcp::kUsage);
-    return 2;
-  }
-  if (options.help) {
-    fputs(rcp::kUsage, stdout);
-    return tool_output::checked_standard_output("rcp2smf", 0);
-  }
-  if (options.version) {
-    printf("rcp2smf %s\n", RCP2SMF_VERSION);
-    return tool_output::checked_standard_output("rcp2smf", 0);
-  }
-  tool_output::remove_temporary_on_signals();
-  bool all = true;
-  for (const std::string& file : options.files) all = convert_file(file, options) && all;
-  return all ? 0 : 1;
-}
+constexpr converter::ConverterRow kRcp2smf = {
+    "rcp2smf",
+    CONVERTER_VERSION,
+    "Converts songs of Recomposer (RCP, R36, G36, G18 and MCP files) into Standard MIDI Files\n"
+    "of format 1.",
+    kOptions,
+    "A loop without end is played twice, time signatures are rebuilt from where the\n"
+    "measures end, and the settings of the control files go in a setup measure before\n"
+    "the song; rcp2smf(1) tells what else is converted and how.\n",
+    kLargestSong,
+    convert_rcp,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  tool_output::open_standard_descriptors();
-  return tool_output::status_of_run("rcp2smf", [&] { return run_command_line(argc, argv); });
+  return converter::run_converter(kRcp2smf, argc, argv);
 }

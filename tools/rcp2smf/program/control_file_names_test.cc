@@ -1,4 +1,4 @@
-#include "file_names.h"
+#include "control_file_names.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,22 +8,7 @@
 namespace rcp {
 namespace {
 
-TEST(FileNames, TheSmfTakesTheCaseOfTheSongsExtension) {
-  struct Case {
-    const char* song;
-    const char* smf;
-  } cases[] = {
-      {"SONG.RCP", "SONG.MID"}, {"song.rcp", "song.mid"}, {"Song.Rcp", "Song.mid"},
-      {"A.R36", "A.MID"},       {"a.g18", "a.mid"},       {"dir.x/SONG", "dir.x/SONG.mid"},
-      {"x/B.MCP", "x/B.MID"},   {"T.123", "T.mid"},       {".RCP", ".RCP.mid"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(smf_path_for(c.song), c.smf) << c.song;
-  EXPECT_TRUE(has_extension("old.Mcp", "MCP"));
-  EXPECT_FALSE(has_extension("old.mcpx", "MCP"));
-  EXPECT_FALSE(has_extension("mcp", "MCP"));
-}
-
-TEST(FileNames, ControlFilesBesideTheSongOrBesideWhatItsLinkNames) {
+TEST(ControlFileNames, ControlFilesBesideTheSongOrBesideWhatItsLinkNames) {
   slg_testing::ScratchDirectory dir;
   mkdir(dir.file("real").c_str(), 0755);
   slg_testing::write_file(dir.file("real/A.RCP"), "");

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# rcp2smf's manual page passes groff and mandoc without a warning. (Its bash completion is run
-# with the others' in tests/install/completion_test.sh.)
-#   share_files_test.sh SOURCE_DIR
+# A converter's manual page passes groff and mandoc without a warning. (Its bash completion is
+# run with the others' in tests/install/completion_test.sh.)
+#   man_page_test.sh PAGE
 set -u
-source_dir=$1
+page=$1
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
 
-page="$source_dir/share/man/rcp2smf.1"
+[ -f "$page" ] || fail "there is no manual page $page"
 if command -v groff >/dev/null; then
   out=$(groff -ww -man -z "$page" 2>&1)
   [ -z "$out" ] || fail "groff warns about the manual page: $out"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace rcp {
+namespace converter {
 
 uint32_t EventList::tick_of(int64_t tick) {
   if (tick < 0) {
@@ -51,6 +51,20 @@ void EventList::sysex(int64_t tick, const std::vector<uint8_t>& message) {
   track_.bytes.insert(track_.bytes.end(), message.begin() + 1, message.end());
 }
 
+void EventList::tempo(int64_t tick, uint32_t microseconds) {
+  const char data[3] = {static_cast<char>(microseconds >> 16), static_cast<char>(microseconds >> 8),
+                        static_cast<char>(microseconds)};
+  meta(tick, slg::kMetaTempo, std::string_view(data, 3));
+}
+
+void EventList::time_signature(int64_t tick, int numerator, int denominator) {
+  int power = 0;
+  while ((1 << power) < denominator) ++power;
+  // A metronome click per quarter note, eight 32nds to it.
+  const char data[4] = {static_cast<char>(numerator), static_cast<char>(power), 24, 8};
+  meta(tick, slg::kMetaTimeSignature, std::string_view(data, 4));
+}
+
 const slg::Track& EventList::finish(uint32_t end_tick) {
   // Made in order but for what a track's conductor events or clamped ticks bring.
   auto by_tick = [](const slg::Event& a, const slg::Event& b) { return a.tick < b.tick; };
@@ -71,4 +85,15 @@ void EventList::clear() {
   overflowed_ = false;
 }
 
-}  // namespace rcp
+uint32_t tempo_microseconds(int64_t bpm) {
+  constexpr int64_t kLongest = 0xFFFFFF;
+  if (bpm <= 0) return kLongest;
+  return static_cast<uint32_t>(std::clamp<int64_t>(60000000 / bpm, 1, kLongest));
+}
+
+bool is_time_signature(int numerator, int denominator) {
+  return numerator >= 1 && numerator <= 255 && denominator >= 1 && denominator <= 128 &&
+         (denominator & (denominator - 1)) == 0;
+}
+
+}  // namespace converter
