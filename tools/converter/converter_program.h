@@ -37,7 +37,8 @@ struct ConverterRow {
 };
 
 // The program's whole work, first thing in its main: holds descriptors 0 to 2 open, parses the
-// command line, converts each FILE, and gives the exit status. An exception that leaves a conversion is said as a failure (status 1).
+// command line, converts each FILE, and gives the exit status. An exception that leaves a
+// conversion is said as a failure (status 1).
 int run_converter(const ConverterRow& row, int argc, char** argv);
 
 }  // namespace converter
