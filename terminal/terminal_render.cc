@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #include "terminal/glyphs.h"
@@ -132,18 +133,19 @@ struct NcursesSink {
 
 void write_to_stdscr(void* context, int row, int column, const ShownCell* cells, int count) {
   NcursesSink& sink = *static_cast<NcursesSink*>(context);
-  bool colour = sink.colour;
   if (sink.run.size() < static_cast<size_t>(count)) sink.run.resize(static_cast<size_t>(count));
   cchar_t* run = sink.run.data();
   int n = 0;
   for (int i = 0; i < count; ++i) {
     const ShownCell& cell = cells[i];
     if (cell.kind == kCoveredColumn) continue;  // the wide glyph before it covers it
+    const CellLook look = look_of(cell, sink.colour);
     attr_t attributes = A_NORMAL;
-    if (cell.style & kReverseBit) attributes |= A_REVERSE;
-    if (cell.style & kUnderlineBit) attributes |= A_UNDERLINE;
-    if (cell.style & kBlinkBit) attributes |= A_BLINK;
-    short pair = colour ? static_cast<short>((cell.style >> 5) + 1) : 0;
+    if (look.reverse) attributes |= A_REVERSE;
+    if (look.underline) attributes |= A_UNDERLINE;
+    if (look.blink) attributes |= A_BLINK;
+    if (look.bold) attributes |= A_BOLD;
+    short pair = look.colour >= 0 ? static_cast<short>(look.colour + 1) : 0;
     wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
     setcchar(&run[n++], text, attributes, pair, nullptr);
   }
@@ -189,10 +191,29 @@ void show_cursor(TerminalRenderer& renderer, const Screen& screen) {
 
 }  // namespace
 
+CellLook look_of(const ShownCell& cell, bool colour) {
+  CellLook look;
+  look.reverse = (cell.style & kReverseBit) != 0;
+  look.underline = (cell.style & kUnderlineBit) != 0;
+  look.blink = (cell.style & kBlinkBit) != 0;
+  const int native = cell.style >> 5;
+  if (colour) {
+    look.colour = native;
+  } else {
+    look.bold = native == kYellow;
+  }
+  return look;
+}
+
+bool colours_allowed(const char* no_color) {
+  return no_color == nullptr || no_color[0] == '\0';
+}
+
 void start_renderer(TerminalRenderer& renderer, FILE* output) {
   renderer.output = output;
   renderer.colour = false;
-  if (has_colors() && start_color() == OK && COLOR_PAIRS > 8) {
+  if (colours_allowed(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK &&
+      COLOR_PAIRS > 8) {
     for (short i = 0; i < 8; ++i)
       init_pair(static_cast<short>(i + 1), kCursesColour[i], COLOR_BLACK);
     renderer.colour = true;

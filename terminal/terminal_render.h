@@ -71,18 +71,36 @@ struct ShownShadow {
 RenderStats send_changes(ShownShadow& shadow, const Screen& screen, GlyphWidth width,
                          CellSink sink);
 
+// How a shown cell is drawn: its effects and, on a terminal with colours, its colour. Without
+// colours (the terminal has none, or NO_COLOR asks for none) the effects stay, and the machine's
+// highlight colour, yellow, is drawn bold, so that what only its colour set apart (a cursor bar
+// on a marked line, the mask in use on the key bar) still stands out.
+struct CellLook {
+  bool reverse = false;
+  bool underline = false;
+  bool blink = false;
+  bool bold = false;
+  int colour = -1;  // native colour number 0-7; -1: the terminal's default
+  bool operator==(const CellLook&) const = default;
+};
+CellLook look_of(const ShownCell& cell, bool colour);
+
+// Whether colours may be used, by the NO_COLOR convention: not when NO_COLOR is set to a text
+// that is not empty (its value is null when unset).
+bool colours_allowed(const char* no_color);
+
 // The terminal side: colours, the cursor's last state and the shadow.
 struct TerminalRenderer {
   ShownShadow shadow;
   FILE* output = nullptr;  // the stream that the ncurses screen writes to
-  bool colour = false;     // the terminal has the eight colours
+  bool colour = false;     // the terminal has the eight colours, and they are wanted
   int cursor_mode = -1;    // last curs_set: 0 hidden, 1 underline, 2 block
   int cursor_style = -1;   // last cursor-style code sent (DECSCUSR), where the terminal has one
   RenderStats last;
 };
 
-// Sets the terminal's colours up for the renderer; call once after the ncurses screen that
-// writes to `output` is made.
+// Sets the terminal's colours up for the renderer (none when NO_COLOR asks for none); call once
+// after the ncurses screen that writes to `output` is made.
 void start_renderer(TerminalRenderer& renderer, FILE* output);
 // The terminal shows something else now: the next refresh repaints all and sets the cursor.
 void forget_shown(TerminalRenderer& renderer);

@@ -277,6 +277,40 @@ TEST(TerminalRefresh, AGridOfAnotherSizeIsSentWholeOnceThenByItsChanges) {
   ResetScreen();
 }
 
+TEST(TerminalLook, WithoutColoursTheEffectsStayAndTheHighlightIsBold) {
+  auto cell = [](int colour, int flags) {
+    return ShownCell{U'x', static_cast<uint8_t>(colour << 5 | flags), kNarrowGlyph};
+  };
+  struct Case {
+    ShownCell cell;
+    bool colour;
+    CellLook look;
+  } cases[] = {
+      // With colours: the colour and the effects as they are.
+      {cell(kYellow, kReverseBit), true, {true, false, false, false, kYellow}},
+      {cell(kCyan, kUnderlineBit), true, {false, true, false, false, kCyan}},
+      {cell(kRed, kBlinkBit), true, {false, false, true, false, kRed}},
+      // Without: the terminal's default colour; reverse, underline and blink kept; the cursor
+      // bar on a marked line (reverse yellow) differs from the mark (reverse white) by bold.
+      {cell(kYellow, kReverseBit), false, {true, false, false, true, -1}},
+      {cell(kWhite, kReverseBit), false, {true, false, false, false, -1}},
+      {cell(kCyan, kUnderlineBit), false, {false, true, false, false, -1}},
+      {cell(kMagenta, kBlinkBit), false, {false, false, true, false, -1}},
+      {cell(kYellow, 0), false, {false, false, false, true, -1}},
+      {cell(kRed, 0), false, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(look_of(c.cell, c.colour), c.look) << int{c.cell.style} << " " << c.colour;
+  }
+}
+
+TEST(TerminalLook, NoColorSetToAnyTextTurnsTheColoursOff) {
+  EXPECT_TRUE(colours_allowed(nullptr));
+  EXPECT_TRUE(colours_allowed(""));
+  EXPECT_FALSE(colours_allowed("1"));
+  EXPECT_FALSE(colours_allowed("0"));  // any value counts, as the convention says
+}
+
 }  // namespace
 
 }  // namespace quon

@@ -4,10 +4,10 @@
 //   screen_check CAPTURE EXPECTATIONS
 //
 // Each expectation line is: row column |text| [fg=COLOUR] [bg=COLOUR] [reverse] [underline]
-// [blink] [-reverse] [-underline] [-blink]; rows and columns count from 1, COLOUR is a name of
-// the eight (black, red, green, yellow, blue, magenta, cyan, white) or "default". Every cell of
-// the text must hold that character, one after another by their widths, with those properties.
-// Lines starting with # are comments. Prints each mismatch; exits 1 when there is one.
+// [blink] [bold] [-reverse] [-underline] [-blink] [-bold]; rows and columns count from 1, COLOUR is
+// a name of the eight (black, red, green, yellow, blue, magenta, cyan, white) or "default". Every
+// cell of the text must hold that character, one after another by their widths, with those
+// properties. Lines starting with # are comments. Prints each mismatch; exits 1 when there is one.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +24,12 @@ struct Cell {
   std::string text = " ";
   bool covered = false;  // the second column of a wide character
   int fg = -1, bg = -1;  // -1: the terminal's default
-  bool reverse = false, underline = false, blink = false;
+  bool reverse = false, underline = false, blink = false, bold = false;
 };
 
 struct Pen {
   int fg = -1, bg = -1;
-  bool reverse = false, underline = false, blink = false;
+  bool reverse = false, underline = false, blink = false, bold = false;
 };
 
 const char* const kColourNames[] = {"black", "red",     "green", "yellow",
@@ -51,6 +51,10 @@ void apply_sgr(Pen& pen, const std::string& parameters) {
     int v = p[i];
     if (v == 0)
       pen = Pen{};
+    else if (v == 1)
+      pen.bold = true;
+    else if (v == 22)
+      pen.bold = false;
     else if (v == 4)
       pen.underline = true;
     else if (v == 5)
@@ -123,6 +127,7 @@ std::vector<std::vector<Cell>> parse_capture(const std::string& capture) {
     cell.text = character;
     cell.fg = pen.fg, cell.bg = pen.bg;
     cell.reverse = pen.reverse, cell.underline = pen.underline, cell.blink = pen.blink;
+    cell.bold = pen.bold;
     rows.back().push_back(cell);
     if (width == 2) {
       cell.covered = true;
@@ -145,6 +150,7 @@ std::string describe(const Cell& cell) {
   if (cell.reverse) d += " reverse";
   if (cell.underline) d += " underline";
   if (cell.blink) d += " blink";
+  if (cell.bold) d += " bold";
   return d;
 }
 
@@ -197,6 +203,10 @@ int check(const std::vector<std::vector<Cell>>& rows, const std::string& line) {
         ok = ok && !cell.underline;
       else if (option == "-blink")
         ok = ok && !cell.blink;
+      else if (option == "bold")
+        ok = ok && cell.bold;
+      else if (option == "-bold")
+        ok = ok && !cell.bold;
       else
         ok = false;
     }

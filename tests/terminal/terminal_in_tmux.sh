@@ -188,8 +188,8 @@ if infocmp vt100 >/dev/null 2>&1; then
   cat >"$work/mono.expect" <<'EOF'
 3 1 |│ ● Σ 漢字ｱｲEND |
 4 3 |red| fg=default bg=default -reverse
-4 15 |REV| fg=default bg=default reverse
-4 19 |UL| underline -reverse
+4 15 |REV| fg=default bg=default reverse bold
+4 19 |UL| underline -reverse -bold
 4 22 |BL| blink -reverse
 5 1 |│ a b   c |
 25 80 |Z| fg=default
@@ -211,6 +211,29 @@ EOF
       fail "vt100: the terminal mode icanon was not given back"
     fi
   fi
+fi
+
+# --- NO_COLOR on a terminal with colours ---------------------------------------------------------
+# No colour at all: reverse, underline and blink as drawn, the yellow highlight bold.
+cat >"$work/nocolour.expect" <<'EOF'
+1 3 |quon| fg=default bg=default bold
+2 1 |╭──────| fg=default bg=default -bold
+3 1 |│ ● Σ 漢字ｱｲEND |
+4 3 |red| fg=default bg=default -reverse -bold
+4 8 |green| fg=default
+4 15 |REV| fg=default bg=default reverse bold
+4 19 |UL| fg=default underline -reverse -bold
+4 22 |BL| fg=default blink -reverse
+4 28 |   | fg=default reverse
+25 80 |Z| fg=default
+EOF
+if start_probe nocolour "${terms[0]}" "LANG=C.UTF-8 NO_COLOR=1"; then
+  tm capture-pane -p -e -N -t nocolour >"$work/nocolour/capture"
+  if ! "$screen_check" "$work/nocolour/capture" "$work/nocolour.expect"; then
+    fail "NO_COLOR: the grid is not shown without colours"
+  fi
+  tm send-keys -t nocolour q
+  wait_for "the end of the probe (NO_COLOR)" file_exists "$work/nocolour/stty"
 fi
 
 # --- every ending gives the terminal back --------------------------------------------------------
