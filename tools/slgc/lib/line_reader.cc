@@ -51,7 +51,7 @@ bool LineReader::next(std::string_view* line) {
   size_t searched = 0;  // bytes after begin_ known to hold no line feed
   for (;;) {
     const char* start = buffer_.get() + begin_;
-    size_t available = end_ - begin_;
+    const size_t available = end_ - begin_;
     const char* newline =
         static_cast<const char*>(memchr(start + searched, '\n', available - searched));
     size_t length;
@@ -70,6 +70,8 @@ bool LineReader::next(std::string_view* line) {
         return false;
       }
       if (available == 0) return false;
+      // The last line, without its end: fill() has moved it to the front of the buffer.
+      start = buffer_.get() + begin_;
       length = available;
       skip = available;
     }
