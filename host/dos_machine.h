@@ -150,7 +150,8 @@ struct DosTextFile {
 DosError dos_open_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
 // Creates or replaces the file; a name that resolves to nothing is created as written.
 DosError dos_create_text(const DosMachine& machine, std::string_view path, DosTextFile& file);
-bool dos_read_line(DosTextFile& file, std::string& line);  // false at the end of the file
+// False at the end of the file, or at a line holding only Ctrl-Z, which ends the text.
+bool dos_read_line(DosTextFile& file, std::string& line);
 void dos_write_line(DosTextFile& file, std::string_view line);
 void dos_close(DosTextFile& file);
 

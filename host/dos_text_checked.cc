@@ -54,6 +54,11 @@ bool DosLineReader::next(std::string_view& line) {
       size_t size = static_cast<const char*>(found) - from;
       begin_ += size + 1;
       if (size > 0 && from[size - 1] == '\r') --size;
+      if (size == 1 && from[0] == '\x1A') {  // the end-of-file mark ends the text, as slgc reads it
+        at_end_ = true;
+        begin_ = end_;
+        return false;
+      }
       line = std::string_view(from, size);
       return true;
     }
@@ -61,12 +66,13 @@ bool DosLineReader::next(std::string_view& line) {
     if (!fill()) break;
   }
   // The last line has no line end.
-  const size_t size = end_ - begin_;
+  size_t size = end_ - begin_;
   if (size == 0) return false;
   const char* from = buffer_.get() + begin_;
   begin_ = end_;
+  if (from[size - 1] == '\r') --size;
   if (size == 1 && from[0] == '\x1A') return false;
-  line = std::string_view(from, from[size - 1] == '\r' ? size - 1 : size);
+  line = std::string_view(from, size);
   return true;
 }
 

@@ -13,7 +13,8 @@
 namespace quon {
 
 // Reads a text line by line in large blocks into a buffer of its own: each line is a view that
-// holds until the next one is read. Lines end as for dos_read_line.
+// holds until the next one is read. Lines end as for dos_read_line; a line holding only Ctrl-Z
+// (the DOS end-of-file mark) ends the text, followed by a line end or not, as slgc reads it.
 class DosLineReader {
  public:
   DosLineReader() = default;

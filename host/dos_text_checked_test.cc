@@ -63,6 +63,8 @@ TEST_F(DosTextChecked, TheBlockReaderGivesTheLinesOfThePlainReader) {
       "a\r\nb\nc\r\n\r\n\nlast",
       "a\r\n\x1A",
       "a\r\n\x1A\r\n",
+      "a\r\n\x1A\r\nafter the end\r\n",
+      "a\n\x1A\r",
       "\x1A",
       "a\r\nb\rc\x1A"
       "d\r\n",

@@ -47,8 +47,12 @@ bool dos_read_line(DosTextFile& file, std::string& line) {
     line += static_cast<char>(c);
   }
   if (!any) return false;
-  if (c == EOF && line == "\x1A") return false;  // the end-of-file mark of old DOS editors
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line == "\x1A") {  // the end-of-file mark of old DOS editors, whatever follows it
+    line.clear();
+    std::fseek(file.file, 0, SEEK_END);
+    return false;
+  }
   return true;
 }
 

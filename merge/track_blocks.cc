@@ -56,11 +56,25 @@ bool find_track_blocks(DosTextFile& text, std::vector<TrackBlock>& blocks) {
     // lines of a track: each is found, and taken when blanks alone stand before it on its line.
     while (from < size) {
       const void* found = std::memchr(bytes + from, '@', size - from);
+      const size_t at =
+          found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - bytes) : size;
+      // A line holding only Ctrl-Z before it ends the text, as every reader of the lines ends it.
+      if (const void* mark = std::memchr(bytes + from, '\x1A', at - from); mark != nullptr) {
+        const size_t mark_at = static_cast<size_t>(static_cast<const char*>(mark) - bytes);
+        from = mark_at + 1;
+        if (mark_at > 0 && bytes[mark_at - 1] != '\n') continue;
+        const size_t after = from < size && bytes[from] == '\r' ? from + 1 : from;
+        if (after == size && !at_end) {  // what follows it is still to be read
+          from = mark_at;
+          break;
+        }
+        if (after == size || bytes[after] == '\n') return std::ferror(text.file) == 0;
+        continue;
+      }
       if (found == nullptr) {
         from = size;
         break;
       }
-      const size_t at = static_cast<size_t>(static_cast<const char*>(found) - bytes);
       size_t start = at;
       while (start > 0 && bytes[start - 1] == ' ') --start;
       if (start > 0 && bytes[start - 1] != '\n') {

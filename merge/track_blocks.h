@@ -31,6 +31,7 @@ struct TrackBlock {
 // end at LF (a CR before it dropped), outside a block only a line that starts (after blanks)
 // with "@MTrk" counts, and a block ends at its first line that starts with "@END" and is no
 // position line. A block whose number is below 1 is passed over like the lines between blocks.
+// A line holding only Ctrl-Z ends the text.
 // False when the text could not be read to its end.
 bool find_track_blocks(DosTextFile& text, std::vector<TrackBlock>& blocks);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -291,6 +292,43 @@ TEST(TrackDissolving, TracksSideBySideComeOutAsInTurn) {
     EXPECT_EQ(dissolving_seen(c.text, true, c.prepare), in_turn) << c.name;
     if (c.prepare == nullptr) {
       EXPECT_EQ(in_turn.outcome, "done") << c.name;
+    }
+  }
+}
+
+TEST(TrackDissolving, ALastLineWithoutItsEndIsDissolvedAsWithIt) {
+  // The last lines begin where the reader's buffer (64 KiB) and the block finder's (1 MiB) end,
+  // and in a small text; in turn and side by side.
+  const std::string head = "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n";
+  const std::string tracks =
+      "@MTrk 1\r\n   1|1|000 @BEAT 3/4\r\n@END\r\n@MTrk 2\r\n   3|2|048 01:CC 7 1\r\n@END\r\n";
+  const std::string endings[] = {
+      "%" + std::string(1000, 'A'),
+      "@MTrk 3\r\n   2|1|000 @TEXT \"" + std::string(1000, 'x') + "\"\r\n@END",
+      "@MTrk 3\r\n   2|1|000 @TEXT \"" + std::string(1000, 'x') + "\"",
+      "@MTrk 3\r\n   2|1|000 @EOT\r\n\x1A",
+  };
+  for (size_t at : {size_t{300}, (size_t{1} << 16) - 3, (size_t{1} << 20) - 3}) {
+    std::string before = head + tracks;
+    while (at - before.size() > 4000) before += ";" + std::string(1999, 'c') + "\r\n";
+    before += ";" + std::string(at - before.size() - 3, 'c') + "\r\n";
+    ASSERT_EQ(before.size(), at);
+    for (const std::string& ending : endings) {
+      for (bool side_by_side : {false, true}) {
+        // What dissolving made, without the text itself.
+        auto made = [&](const char* end) {
+          DissolvingSeen seen = dissolving_seen(before + ending + end, side_by_side, nullptr);
+          seen.files.erase("/A.SLG");
+          return seen;
+        };
+        const DissolvingSeen ended = made("\r\n");
+        EXPECT_EQ(ended.outcome, "done");
+        for (const char* end : {"", "\n", "\r"}) {
+          EXPECT_EQ(made(end), ended)
+              << at << ", " << ending.substr(0, 20) << ", line end " << strlen(end) << ", "
+              << (side_by_side ? "side by side" : "in turn");
+        }
+      }
     }
   }
 }
