@@ -50,7 +50,7 @@ check() {  # expected, program, words...
 check "B.MID a.mid c.slg d.RCP e.sng f.mm2 j.mcp old " quon-merge ""
 check "B.MID a.mid old " quon-merge -o ""
 check "B.MID a.mid old " quon-merge --output=""
-check "--keep-text " quon-merge --k
+check "--keep-going --keep-text " quon-merge --k
 check "--replace " quon-merge a.mid --re
 check "--no-replace " quon-merge --no
 check "--output= " quon-merge --out

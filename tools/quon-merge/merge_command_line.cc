@@ -14,6 +14,7 @@ const char kMergeUsage[] =
     "  --replace          replace the merged SMF (and text) when they exist\n"
     "  --no-replace       never replace them: stop when they exist\n"
     "  --keep-text        keep the merged SLG text beside the SMF (.SLG)\n"
+    "  --keep-going       leave out a file that cannot be merged, name it, merge the rest\n"
     "  --end bar|last-note|exact\n"
     "                     where the next song starts: at the first bar line at or after the\n"
     "                     song's end of track (bar, the default) or its last note's release\n"
@@ -143,6 +144,8 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
       options.replace = MergeCommandLine::Replace::kNo;
     } else if (word == "--keep-text") {
       options.keep_text = true;
+    } else if (word == "--keep-going") {
+      options.keep_going = true;
     } else if (word == "--plan" || word == "--plan=text") {
       options.plan = true;
       options.plan_json = false;

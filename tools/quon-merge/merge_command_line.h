@@ -13,6 +13,9 @@ struct MergeCommandLine {
   std::string output = "SMFmerge.MID";  // the merged SMF
   enum class Replace { kUndecided, kYes, kNo } replace = Replace::kUndecided;
   bool keep_text = false;  // the merged text beside the SMF, extension .SLG
+  // A song that cannot be merged is left out and named, and the rest are merged; without it the
+  // first such song ends the run.
+  bool keep_going = false;
   bool plan = false;
   bool plan_json = false;  // the plan as one JSON object, for scripts
   MergeOptions merge;      // seams, gap, song ends, markers, format

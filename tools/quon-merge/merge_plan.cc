@@ -185,7 +185,8 @@ int merged_format(const MergeCheck& check, const MergeOptions& options) {
 }  // namespace
 
 std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
-                       const std::string& arrange_host_path, const MergeOptions& options) {
+                       const std::vector<size_t>& positions, const std::string& arrange_host_path,
+                       const MergeOptions& options) {
   std::vector<BarStart> starts;
   int64_t bars = 0;
   if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, starts, bars);
@@ -196,10 +197,11 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
               check.reference.timebase, static_cast<long long>(bars));
   for (size_t i = 0; i < files.size(); ++i) {
     const MergeEntry& entry = check.entries[i + 1];
+    if (!entry.recorded()) continue;  // left out
     std::printf(
         "%zu %s: %s, format %d, timebase %d%s, starts at bar %lld tick %lld, %s at %s, "
         "%lld bars\n",
-        i + 1, escaped_name(files[i].shown_name).c_str(),
+        positions[i], escaped_name(files[i].shown_name).c_str(),
         std::string(kind_name(files[i].kind)).c_str(), entry.format_type, entry.timebase,
         rescale_text(entry.timebase, check.reference.timebase).c_str(),
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
@@ -210,6 +212,7 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
 }
 
 std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInput>& files,
+                            const std::vector<size_t>& positions,
                             const std::string& arrange_host_path, const MergeOptions& options,
                             const PlainTalk& talk) {
   std::vector<BarStart> starts;
@@ -226,16 +229,23 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
           (options.seams == SeamStyle::kClean ? "clean" : "none") +
           "\", \"markers\": " + (options.markers ? "true" : "false") + "},\n";
   json += "  \"inputs\": [";
+  int last = 0;  // the position of the last input that takes part
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (check.entries[i + 1].recorded()) last = static_cast<int>(i) + 1;
+  }
+  bool first = true;
   for (size_t i = 0; i < files.size(); ++i) {
     const MergeEntry& entry = check.entries[i + 1];
+    if (!entry.recorded()) continue;  // left out
     const BarStart& start = starts[i];
     std::vector<std::string> warnings =
-        merge_warnings(entry, check.reference, options, i + 1 == files.size());
+        merge_warnings(entry, check.reference, options, static_cast<int>(i) + 1 == last);
     const std::vector<std::string>& said = talk.messages_about(files[i].base_name);
     warnings.insert(warnings.end(), said.begin(), said.end());
     const double rescale =
         entry.timebase > 0 ? static_cast<double>(check.reference.timebase) / entry.timebase : 1;
-    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"position\": " + std::to_string(i + 1) +
+    json += std::string(first ? "\n" : ",\n") +
+            "    {\"position\": " + std::to_string(positions[i]) +
             ", \"name\": " + json_string(files[i].shown_name) +
             ", \"kind\": " + json_string(kind_name(files[i].kind)) +
             ", \"format\": " + std::to_string(entry.format_type) +
@@ -248,6 +258,7 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
             ", \"tempo\": " + json_number(std::strtod(start.tempo.c_str(), nullptr)) +
             ", \"bars\": " + std::to_string(entry.placement.span) +
             ", \"warnings\": " + json_list(warnings) + "}";
+    first = false;
   }
   json += "\n  ]\n}\n";
   std::fputs(json.c_str(), stdout);

@@ -8,7 +8,6 @@
 
 #include "byte_stream.h"
 #include "convert.h"
-#include "escaped_name.h"
 
 namespace quon {
 
@@ -45,16 +44,17 @@ int64_t measure_of_line(const std::string& host_path, uint64_t number) {
 
 }  // namespace
 
-std::string merge_refusal(const std::string& arrange_host_path, const MergeCheck& check,
-                          const std::vector<EngineInput>& inputs) {
+MergerRefusal merge_refusal(const std::string& arrange_host_path, const MergeCheck& check,
+                            const std::vector<EngineInput>& inputs) {
+  MergerRefusal refusal;
   std::FILE* file = std::fopen(arrange_host_path.c_str(), "rb");
-  if (file == nullptr) return {};  // nothing to tell of it
+  if (file == nullptr) return refusal;  // nothing to tell of it
   // Only whether the SMF could be made is wanted, but a track whose events came out of order
   // is read back from what was written, so it goes to an unnamed file that vanishes on close.
   std::FILE* scratch = std::tmpfile();
   if (scratch == nullptr) {
     std::fclose(file);
-    return {};
+    return refusal;
   }
   slg::FileSource source(file);
   slg::FileSink sink(scratch);
@@ -62,27 +62,32 @@ std::string merge_refusal(const std::string& arrange_host_path, const MergeCheck
   const bool taken = slg::slg_to_smf(source, sink, &report);
   std::fclose(file);
   std::fclose(scratch);
-  if (taken) return {};
+  if (taken) return refusal;
 
-  std::string what;
-  const uint64_t line = refused_line(report.error, what);
+  refusal.refused = true;
+  refusal.error = report.error;
+  const uint64_t line = refused_line(report.error, refusal.what);
   const int64_t measure = line > 0 ? measure_of_line(arrange_host_path, line) : 0;
-  if (measure <= 0) return "the merged file: " + report.error;
+  if (measure <= 0 || inputs.empty()) return refusal;
   // The input whose bars hold it: the last that starts at or before it, where linking placed it.
   size_t owner = 0;
   int64_t owner_start = 1;
+  bool found = false;
   for (size_t i = 0; i < inputs.size() && i + 1 < check.entries.size(); ++i) {
     const MergeEntry& entry = check.entries[i + 1];
     const int64_t start = entry.placement.offset + 1;
     if (entry.recorded() && start <= measure) {
       owner = i;
       owner_start = start;
+      found = true;
     }
   }
-  if (inputs.empty()) return "the merged file: " + report.error;
-  return escaped_name(inputs[owner].shown_name) + ": bar " +
-         std::to_string(measure - owner_start + 1) + " (bar " + std::to_string(measure) +
-         " of the merged file): " + what;
+  if (!found) return refusal;
+  refusal.owned = true;
+  refusal.input = owner;
+  refusal.bar = measure - owner_start + 1;
+  refusal.merged_bar = measure;
+  return refusal;
 }
 
 }  // namespace quon

@@ -12,11 +12,23 @@
 
 namespace quon {
 
-// Reads the arrange form at `arrange_host_path` as slgc would compile it, writing nothing.
-// Empty when it would be compiled (or cannot be read); else why not, as "NAME: bar B (bar M of the
-// merged file): WHAT" for the input (by its shown name) whose line it is, the inputs placed by the
-// check's entries after linking.
-std::string merge_refusal(const std::string& arrange_host_path, const MergeCheck& check,
-                          const std::vector<EngineInput>& inputs);
+// What the merger refuses in an arrange form.
+struct MergerRefusal {
+  bool refused = false;
+  // The input (an index of `inputs`) whose bars hold the refused line, with its bar and the
+  // merged file's; `owned` false when no input's bars hold it (a refusal of the file as a whole).
+  bool owned = false;
+  size_t input = 0;
+  int64_t bar = 0;
+  int64_t merged_bar = 0;
+  std::string what;   // what the merger says of the line, without its line number
+  std::string error;  // what it says, as it says it
+};
+
+// Reads the arrange form at `arrange_host_path` as slgc would compile it, writing nothing: not
+// refused when it would be compiled (or cannot be read). The inputs are placed by the check's
+// entries after linking.
+MergerRefusal merge_refusal(const std::string& arrange_host_path, const MergeCheck& check,
+                            const std::vector<EngineInput>& inputs);
 
 }  // namespace quon

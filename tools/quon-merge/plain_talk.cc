@@ -213,6 +213,10 @@ const std::vector<std::string>& PlainTalk::messages_about(const std::string& bas
 }
 
 void PlainTalk::check_start() {
+  // A check again, after a song was left out: what the last one found is done with.
+  failure_.clear();
+  check_refusals_.clear();
+  merger_messages_.clear();
   if (progress_) progress("checking the texts' headers");
 }
 
@@ -235,11 +239,11 @@ void PlainTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
       progress(name + ": cannot be read");
       break;
   }
-  if (failure_.empty()) {
-    failure_ = names_.given_name(current_) +
-               ": its SLG text holds no format and timebase quon "
-               "can merge";
-  }
+  CheckRefusal refusal;
+  refusal.reason = "its SLG text holds no format and timebase quon can merge";
+  if (!names_.index_of(current_, refusal.input)) return;  // none of the inputs' texts
+  if (failure_.empty()) failure_ = names_.given_name(current_) + ": " + refusal.reason;
+  check_refusals_.push_back(std::move(refusal));
 }
 
 void PlainTalk::dissolve_file(const MergePanel& panel) {

@@ -49,6 +49,13 @@ class PlainTalk : public UserTalk {
   // Why the merge did not go on: the first file the check passed over, or what could not be
   // written.
   const std::string& failure() const { return failure_; }
+  // The inputs whose texts the last check passed over, and why: none may be, or the merge does
+  // not go on.
+  struct CheckRefusal {
+    size_t input = 0;  // an index of the inputs
+    std::string reason;
+  };
+  const std::vector<CheckRefusal>& check_refusals() const { return check_refusals_; }
   // What the merger done here said when it failed, kept back: its lines name the run's own
   // merged text, and the run may tell the cause in the user's terms instead.
   const std::string& merger_messages() const { return merger_messages_; }
@@ -71,7 +78,7 @@ class PlainTalk : public UserTalk {
   void check_verdict(Verdict verdict, int format_type, int timebase) override;
   // Every file takes part, or the merge does not go on.
   GoOnAnswer ask_go_on(int) override {
-    return failure_.empty() ? GoOnAnswer::kYes : GoOnAnswer::kNo;
+    return check_refusals_.empty() ? GoOnAnswer::kYes : GoOnAnswer::kNo;
   }
   void dissolve_file(const MergePanel& panel) override;
   void link_start() override;
@@ -111,6 +118,7 @@ class PlainTalk : public UserTalk {
   BuiltIn built_in_;
   std::string current_;
   std::string failure_;
+  std::vector<CheckRefusal> check_refusals_;
   std::string merger_messages_;
   int side_by_side_limit_ = 0;
   std::deque<std::unique_ptr<Job>> running_;

@@ -27,6 +27,7 @@
 #include "merge_plan.h"
 #include "merge_refusal.h"
 #include "plain_talk.h"
+#include "song_refusals.h"
 #include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
@@ -42,10 +43,16 @@ namespace fs = std::filesystem;
 
 // A file the user gave, until it is linked into the work directory.
 struct Input {
+  size_t position = 0;    // among the files given, from 1
   std::string host_path;  // absolute
   std::string extension;  // upper case, as the DOS view would list it
   uint64_t size = 0;      // bytes
 };
+
+// The exit status of a run that merged (or planned) the rest of the songs after leaving some
+// out (--keep-going).
+constexpr int kSongsLeftOut = 3;
+constexpr const char* kNothingLeft = "every file was left out; nothing was written";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "quon-merge: %s\n", message.c_str());
@@ -79,15 +86,15 @@ void set_environment(const std::string& home, const std::string& work) {
   if (shell == nullptr || *shell == '\0') setenv("SHELL", "/bin/sh", 1);
 }
 
-// A file the user gave: there, a plain file, readable.
+// A file the user gave: there, a plain file, readable. Empty, or why not.
 std::string check_input(const std::string& given, Input& input) {
   struct stat st;
-  if (stat(given.c_str(), &st) != 0) return given + ": " + std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return given + ": is a directory";
-  if (!S_ISREG(st.st_mode)) return given + ": not a plain file";
+  if (stat(given.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "not a plain file";
   input.size = static_cast<uint64_t>(st.st_size);
   int fd = open(given.c_str(), O_RDONLY);
-  if (fd < 0) return given + ": " + std::strerror(errno);
+  if (fd < 0) return std::strerror(errno);
   close(fd);
   std::error_code error;
   input.host_path = fs::absolute(given, error).lexically_normal().string();
@@ -153,13 +160,28 @@ int processor_count() {
   return std::clamp(CPU_COUNT(&usable), 1, 64);
 }
 
-// Everything that can be known before anything is changed: the files, and the outputs: what
-// they name, and the files in the way.
-std::string check_before_changing(const MergeCommandLine& options, std::vector<Input>& inputs) {
-  inputs.resize(options.files.size());
+// The files given that can be read, in their order; those that cannot are refused.
+std::string check_inputs(const MergeCommandLine& options, SongRefusals& refusals,
+                         std::vector<Input>& inputs) {
+  inputs.reserve(options.files.size());
   for (size_t i = 0; i < options.files.size(); ++i) {
-    if (std::string wrong = check_input(options.files[i], inputs[i]); !wrong.empty()) return wrong;
+    Input input;
+    input.position = i + 1;
+    const std::string wrong = check_input(options.files[i], input);
+    if (wrong.empty()) {
+      inputs.push_back(std::move(input));
+      continue;
+    }
+    SongRefusal refusal{input.position, options.files[i], wrong};
+    const std::string message = refusal.message();
+    if (!refusals.leave_out(std::move(refusal))) return message;
   }
+  return {};
+}
+
+// Everything else that can be known before anything is changed: the outputs, what they name, and
+// the files in the way.
+std::string check_outputs(const MergeCommandLine& options) {
   if (options.plan) return {};
   std::vector<std::string> in_the_way;
   tool_output::OutputTarget smf;
@@ -213,9 +235,28 @@ std::string set_up_state(const WorkDirectory& work, const std::string& home, App
 }
 
 // The files given, linked into the work directory under their work names, become the engine's
-// inputs, shown by the names the user gave.
-std::string link_inputs(const std::vector<std::string>& given, const std::vector<Input>& inputs,
-                        const WorkDirectory& work, WorkNames& names, AppState& state) {
+// inputs, shown by the names the user gave; a file of a kind no tool takes is refused.
+std::string link_inputs(const std::vector<std::string>& given, std::vector<Input>& inputs,
+                        const WorkDirectory& work, SongRefusals& refusals, WorkNames& names,
+                        AppState& state) {
+  size_t kept = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    Input& input = inputs[i];
+    const FileKind kind = file_kind(input.extension, state.switches, state.slg_extension);
+    if (kind != FileKind::kNone) {
+      if (kept != i) inputs[kept] = std::move(input);
+      ++kept;
+      continue;
+    }
+    SongRefusal refusal{
+        input.position, given[input.position - 1],
+        "not a file this merge takes (" +
+            (input.extension.empty() ? std::string("no extension") : "." + input.extension) +
+            ": no tool of quon.cfg that is on handles it)"};
+    const std::string message = refusal.message();
+    if (!refusals.leave_out(std::move(refusal))) return message;
+  }
+  inputs.resize(kept);
   names.set_input_count(inputs.size());
   state.inputs.clear();
   state.inputs.reserve(inputs.size());
@@ -225,16 +266,11 @@ std::string link_inputs(const std::vector<std::string>& given, const std::vector
     engine_input.base_name = names.base_name(i);
     engine_input.extension = input.extension;
     engine_input.kind = file_kind(input.extension, state.switches, state.slg_extension);
-    engine_input.shown_name = given[i];
-    if (engine_input.kind == FileKind::kNone) {
-      return given[i] + ": not a file this merge takes (" +
-             (input.extension.empty() ? std::string("no extension") : "." + input.extension) +
-             ": no tool of quon.cfg that is on handles it)";
-    }
+    engine_input.shown_name = given[input.position - 1];
     const std::string link_path =
         work.path() + "/" + name_with_extension(engine_input, input.extension);
     if (symlink(input.host_path.c_str(), link_path.c_str()) != 0) {
-      return given[i] + ": " + std::strerror(errno);
+      return engine_input.shown_name + ": " + std::strerror(errno);
     }
     state.inputs.push_back(std::move(engine_input));
   }
@@ -291,8 +327,9 @@ std::string why_no_text(const EngineInput& input, const std::string& smf_path,
 // The conversion of every input into its SLG text in the work directory. SMFs are only compiled,
 // and no compile's text is looked at before all are done: they may run side by side. A
 // converter's SMF is compiled as soon as it is there, so with any other kind everything runs one
-// after another.
-std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory& work) {
+// after another. An input of which no text could be made is refused.
+std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory& work,
+                           const std::vector<size_t>& positions, SongRefusals& refusals) {
   const bool only_compiles =
       std::all_of(state.inputs.begin(), state.inputs.end(), [](const EngineInput& input) {
         return input.kind == FileKind::kSmf || input.kind == FileKind::kSlgText;
@@ -301,10 +338,16 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
   convert_selection(state, talk);
   talk.finish_tools();
   if (state.aborted) return "the conversion was aborted";
-  for (const EngineInput& input : state.inputs) {
+  for (size_t i = 0; i < state.inputs.size(); ++i) {
+    const EngineInput& input = state.inputs[i];
     if (!dos_file_exists(state.machine, name_with_extension(input, state.slg_extension))) {
-      return input.shown_name + ": no SLG text could be made of it" +
-             why_no_text(input, work.path() + "/" + name_with_extension(input, "MID"), talk);
+      SongRefusal refusal{
+          positions[i], input.shown_name,
+          "no SLG text could be made of it" +
+              why_no_text(input, work.path() + "/" + name_with_extension(input, "MID"), talk)};
+      const std::string message = refusal.message();
+      if (!refusals.leave_out(std::move(refusal))) return message;
+      continue;  // without its text the check passes over it
     }
     // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
     if (input.kind == FileKind::kSmf) {
@@ -335,9 +378,48 @@ std::string completion_failure(const MergeResult& result, const std::string& mer
   return {};
 }
 
-// The message for what the merger refuses (empty: nothing).
-std::string refused(const std::string& refusal, const std::string& after) {
-  return refusal.empty() ? refusal : "cannot be merged: " + refusal + after;
+// A song that a step of the merge refused, found in what that step said; `found` false when it
+// names none (a fault of the run's own, such as a full work directory).
+struct MergeStepRefusal {
+  bool found = false;
+  size_t input = 0;  // an index of state.inputs
+  std::string reason;
+  int64_t bar = 0;
+  int64_t merged_bar = 0;
+};
+
+// Dissolving refuses a song when its text cannot be read: "F002.SLG : cannot be read.".
+MergeStepRefusal dissolving_refusal(const AppState& state, const std::string& failure) {
+  MergeStepRefusal refusal;
+  for (size_t i = 0; i < state.inputs.size(); ++i) {
+    const std::string text = merge_text_name(state, static_cast<int>(i) + 1) + " : ";
+    if (!failure.starts_with(text)) continue;
+    const std::string what = failure.substr(text.size());
+    if (what == "cannot be read." || what == "cannot be dissolved.") {
+      refusal.found = true;
+      refusal.input = i;
+      refusal.reason = "its SLG text " + what.substr(0, what.size() - 1);
+    }
+    break;
+  }
+  return refusal;
+}
+
+MergeStepRefusal merger_refusal(const std::string& text_host_path, const MergeResult& result,
+                                const AppState& state, std::string& unowned) {
+  MergeStepRefusal refusal;
+  const MergerRefusal merger = merge_refusal(text_host_path, result.check, state.inputs);
+  if (!merger.refused) return refusal;
+  if (!merger.owned) {
+    unowned = "the merged file: " + merger.error;
+    return refusal;
+  }
+  refusal.found = true;
+  refusal.input = merger.input;
+  refusal.reason = merger.what;
+  refusal.bar = merger.bar;
+  refusal.merged_bar = merger.merged_bar;
+  return refusal;
 }
 
 // Where the run's results go: the merged SMF (and the text, when kept) copied out of the work
@@ -362,10 +444,14 @@ std::string place_output(const MergeCommandLine& options, const std::string& wor
 }  // namespace
 
 int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
+  SongRefusals refusals(options.keep_going, [](const std::string& line) {
+    std::fprintf(stderr, "quon-merge: %s\n", line.c_str());
+  });
   std::vector<Input> inputs;
-  if (std::string wrong = check_before_changing(options, inputs); !wrong.empty()) {
+  if (std::string wrong = check_inputs(options, refusals, inputs); !wrong.empty()) {
     return fail(wrong);
   }
+  if (std::string wrong = check_outputs(options); !wrong.empty()) return fail(wrong);
   WorkDirectory work;
   if (std::string wrong = work.make(); !wrong.empty()) return fail(wrong);
   const std::string pieces = work.path() + "/work";
@@ -380,11 +466,18 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   AppState state;
   if (std::string wrong = set_up_state(work, home, state); !wrong.empty()) return fail(wrong);
   WorkNames names;
-  if (std::string wrong = link_inputs(options.files, inputs, work, names, state); !wrong.empty()) {
+  if (std::string wrong = link_inputs(options.files, inputs, work, refusals, names, state);
+      !wrong.empty()) {
     return fail(wrong);
   }
+  if (state.inputs.empty()) return fail(kNothingLeft);
   uint64_t input_bytes = 0;
-  for (const Input& input : inputs) input_bytes += input.size;
+  std::vector<size_t> positions;  // of state.inputs among the files given
+  positions.reserve(inputs.size());
+  for (const Input& input : inputs) {
+    input_bytes += input.size;
+    positions.push_back(input.position);
+  }
   // Linked: from here on the work directory holds them. (Assigning {} would keep the room.)
   inputs = std::vector<Input>();
   PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
@@ -395,7 +488,13 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   steps.compile_threads = threads.compile;
   steps.merge_threads = threads.merge;
   talk.build_in(steps);
-  if (std::string wrong = convert_inputs(state, talk, work); !wrong.empty()) return fail(wrong);
+  if (std::string wrong = convert_inputs(state, talk, work, positions, refusals); !wrong.empty()) {
+    return fail(wrong);
+  }
+  // A song refused after dissolving is merged again without it, from the texts: they stay.
+  if (options.keep_going) {
+    for (EngineInput& input : state.inputs) input.text_made = false;
+  }
 
   MergeOptions merge = options.merge;
   merge.stop_after_linking = options.plan;
@@ -404,43 +503,87 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   merge.dissolving_threads = threads.dissolve;
   merge.linking_threads = threads.link;
   merge.placing_threads = threads.place;
-  const MergeResult result = merge_selection(state, talk, merge);
-  switch (result.end) {
-    case MergeEnd::kSwitchedOff:
-    case MergeEnd::kNothingFound:
-      return fail("the merge found no SLG text to merge");
-    case MergeEnd::kDeclined:
-    case MergeEnd::kFailed:
-      return fail(talk.failure());
-    case MergeEnd::kStopped:
-      return fail("the merge was stopped; nothing was written");
-    case MergeEnd::kLinked: {
-      std::string arrange;
-      resolve_dos_path(state.machine, arrange_form_name(state), arrange);
-      std::string wrong = options.plan_json
-                              ? print_plan_json(result.check, state.inputs, arrange, merge, talk)
-                              : print_plan(result.check, state.inputs, arrange, merge);
-      if (wrong.empty()) wrong = refused(merge_refusal(arrange, result.check, state.inputs), "");
-      return wrong.empty() ? 0 : fail(wrong);
+  // Once for every song a step of the merge refuses: the merge again, without it.
+  for (;;) {
+    const MergeResult result = merge_selection(state, talk, merge);
+    // What refused the song, where a song was refused; the run ends where none was.
+    MergeStepRefusal refused;
+    std::string wrong;
+    std::string after;  // what the message adds when it ends the run
+    switch (result.end) {
+      case MergeEnd::kSwitchedOff:
+      case MergeEnd::kNothingFound:
+        return fail(refusals.left_out().empty() ? "the merge found no SLG text to merge"
+                                                : kNothingLeft);
+      case MergeEnd::kDeclined: {
+        // The check passed over texts that hold no format and timebase it can merge.
+        for (const PlainTalk::CheckRefusal& check : talk.check_refusals()) {
+          SongRefusal refusal{positions[check.input], state.inputs[check.input].shown_name,
+                              check.reason};
+          const std::string message = refusal.message();
+          if (!refusals.leave_out(std::move(refusal))) return fail(message);
+          dos_delete_file(state.machine, merge_text_name(state, static_cast<int>(check.input) + 1));
+        }
+        if (talk.check_refusals().empty()) return fail(talk.failure());
+        continue;
+      }
+      case MergeEnd::kFailed:
+        refused = dissolving_refusal(state, result.failure);
+        if (!refused.found) return fail(talk.failure());
+        break;
+      case MergeEnd::kStopped:
+        return fail("the merge was stopped; nothing was written");
+      case MergeEnd::kLinked: {
+        std::string arrange;
+        resolve_dos_path(state.machine, arrange_form_name(state), arrange);
+        refused = merger_refusal(arrange, result, state, wrong);
+        // A song left out is planned again without it; else the plan is printed all the same,
+        // and what would be refused said after it.
+        if (refused.found && refusals.keep_going()) break;
+        const std::string unprinted =
+            options.plan_json
+                ? print_plan_json(result.check, state.inputs, positions, arrange, merge, talk)
+                : print_plan(result.check, state.inputs, positions, arrange, merge);
+        if (!unprinted.empty()) return fail(unprinted);
+        if (refused.found || !wrong.empty()) break;
+        return refusals.left_out().empty() ? 0 : kSongsLeftOut;
+      }
+      case MergeEnd::kCompleted:
+        if (result.completion == MergeCompletion::kFailed) {
+          // The text is kept when the merger fails: what it refused is found there again and
+          // told by the file and bar it came from.
+          refused = merger_refusal(work.path() + "/" + result.base_name + state.slg_extension,
+                                   result, state, wrong);
+          after = "; nothing was written";
+        }
+        break;
     }
-    case MergeEnd::kCompleted:
-      break;
+    if (!wrong.empty()) return fail("cannot be merged: " + wrong + after);
+    if (refused.found) {
+      SongRefusal refusal{positions[refused.input], state.inputs[refused.input].shown_name,
+                          refused.reason, refused.bar, refused.merged_bar};
+      const std::string message = refusal.message();
+      if (!refusals.leave_out(std::move(refusal))) {
+        return fail(result.end == MergeEnd::kFailed ? talk.failure()
+                                                    : "cannot be merged: " + message + after);
+      }
+      dos_delete_file(state.machine, merge_text_name(state, static_cast<int>(refused.input) + 1));
+      continue;
+    }
+    // The merge came to its end.
+    const std::string work_smf = work.path() + "/" + result.base_name + "MID";
+    const std::string work_text = work.path() + "/" + result.base_name + state.slg_extension;
+    if (result.completion == MergeCompletion::kFailed) {
+      std::fputs(talk.merger_messages().c_str(), stderr);
+    }
+    if (std::string failure = completion_failure(result, work_smf); !failure.empty()) {
+      return fail(failure);
+    }
+    if (std::string failure = place_output(options, work_smf, work_text); !failure.empty()) {
+      return fail(failure);
+    }
+    return refusals.left_out().empty() ? 0 : kSongsLeftOut;
   }
-  const std::string work_smf = work.path() + "/" + result.base_name + "MID";
-  const std::string work_text = work.path() + "/" + result.base_name + state.slg_extension;
-  if (result.completion == MergeCompletion::kFailed) {
-    // The text is kept when the merger fails: what it refused is found there again and told by
-    // the file and bar it came from.
-    const std::string wrong =
-        refused(merge_refusal(work_text, result.check, state.inputs), "; nothing was written");
-    if (!wrong.empty()) return fail(wrong);
-    std::fputs(talk.merger_messages().c_str(), stderr);
-  }
-  if (std::string wrong = completion_failure(result, work_smf); !wrong.empty()) return fail(wrong);
-  if (std::string wrong = place_output(options, work_smf, work_text); !wrong.empty()) {
-    return fail(wrong);
-  }
-  return 0;
 }
 
 }  // namespace quon

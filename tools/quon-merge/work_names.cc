@@ -78,6 +78,11 @@ std::string WorkNames::given_name(std::string_view work_name) const {
   return std::string(work_name);
 }
 
+bool WorkNames::index_of(std::string_view work_name, size_t& index) const {
+  size_t length = 0;
+  return input_at(work_name, 0, index, length) && length == work_name.size();
+}
+
 std::string WorkNames::with_user_names(std::string_view text) const {
   std::string shown;
   size_t copied = 0;

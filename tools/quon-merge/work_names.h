@@ -31,6 +31,8 @@ class WorkNames {
   std::string user_name(std::string_view work_name) const;
   // The name the user gave for the input a work name was made of, whatever its extension.
   std::string given_name(std::string_view work_name) const;
+  // The index of the input a work name was made of; false when it is none of theirs.
+  bool index_of(std::string_view work_name, size_t& index) const;
   // A tool's message or a command line with every work name in it written as the user knows it.
   std::string with_user_names(std::string_view text) const;
 
