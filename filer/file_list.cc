@@ -29,7 +29,7 @@ void open_file_list(AppState& state, FileListScreen& screen) {
 
 FileListStep run_file_list_keys(AppState& state, FileListScreen& screen, HandOverRequest& request) {
   for (;;) {
-    show_cursor(screen);
+    present_cursor(state, screen);
     std::string key = WaitKey();
     hide_cursor(screen);
     FileListStep step = act_on_key(state, screen, key, request);

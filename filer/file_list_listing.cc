@@ -54,7 +54,8 @@ void list_files(AppState& state, FileListScreen& screen) {
     int result = list_directory(
         state.machine, kFullForm, path + state.file_mask, static_cast<int>(state.file_mask.size()),
         0, kListingLimit, state.list_text, std::span<int>(&screen.entry_codes[1], kListingLimit),
-        count, screen.disk_error);
+        count, screen.disk_error, screen.host_names);
+    screen.host_names.insert(screen.host_names.begin(), std::string());  // lines count from 1
     screen.shown_count = count;
     draw_path_row(state);
     if (count != 0) break;
@@ -85,6 +86,7 @@ void list_files(AppState& state, FileListScreen& screen) {
     screen.entry_codes[kListLineCount] = kOverflowCode;
   }
   screen.count = count;
+  screen.host_names.resize(static_cast<size_t>(count) + 1);  // message lines name nothing
   draw_frame_and_counters(state, screen);
   clear_marks(state, screen);
   screen.top = 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_state.h"
 #include "filer/listing.h"
@@ -25,7 +26,10 @@ constexpr int kUnreadableListing = 999;  // disk_error after a listing failed tw
 struct FileListScreen {
   std::array<int, kListLineCount + 1> entry_codes{};  // 1..751
   std::array<int, kListLineCount + 1> entry_marks{};  // 0 or kMarked
-  int count = 0;                                      // lines in the list
+  // The host's own name of each line's entry (index 0 unused; empty for message lines), for
+  // row 1 to tell what an 8.3 name stands for.
+  std::vector<std::string> host_names;
+  int count = 0;        // lines in the list
   int shown_count = 0;  // entries the listing gave, for the count text
   int top = 1;
   int bottom = 1;
@@ -80,6 +84,17 @@ std::string free_text(int64_t free_bytes);  // empty when the drive cannot be as
 // Row 1 with the path, then the frame with the count and free texts (empty after a disk error).
 void draw_path_row(const AppState& state);
 void draw_frame_and_counters(const AppState& state, const FileListScreen& screen);
+
+// What row 1 says after the path about the entry under the cursor: its host name where the
+// listing shows another name for it (an alias, another letter case), and where it is marked its
+// place in the marking order ("chorus final.mid #2"); empty otherwise. Shift-JIS, a character
+// that the screen cannot show as "?".
+std::string cursor_name_text(const AppState& state, const FileListScreen& screen);
+// That text on row 1, two columns after the path, cut to fit the row (never splitting a
+// double-byte character), in the row's colour; the rest of the row blank. No other cell changes.
+void draw_cursor_name(const AppState& state, const FileListScreen& screen);
+// Before each key: the cursor's name on row 1, then the cursor bar.
+void present_cursor(const AppState& state, const FileListScreen& screen);
 
 }  // namespace quon
 

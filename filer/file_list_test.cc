@@ -26,6 +26,7 @@ constexpr uint8_t kPlainYellow = 6 * 32 + 1;
 constexpr uint8_t kPlainMagenta = 3 * 32 + 1;
 constexpr uint8_t kPlainWhite = 7 * 32 + 1;
 constexpr uint8_t kReverseWhite = kPlainWhite ^ 4;
+constexpr uint8_t kUnderlinedCyan = (5 * 32 + 1) ^ 8;
 
 class FileListTest : public ::testing::Test {
  protected:
@@ -63,7 +64,7 @@ class FileListTest : public ::testing::Test {
   FileListStep press(HostKey key, std::initializer_list<HostKey> then = {}) {
     scripted_keys::add({key});
     scripted_keys::add(then);
-    show_cursor(screen_);
+    present_cursor(state_, screen_);
     std::string read = WaitKey();
     hide_cursor(screen_);
     return act_on_key(state_, screen_, read, request_);
@@ -240,6 +241,75 @@ TEST_F(FileListTest, SpaceShowsTheNewMarkAsSoonAsItIsMade) {
   press(special(kKeyHome));  // all marked, the page drawn
   EXPECT_EQ(attribute_at(3, 2), kReverseWhite);
   EXPECT_EQ(attribute_at(4, 2), kReverseWhite);
+}
+
+TEST_F(FileListTest, RowOneNamesTheFileUnderTheCursorWhereTheListShowsAnotherName) {
+  file("chorus final.mid");
+  file("chorus draft.mid");
+  file("A.MID");
+  scratch_.directory("c/My Music");
+  start();  // MYMUSI~1, A.MID, CHORUS~1.MID (draft), CHORUS~2.MID (final)
+  const std::string path = "[path] C:\\";
+  // Before each key the name of the entry under the cursor, two columns after the path.
+  auto row_one_after = [&](std::initializer_list<HostKey> keys) {
+    for (HostKey key : keys) press(key);
+    present_cursor(state_, screen_);
+    return grid_text(1);
+  };
+  auto row = [&](const std::string& tail) {
+    std::string text = path + tail;
+    text.resize(kScreenColumns, ' ');
+    return text;
+  };
+  EXPECT_EQ(row_one_after({}), row("  My Music"));         // a directory's alias too
+  EXPECT_EQ(row_one_after({special(kKeyDown)}), row(""));  // A.MID is its own name
+  EXPECT_EQ(row_one_after({special(kKeyDown)}), row("  chorus draft.mid"));
+  EXPECT_EQ(row_one_after({special(kKeyDown)}), row("  chorus final.mid"));
+  // Marked: the place in the marking order comes with the name, also for a name as listed.
+  EXPECT_EQ(row_one_after({text(" "), special(kKeyUp), text(" "), special(kKeyUp), special(kKeyUp),
+                           text(" "), special(kKeyUp)}),
+            row("  A.MID #3"));
+  EXPECT_EQ(row_one_after({special(kKeyDown)}), row("  chorus draft.mid #2"));
+  EXPECT_EQ(row_one_after({special(kKeyDown)}), row("  chorus final.mid #1"));
+  // In the path row's colour, and nothing else of the screen moved.
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    ASSERT_EQ(attribute_at(1, column), kUnderlinedCyan) << column;
+  }
+  EXPECT_EQ(grid_text(3, 3, 14), "MYMUSI~1    ");
+  EXPECT_EQ(grid_text(6, 3, 14), "CHORUS~2.MID");
+  // Unmarking the first renumbers the rest (on the last line the cursor stays); the row follows.
+  EXPECT_EQ(row_one_after({text(" ")}), row("  chorus final.mid"));
+  EXPECT_EQ(row_one_after({special(kKeyUp)}), row("  chorus draft.mid #1"));
+}
+
+TEST_F(FileListTest, ALongNameIsCutToTheRowKeepingItsPlace) {
+  std::string deep = "C:\\";
+  std::string host_dirs;
+  for (int i = 0; i < 4; ++i) {
+    deep += "DIRECTRY.D" + std::to_string(i) + "\\";
+    host_dirs += "DIRECTRY.D" + std::to_string(i) + "/";
+  }
+  const std::string long_name = "a song whose name runs on and on and on past the row.mid";
+  file(host_dirs + long_name);
+  file(host_dirs + "\x1b[2J odd \xff.mid");  // an escape and a byte that is no UTF-8
+  start(deep);
+  const std::string path = "[path] " + deep;
+  ASSERT_EQ(grid_text(1, 1, static_cast<int>(path.size())), path);
+  const int room = kScreenColumns - static_cast<int>(path.size()) - 2;  // 20
+  const int odd = line_named("2JODD~1 .MID");
+  const int song = line_named("ASONGW~1.MID");
+  put_cursor_on(song);
+  press(text(" "));  // marked, the cursor on the next line
+  put_cursor_on(song);
+  present_cursor(state_, screen_);
+  std::string shown = grid_text(1, static_cast<int>(path.size()) + 3);
+  EXPECT_EQ(static_cast<int>(shown.size()), room);
+  EXPECT_EQ(shown, long_name.substr(0, room - 3) + " #1");
+  EXPECT_EQ(grid_text(2, 1, 1), "\x9C");  // nothing ran over into row 2
+  put_cursor_on(odd);
+  present_cursor(state_, screen_);
+  EXPECT_EQ(grid_text(1, static_cast<int>(path.size()) + 1),
+            "  ?[2J odd ?.mid" + std::string(room - 14, ' '));
 }
 
 TEST_F(FileListTest, ShiftEnterIsTheEditorKey) {

@@ -73,7 +73,17 @@ std::string listed_name(std::string_view text, int index) {
 int list_directory(const DosMachine& machine, int form, std::string_view search_path,
                    int mask_length, int files_only, int limit, std::string& text,
                    std::span<int> codes, int& count, int& trapped_error) {
+  std::vector<std::string> host_names;
+  return list_directory(machine, form, search_path, mask_length, files_only, limit, text, codes,
+                        count, trapped_error, host_names);
+}
+
+int list_directory(const DosMachine& machine, int form, std::string_view search_path,
+                   int mask_length, int files_only, int limit, std::string& text,
+                   std::span<int> codes, int& count, int& trapped_error,
+                   std::vector<std::string>& host_names) {
   count = 0;
+  host_names.clear();
   limit = std::min<int>(limit, static_cast<int>(codes.size()));
   if (limit < 1) return kListingLimitReached;
   mask_length = std::clamp<int>(mask_length, 0, static_cast<int>(search_path.size()));
@@ -88,11 +98,13 @@ int list_directory(const DosMachine& machine, int form, std::string_view search_
     line.resize(width, ' ');
     text.replace(count * width, width, line);
     codes[count] = entry_code(entry);
+    host_names.push_back(entry.host_name);
     return ++count < limit;
   };
   // A critical error abandons the whole call, whatever was written.
   auto abandon = [&] {
     count = 0;
+    host_names.clear();
     trapped_error = kDosDriveNotReady;
     return kDosDriveNotReady;
   };

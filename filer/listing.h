@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/companion_wire.h"
 #include "host/dos_machine.h"
@@ -78,6 +79,12 @@ constexpr int kSearchNoMoreFiles = 18;
 int list_directory(const DosMachine& machine, int form, std::string_view search_path,
                    int mask_length, int files_only, int limit, std::string& text,
                    std::span<int> codes, int& count, int& trapped_error);
+// The same, and the host's own name of each entry written into host_names (entry i at i - 1, the
+// vector emptied first), for a screen that shows what an 8.3 name stands for.
+int list_directory(const DosMachine& machine, int form, std::string_view search_path,
+                   int mask_length, int files_only, int limit, std::string& text,
+                   std::span<int> codes, int& count, int& trapped_error,
+                   std::vector<std::string>& host_names);
 
 // The 12-column 8.3 layout of a name ("ABC.MID" gives "ABC     .MID", ".." gives ".." and ten
 // blanks).
