@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "convert/file_kinds.h"
-#include "escaped_name.h"
 #include "json_text.h"
 #include "merge/slg_text.h"
 #include "merge/song_meters.h"
 #include "merge/song_start_lines.h"
+#include "tools/output/escaped_name.h"
 
 namespace quon {
 
@@ -116,17 +116,29 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
 
 namespace {
 
-// Where each input starts (filled from the arrange form) and the merged file's length in bars.
+// Where each input starts (filled from the arrange form), the merged file's length in bars and
+// the bars each input takes. The last input takes the bars to the merged file's end: its end is
+// the file's, whatever the rule for a song's end (`merged_bars`, the length of the SMF the arrange
+// form makes, where it is known; else by the spans).
 std::string plan_starts(const MergeCheck& check, size_t count, const std::string& arrange_host_path,
-                        std::vector<BarStart>& starts, int64_t& bars) {
+                        int64_t merged_bars, std::vector<BarStart>& starts, int64_t& bars,
+                        std::vector<int64_t>& taken) {
   starts.assign(count, BarStart{});
+  taken.assign(count, 0);
   int64_t offset = 0;
+  size_t last = count;
   for (size_t i = 0; i < count; ++i) {
-    const SongPlacement& placement = check.entries[i + 1].placement;
+    const MergeEntry& entry = check.entries[i + 1];
+    const SongPlacement& placement = entry.placement;
     starts[i].bar = offset + 1;
+    taken[i] = placement.span;
+    if (!entry.recorded()) continue;
+    last = i;
     bars = offset + placement.span;
     offset += placement.span + placement.gap;
   }
+  if (merged_bars > 0) bars = merged_bars;
+  if (last < count) taken[last] = bars - starts[last].bar + 1;
   if (!read_bar_starts(arrange_host_path, check.reference.timebase, starts)) {
     return "the arrange form cannot be read";
   }
@@ -186,10 +198,12 @@ int merged_format(const MergeCheck& check, const MergeOptions& options) {
 
 std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& files,
                        const std::vector<size_t>& positions, const std::string& arrange_host_path,
-                       const MergeOptions& options) {
+                       int64_t merged_bars, const MergeOptions& options) {
   std::vector<BarStart> starts;
   int64_t bars = 0;
-  if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, starts, bars);
+  std::vector<int64_t> taken;
+  if (std::string wrong =
+          plan_starts(check, files.size(), arrange_host_path, merged_bars, starts, bars, taken);
       !wrong.empty()) {
     return wrong;
   }
@@ -201,23 +215,24 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
     std::printf(
         "%zu %s: %s, format %d, timebase %d%s, starts at bar %lld tick %lld, %s at %s, "
         "%lld bars\n",
-        positions[i], escaped_name(files[i].shown_name).c_str(),
+        positions[i], tool_output::escaped_name(files[i].shown_name).c_str(),
         std::string(kind_name(files[i].kind)).c_str(), entry.format_type, entry.timebase,
         rescale_text(entry.timebase, check.reference.timebase).c_str(),
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
-        starts[i].meter.c_str(), starts[i].tempo.c_str(),
-        static_cast<long long>(entry.placement.span));
+        starts[i].meter.c_str(), starts[i].tempo.c_str(), static_cast<long long>(taken[i]));
   }
   return {};
 }
 
 std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInput>& files,
                             const std::vector<size_t>& positions,
-                            const std::string& arrange_host_path, const MergeOptions& options,
-                            const PlainTalk& talk) {
+                            const std::string& arrange_host_path, int64_t merged_bars,
+                            const MergeOptions& options, const PlainTalk& talk) {
   std::vector<BarStart> starts;
   int64_t bars = 0;
-  if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, starts, bars);
+  std::vector<int64_t> taken;
+  if (std::string wrong =
+          plan_starts(check, files.size(), arrange_host_path, merged_bars, starts, bars, taken);
       !wrong.empty()) {
     return wrong;
   }
@@ -244,20 +259,19 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
     warnings.insert(warnings.end(), said.begin(), said.end());
     const double rescale =
         entry.timebase > 0 ? static_cast<double>(check.reference.timebase) / entry.timebase : 1;
-    json += std::string(first ? "\n" : ",\n") +
-            "    {\"position\": " + std::to_string(positions[i]) +
-            ", \"name\": " + json_string(files[i].shown_name) +
-            ", \"kind\": " + json_string(kind_name(files[i].kind)) +
-            ", \"format\": " + std::to_string(entry.format_type) +
-            ", \"timebase\": " + std::to_string(entry.timebase) +
-            ", \"rescale\": " + json_number(rescale) +
-            ", \"title\": " + json_string(song_title(entry.facts(), files[i].shown_name)) +
-            ", \"start_bar\": " + std::to_string(start.bar) +
-            ", \"start_tick\": " + std::to_string(start.tick) +
-            ", \"meter\": " + json_string(start.meter) +
-            ", \"tempo\": " + json_number(std::strtod(start.tempo.c_str(), nullptr)) +
-            ", \"bars\": " + std::to_string(entry.placement.span) +
-            ", \"warnings\": " + json_list(warnings) + "}";
+    json +=
+        std::string(first ? "\n" : ",\n") + "    {\"position\": " + std::to_string(positions[i]) +
+        ", \"name\": " + json_string(files[i].shown_name) +
+        ", \"kind\": " + json_string(kind_name(files[i].kind)) +
+        ", \"format\": " + std::to_string(entry.format_type) +
+        ", \"timebase\": " + std::to_string(entry.timebase) +
+        ", \"rescale\": " + json_number(rescale) +
+        ", \"title\": " + json_string(song_title(entry.facts(), files[i].shown_name)) +
+        ", \"start_bar\": " + std::to_string(start.bar) +
+        ", \"start_tick\": " + std::to_string(start.tick) +
+        ", \"meter\": " + json_string(start.meter) +
+        ", \"tempo\": " + json_number(std::strtod(start.tempo.c_str(), nullptr)) +
+        ", \"bars\": " + std::to_string(taken[i]) + ", \"warnings\": " + json_list(warnings) + "}";
     first = false;
   }
   json += "\n  ]\n}\n";

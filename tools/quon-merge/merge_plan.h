@@ -30,16 +30,18 @@ bool read_bar_starts(const std::string& host_path, int timebase, std::vector<Bar
 // input that takes part (by its shown name and `positions`, its place among the files given) its
 // kind, format, timebase and rescale, the bar and tick where it starts, the meter and tempo in
 // force there and its length in bars, from the check's entries after linking and the arrange form
-// at `arrange_host_path`, merged with `options`. Returns empty, or why it could not be made.
+// at `arrange_host_path`, merged with `options`. `merged_bars` is the length of the SMF that the
+// arrange form compiles into (0: not known): the merged file's and, to its end, its last input's.
+// Returns empty, or why it could not be made.
 std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& inputs,
                        const std::vector<size_t>& positions, const std::string& arrange_host_path,
-                       const MergeOptions& options);
+                       int64_t merged_bars, const MergeOptions& options);
 
 // The same as one JSON object (README.md has its fields), with the options it was made for and,
 // per input, its title and the warnings of the merge and of the tools (`talk`) about it.
 std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInput>& inputs,
                             const std::vector<size_t>& positions,
-                            const std::string& arrange_host_path, const MergeOptions& options,
-                            const PlainTalk& talk);
+                            const std::string& arrange_host_path, int64_t merged_bars,
+                            const MergeOptions& options, const PlainTalk& talk);
 
 }  // namespace quon

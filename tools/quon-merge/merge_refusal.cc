@@ -8,6 +8,7 @@
 
 #include "byte_stream.h"
 #include "convert.h"
+#include "smf_length.h"
 
 namespace quon {
 
@@ -49,8 +50,9 @@ MergerRefusal merge_refusal(const std::string& arrange_host_path, const MergeChe
   MergerRefusal refusal;
   std::FILE* file = std::fopen(arrange_host_path.c_str(), "rb");
   if (file == nullptr) return refusal;  // nothing to tell of it
-  // Only whether the SMF could be made is wanted, but a track whose events came out of order
-  // is read back from what was written, so it goes to an unnamed file that vanishes on close.
+  // Only whether the SMF could be made, and its length, are wanted, but a track whose events came
+  // out of order is read back from what was written, so it goes to an unnamed file that vanishes
+  // on close.
   std::FILE* scratch = std::tmpfile();
   if (scratch == nullptr) {
     std::fclose(file);
@@ -61,6 +63,10 @@ MergerRefusal merge_refusal(const std::string& arrange_host_path, const MergeChe
   slg::Report report;
   const bool taken = slg::slg_to_smf(source, sink, &report);
   std::fclose(file);
+  if (taken) {
+    std::rewind(scratch);
+    if (!smf_bars(scratch, refusal.bars)) refusal.bars = 0;
+  }
   std::fclose(scratch);
   if (taken) return refusal;
 

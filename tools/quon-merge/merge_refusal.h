@@ -23,11 +23,12 @@ struct MergerRefusal {
   int64_t merged_bar = 0;
   std::string what;   // what the merger says of the line, without its line number
   std::string error;  // what it says, as it says it
+  int64_t bars = 0;   // not refused: the length in bars of the SMF it makes (smf_length.h)
 };
 
-// Reads the arrange form at `arrange_host_path` as slgc would compile it, writing nothing: not
-// refused when it would be compiled (or cannot be read). The inputs are placed by the check's
-// entries after linking.
+// Compiles the arrange form at `arrange_host_path` as slgc would, into a file that vanishes: not
+// refused when it is compiled (or cannot be read). The inputs are placed by the check's entries
+// after linking.
 MergerRefusal merge_refusal(const std::string& arrange_host_path, const MergeCheck& check,
                             const std::vector<EngineInput>& inputs);
 

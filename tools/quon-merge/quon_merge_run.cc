@@ -386,6 +386,7 @@ struct MergeStepRefusal {
   std::string reason;
   int64_t bar = 0;
   int64_t merged_bar = 0;
+  int64_t compiled_bars = 0;  // the merger's: none refused, the length of what it makes
 };
 
 // Dissolving refuses a song when its text cannot be read: "F002.SLG : cannot be read.".
@@ -409,6 +410,7 @@ MergeStepRefusal merger_refusal(const std::string& text_host_path, const MergeRe
                                 const AppState& state, std::string& unowned) {
   MergeStepRefusal refusal;
   const MergerRefusal merger = merge_refusal(text_host_path, result.check, state.inputs);
+  refusal.compiled_bars = merger.bars;
   if (!merger.refused) return refusal;
   if (!merger.owned) {
     unowned = "the merged file: " + merger.error;
@@ -540,10 +542,11 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
         // A song left out is planned again without it; else the plan is printed all the same,
         // and what would be refused said after it.
         if (refused.found && refusals.keep_going()) break;
+        const int64_t bars = refused.compiled_bars;
         const std::string unprinted =
             options.plan_json
-                ? print_plan_json(result.check, state.inputs, positions, arrange, merge, talk)
-                : print_plan(result.check, state.inputs, positions, arrange, merge);
+                ? print_plan_json(result.check, state.inputs, positions, arrange, bars, merge, talk)
+                : print_plan(result.check, state.inputs, positions, arrange, bars, merge);
         if (!unprinted.empty()) return fail(unprinted);
         if (refused.found || !wrong.empty()) break;
         return refusals.left_out().empty() ? 0 : kSongsLeftOut;

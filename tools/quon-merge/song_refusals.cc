@@ -1,11 +1,11 @@
 #include "song_refusals.h"
 
-#include "escaped_name.h"
+#include "tools/output/escaped_name.h"
 
 namespace quon {
 
 std::string SongRefusal::message() const {
-  std::string line = escaped_name(name) + ": ";
+  std::string line = tool_output::escaped_name(name) + ": ";
   if (bar > 0) {
     line += "bar " + std::to_string(bar) + " (bar " + std::to_string(merged_bar) +
             " of the merged file): ";

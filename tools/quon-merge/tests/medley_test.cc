@@ -326,6 +326,54 @@ TEST_F(Medley, ALateEndOfTrackUnderEachRuleForTheEnd) {
   }
 }
 
+TEST_F(Medley, ThePlanCountsTheBarsOfTheFileTheMergeMakes) {
+  // Notes in the first bar and an end of track in bar 6: the last song's silence is the file's.
+  write("late.mid", smf(1, 480,
+                        {{meter(0, 4, 2), tempo(0, 500000)},
+                         {note_on(0, 1, 60), note_off(700, 1, 60), control(3000, 1, 64, 0)}},
+                        9900));
+  write("short.mid",
+        smf(1, 480, {{meter(0, 3, 2)}, {note_on(0, 1, 62), note_off(240, 1, 62)}}, 1440));
+  // The bars of an SMF, as slgc writes them: the measure of its last end of track.
+  auto bars_of = [&](const std::string& smf) {
+    Result text = run_command("'" + home + "/slgc' -o - " + smf);
+    EXPECT_EQ(text.status, 0) << text.err;
+    long bars = 0;
+    for (size_t at = text.out.find("@EOT"); at != std::string::npos;
+         at = text.out.find("@EOT", at + 1)) {
+      const size_t line = text.out.rfind('\n', at) + 1;
+      bars = std::max(bars, std::stol(text.out.substr(line, at - line)));
+    }
+    return bars;
+  };
+  for (const std::string options :
+       {"--end bar", "--end last-note", "--end exact", "--end last-note --gap 2",
+        "--end exact --format 0", "--end last-note --format 0 --seams clean"}) {
+    const std::string files = " late.mid short.mid late.mid";
+    Result merged = run(options + files + " -o medley.mid --replace");
+    ASSERT_EQ(merged.status, 0) << options << ": " << merged.err;
+    const long bars = bars_of("medley.mid");
+    Result plan = run(options + files + " --plan");
+    ASSERT_EQ(plan.status, 0) << options << ": " << plan.err;
+    EXPECT_NE(plan.out.find("timebase 480, " + std::to_string(bars) + " bars\n"), std::string::npos)
+        << options << ": " << plan.out;
+    // The last song takes the bars to the file's end.
+    long start = 0, taken = 0;
+    const std::string last = plan.out.substr(plan.out.rfind("\n3 late.mid"));
+    ASSERT_EQ(std::sscanf(last.c_str(),
+                          "\n3 late.mid: SMF, format 1, timebase 480, starts at bar "
+                          "%ld tick %*d, %*s at %*d, %ld bars",
+                          &start, &taken),
+              2)
+        << last;
+    EXPECT_EQ(start + taken - 1, bars) << options << ": " << plan.out;
+    Result json = run(options + files + " --plan=json");
+    ASSERT_EQ(json.status, 0) << options << ": " << json.err;
+    EXPECT_NE(json.out.find("\"bars\": " + std::to_string(bars) + ",\n"), std::string::npos)
+        << options << ": " << json.out;
+  }
+}
+
 TEST_F(Medley, OneTrackOfThreeSongsOfSixteenChannelsKeepsEveryEventInOrder) {
   // Two songs of a track per channel (the second at another timebase) around one of format 0
   // whose events of a tick come in no order of channels.

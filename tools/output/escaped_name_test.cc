@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quon {
+namespace tool_output {
 namespace {
 
 TEST(EscapedName, ControlCharactersAndBackslashesAreWrittenAsCWritesThem) {
@@ -24,4 +24,4 @@ TEST(EscapedName, ControlCharactersAndBackslashesAreWrittenAsCWritesThem) {
 }
 
 }  // namespace
-}  // namespace quon
+}  // namespace tool_output

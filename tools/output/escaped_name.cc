@@ -1,6 +1,6 @@
 #include "escaped_name.h"
 
-namespace quon {
+namespace tool_output {
 
 std::string escaped_name(std::string_view name) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -34,4 +34,4 @@ std::string escaped_name(std::string_view name) {
   return shown;
 }
 
-}  // namespace quon
+}  // namespace tool_output
