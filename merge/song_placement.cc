@@ -65,6 +65,23 @@ void place_songs(MergeCheck& check, const MergeOptions& options) {
   }
 }
 
+bool SongSequence::next(MergeCheck& check, int at) {
+  if (at > 1) {
+    const SongPlacement& before = check.entries[at - 1].placement;
+    offset += before.span + before.gap;
+  }
+  position = at;
+  MergeEntry& entry = check.entries[at];
+  if (!entry.recorded()) return false;
+  entry.placement.offset = offset;
+  return true;
+}
+
+void SongSequence::passed(const MergeCheck& check) {
+  previous = position;
+  channels_so_far |= check.entries[position].facts().channels;
+}
+
 std::string cut_position(const SongPlacement& before, int64_t offset) {
   return plain_number(offset) + "|" + plain_number(before.cut_beat) + "|" +
          zero_padded(before.cut_tick, 3);

@@ -34,6 +34,21 @@ struct SongPlacement {
 // so does a song without a note at the last-note rule.
 void place_songs(MergeCheck& check, const MergeOptions& options);
 
+// The songs of a merge in their order, each with the measures before it in the merged file: the
+// one walk over the placements that both ways of merging take (the text's linking and the merge
+// in memory), so that they place every song alike.
+struct SongSequence {
+  int position = 0;  // the song turned to
+  int previous = 0;  // the recorded song before it, 0 for none
+  int64_t offset = 0;
+  uint32_t channels_so_far = 0;  // bit c: a song before it used channel c
+  // Turns to the entry at `at` (positions in order from 1); false when it takes no part. Sets its
+  // placement's offset.
+  bool next(MergeCheck& check, int at);
+  // The song turned to is done with: it becomes the one before the next.
+  void passed(const MergeCheck& check);
+};
+
 // The position where the song after a cut one starts: inside bar `offset` of the merged file
 // (the measures before the next song), at the cut's beat and tick ("12|3|240").
 std::string cut_position(const SongPlacement& before, int64_t offset);

@@ -182,29 +182,7 @@ class Linker {
                     [this](std::string lines) { ahead_->give_back(std::move(lines)); });
   }
 
-  // The songs in order, each with the measures before it.
-  struct Songs {
-    int position = 0;
-    int previous = 0;  // the recorded song before, 0 for none
-    int64_t offset = 0;
-    uint32_t channels_so_far = 0;
-    // Turns to the entry at `at`; false when it takes no part.
-    bool next(MergeCheck& check, int at) {
-      if (at > 1) {
-        const SongPlacement& before = check.entries[at - 1].placement;
-        offset += before.span + before.gap;
-      }
-      position = at;
-      MergeEntry& entry = check.entries[at];
-      if (!entry.recorded()) return false;
-      entry.placement.offset = offset;
-      return true;
-    }
-    void passed(const MergeCheck& check) {
-      previous = position;
-      channels_so_far |= check.entries[position].facts().channels;
-    }
-  };
+  using Songs = SongSequence;
 
   void show_track() {
     UserTalk::MergePanel panel;

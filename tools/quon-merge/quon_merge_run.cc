@@ -23,6 +23,7 @@
 #include "core/configuration.h"
 #include "freed_memory.h"
 #include "host/configuration_lookup.h"
+#include "memory_merge_run.h"
 #include "merge/merge_run.h"
 #include "merge_plan.h"
 #include "merge_refusal.h"
@@ -490,6 +491,16 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   steps.compile_threads = threads.compile;
   steps.merge_threads = threads.merge;
   talk.build_in(steps);
+  std::string memory_failure;
+  switch (run_in_memory(options, state, steps, names, work.path(), isatty(STDERR_FILENO) == 1,
+                        memory_failure)) {
+    case MemoryRun::kDone:
+      return refusals.left_out().empty() ? 0 : kSongsLeftOut;
+    case MemoryRun::kFailed:
+      return fail(memory_failure);
+    case MemoryRun::kLeftOver:
+      break;
+  }
   if (std::string wrong = convert_inputs(state, talk, work, positions, refusals); !wrong.empty()) {
     return fail(wrong);
   }

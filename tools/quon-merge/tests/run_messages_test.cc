@@ -112,10 +112,12 @@ TEST_F(QuonMergeMessages, AnInputWithoutItsTextIsToldWhy) {
     for (const Case& c : cases) {
       Result result = run("good.mid " + c.file, c.limit);
       EXPECT_EQ(result.status, 1) << c.file;
-      EXPECT_NE(result.err.find("quon-merge: " + c.file +
-                                ": no SLG text could be made of it: " + c.cause),
-                std::string::npos)
-          << as_a_program << ": " << result.err;
+      // Merged in memory, SMFs make no text: what does not fit is the merged SMF.
+      const std::string told =
+          !as_a_program && !c.limit.empty()
+              ? "quon-merge: cannot write SMFmerge.MID: File too large; nothing was written"
+              : "quon-merge: " + c.file + ": no SLG text could be made of it: " + c.cause;
+      EXPECT_NE(result.err.find(told), std::string::npos) << as_a_program << ": " << result.err;
       EXPECT_EQ(result.err.find("would replace the input itself"), std::string::npos) << result.err;
       EXPECT_EQ(result.err.find("is it a MIDI file?"), std::string::npos) << result.err;
     }

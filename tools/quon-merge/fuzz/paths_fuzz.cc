@@ -1,0 +1,75 @@
+// The merge in memory held to the merge of texts on arbitrary input: the input is cut in two at
+// its first NUL byte, each part taken as an SMF where it is one and else as an SLG text compiled
+// into one (as the merge fuzzer's inputs are texts), and its last byte picks the options of the
+// songs' joins. Where the merge in memory writes an SMF, the texts write the very same bytes; what
+// it leaves to the texts is theirs to tell.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "random_smf.h"
+#include "tests/both_paths.h"
+#include "tests/support/fuzz_support.h"
+
+namespace {
+
+// An SMF made of `part`: the part itself, or what slgc compiles of it; of anything else, a song
+// of the random test corpus that the part picks (its seed, and its timebase from its first bytes).
+std::string as_smf(std::string_view part) {
+  if (slg::looks_like_smf(part)) return std::string(part);
+  slg::MemorySource source(part);
+  slg::StringSink sink;
+  slg::Report report;
+  if (slg::slg_to_smf(source, sink, &report)) return sink.take();
+  uint64_t seed = 1469598103934665603u;
+  for (char c : part) seed = (seed ^ static_cast<uint8_t>(c)) * 1099511628211u;
+  const int timebase =
+      part.size() < 2
+          ? 0
+          : 1 + (static_cast<uint8_t>(part[0]) << 8 | static_cast<uint8_t>(part[1])) % 2000;
+  return slg_testing::random_smf(seed, -1, timebase);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quon;
+  const std::string& dir = fuzz_scratch_directory("QP");
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const size_t cut = bytes.find('\0');
+  const std::string_view parts[2] = {bytes.substr(0, cut),
+                                     cut == std::string_view::npos ? "" : bytes.substr(cut + 1)};
+  std::vector<MemorySong> songs;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = dir + "/in" + std::to_string(i) + ".mid";
+    const std::string smf = as_smf(parts[i]);
+    // A song of thousands of tracks or blocks is no different, only slower.
+    if (smf.size() > (1 << 16)) return 0;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << smf;
+    songs.push_back({path, "song" + std::to_string(i)});
+  }
+  MergeOptions options;
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  options.seams = (choice & 1) != 0 ? SeamStyle::kClean : SeamStyle::kAsTheyAre;
+  options.markers = (choice & 2) != 0;
+  options.song_end = (choice & 12) == 4   ? SongEnd::kLastNote
+                     : (choice & 12) == 8 ? SongEnd::kExact
+                                          : SongEnd::kBar;
+  options.layout = (choice & 16) != 0 ? MergedLayout::kOneTrack : MergedLayout::kTracks;
+  options.gap_bars = (choice & 32) != 0 ? 2 : 0;
+  if ((choice & 64) != 0) songs.pop_back();  // one song alone, as the merger compiles it
+
+  const both_paths::Outcome memory = both_paths::in_memory(songs, options);
+  if (!memory.written) return 0;
+  const both_paths::Outcome texts = both_paths::through_texts(songs, options, dir + "/texts");
+  if (!texts.written || texts.smf != memory.smf) {
+    std::fprintf(stderr, "the two ways differ: texts %s\n",
+                 texts.written ? "wrote other bytes" : texts.refusal.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,946 @@
+#include "memory_merge.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "merge/slg_text.h"
+#include "merge/song_facts.h"
+#include "merge/song_placement.h"
+#include "merge/song_start_lines.h"
+#include "meter_grid.h"
+#include "note_pairing.h"
+#include "slg_line.h"
+#include "smf_reader.h"
+#include "smf_writer.h"
+#include "track.h"
+
+namespace quon {
+
+namespace {
+
+using slg::Event;
+using slg::MeterGrid;
+using slg::Position;
+using slg::Track;
+
+constexpr uint8_t kDefaultMeterBytes[4] = {4, 2, 24, 8};
+constexpr uint8_t kDefaultTempoBytes[3] = {0x07, 0xA1, 0x20};  // 120 a minute
+constexpr int kKeys = 128;
+
+// ---- The lines of a song's text, as numbers.
+
+// A source that counts what is taken from it: where each track chunk of a file lies.
+class CountingSource : public slg::ByteSource {
+ public:
+  explicit CountingSource(slg::ByteSource& in) : in_(in) {}
+  size_t read(void* destination, size_t n) override {
+    const size_t got = in_.read(destination, n);
+    taken_ += got;
+    return got;
+  }
+  bool failed() const override { return in_.failed(); }
+  uint64_t taken() const { return taken_; }
+
+ private:
+  slg::ByteSource& in_;
+  uint64_t taken_ = 0;
+};
+
+// A time signature the text writes as "@BEAT n/d", as slgc's writer tells one.
+bool is_beat_line(const Track& track, const Event& e) {
+  return e.status == slg::kMeta && e.data1 == slg::kMetaTimeSignature && e.size == 4 &&
+         track.bytes[e.offset + 1] <= 31;
+}
+
+bool is_tempo_line(const Track& track, const Event& e) {
+  if (e.status != slg::kMeta || e.data1 != slg::kMetaTempo || e.size != 3) return false;
+  const uint8_t* p = &track.bytes[e.offset];
+  return (p[0] | p[1] | p[2]) != 0;
+}
+
+// One line of a song's text: where the text's writer puts it and what its event is.
+struct SongLine {
+  enum Kind {
+    kEvent,
+    kNote,          // `event` is the note-on, `off` the event that ends it after `length`
+    kEnd,           // @EOT
+    kDefaultMeter,  // "@BEAT 4/4 default"
+    kDefaultTempo,  // "@TEMPO 120 default"
+  };
+  Kind kind = kEvent;
+  Position position;  // in the song's own measures and ticks
+  const Event* event = nullptr;
+  const Event* off = nullptr;
+  uint32_t length = 0;  // in the song's ticks
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  bool beat = false;  // a "@BEAT" line
+  int numerator = 0;
+  int power = 0;
+  int channel = 0;  // 1 to 16 for a channel event, else 0
+};
+
+// An end of track on a bar line, and what shares its tick, stand at the end of the measure
+// before, as slgc writes them.
+Position written_position(uint32_t tick, uint32_t end, const MeterGrid& grid) {
+  return tick == end && grid.starts_measure(tick) ? grid.position_before_bar(tick)
+                                                  : grid.position_of(tick);
+}
+
+uint32_t end_of(const Track& track) {
+  uint32_t end = track.end_tick;
+  for (const Event& e : track.events) end = std::max(end, e.tick);
+  return end;
+}
+
+// The lines of one track of a song in the order of its text, each given to `take`. The
+// conductor (`conductor`, `grid` fresh) makes the grid as its lines come, as slgc's writer makes
+// it; every other track is placed by the conductor's whole grid.
+template <typename Take>
+void song_track_lines(const Track& track, bool conductor, int timebase, MeterGrid& grid,
+                      std::vector<uint32_t>& partner, Take&& take) {
+  if (conductor) {
+    bool own_beat = false;
+    bool own_tempo = false;
+    for (const Event& e : track.events) {
+      if (e.tick > 0) break;
+      if (is_beat_line(track, e)) {
+        const uint8_t* p = &track.bytes[e.offset];
+        own_beat = own_beat || MeterGrid::moves_grid(timebase, p[0], p[1]);
+      }
+      own_tempo = own_tempo || is_tempo_line(track, e);
+    }
+    const Position start = grid.position_of(0);
+    if (!own_beat) {
+      SongLine line;
+      line.kind = SongLine::kDefaultMeter;
+      line.position = start;
+      line.data = kDefaultMeterBytes;
+      line.size = 4;
+      line.beat = true;
+      line.numerator = 4;
+      line.power = 2;
+      take(line);
+    }
+    if (!own_tempo) {
+      SongLine line;
+      line.kind = SongLine::kDefaultTempo;
+      line.position = start;
+      line.data = kDefaultTempoBytes;
+      line.size = 3;
+      take(line);
+    }
+  }
+  const uint32_t end = end_of(track);
+  partner = slg::pair_notes_in_order(track.events);
+  for (size_t i = 0; i < track.events.size(); ++i) {
+    if (partner[i] == slg::kEndsNote) continue;
+    const Event& e = track.events[i];
+    SongLine line;
+    line.position = written_position(e.tick, end, grid);
+    line.event = &e;
+    line.data = track.bytes.data() + e.offset;
+    line.size = e.size;
+    if (e.status < 0xF0) {
+      line.channel = (e.status & 0x0F) + 1;
+      if ((e.status & 0xF0) == 0x90 && partner[i] != slg::kUnpaired) {
+        line.kind = SongLine::kNote;
+        line.off = &track.events[partner[i]];
+        line.length = line.off->tick - e.tick;
+      }
+    } else if (is_beat_line(track, e)) {
+      line.beat = true;
+      line.numerator = line.data[0];
+      line.power = line.data[1];
+    }
+    take(line);
+    if (conductor && line.beat && MeterGrid::moves_grid(timebase, line.numerator, line.power)) {
+      grid.apply(e.tick, line.numerator, line.power);
+    }
+  }
+  SongLine last;
+  last.kind = SongLine::kEnd;
+  last.position = written_position(end, end, grid);
+  last.data = track.bytes.data() + track.end_offset;
+  last.size = track.end_size;
+  take(last);
+}
+
+// ---- One song as read.
+
+struct SongRead {
+  slg::SmfHeader header;
+  MeterGrid grid{480};                                // its conductor's, whole
+  std::vector<std::pair<uint64_t, uint64_t>> chunks;  // where its tracks lie in the file
+  uint32_t channels = 0;                              // bit c: a channel event of channel c
+  // The meters of its "@BEAT" lines (numerator, power of the denominator): of its first track,
+  // and of every track for a format 0 song, whose lines without a channel all go to the first.
+  std::vector<std::pair<uint8_t, uint8_t>> meters;
+};
+
+void note_meter(const Track& track, const Event& e, SongRead& read) {
+  if (!is_beat_line(track, e)) return;
+  const std::pair<uint8_t, uint8_t> meter{track.bytes[e.offset], track.bytes[e.offset + 1]};
+  if (std::find(read.meters.begin(), read.meters.end(), meter) == read.meters.end()) {
+    read.meters.push_back(meter);
+  }
+}
+
+// Reads track `number` (from 1) of a song read before. False when it cannot be read again.
+bool read_track_again(const MemorySong& song, const SongRead& read, int number, Track& track,
+                      std::string& buffer) {
+  const auto [begin, end] = read.chunks[static_cast<size_t>(number - 1)];
+  buffer.resize(end - begin);
+  const int fd = open(song.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t got = 0;
+  while (got < buffer.size()) {
+    const ssize_t n =
+        pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(begin + got));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (got != buffer.size()) return false;
+  slg::MemorySource source(buffer);
+  slg::SmfReader reader(source);
+  return reader.read_track(&track);
+}
+
+// Reads a song through once: its header, its conductor's grid, its last measure and where its
+// tracks lie. False when the merge of texts is to take it (it is no SMF slgc reads, or has no
+// track).
+bool read_song(const MemorySong& song, SongRead& read, MergeEntry& entry,
+               std::vector<std::string>& warnings) {
+  std::FILE* file = std::fopen(song.path.c_str(), "rb");
+  if (file == nullptr) return false;
+  slg::FileSource source(file);
+  CountingSource counted(source);
+  slg::SmfReader reader(counted);
+  bool ok = reader.read_header(&read.header) && read.header.track_count > 0;
+  read.grid = MeterGrid(read.header.timebase);
+  int64_t last_measure = 0;
+  Track track;
+  std::vector<uint32_t> partner;
+  for (int number = 1; ok && number <= read.header.track_count; ++number) {
+    const uint64_t begin = counted.taken();
+    if (!reader.read_track(&track)) {
+      ok = false;
+      break;
+    }
+    read.chunks.emplace_back(begin, counted.taken());
+    for (const Event& e : track.events) {
+      if (e.status < 0xF0) {
+        read.channels |= uint32_t{1} << ((e.status & 0x0F) + 1);
+      } else if (number == 1 || read.header.format == 0) {
+        note_meter(track, e, read);
+      }
+    }
+    if (number == 1) {
+      song_track_lines(track, true, read.header.timebase, read.grid, partner,
+                       [&](const SongLine& line) {
+                         last_measure = std::max(last_measure, line.position.measure);
+                       });
+    } else {
+      // Positions grow with their ticks: the end of track has the largest measure.
+      const uint32_t end = end_of(track);
+      last_measure = std::max(last_measure, written_position(end, end, read.grid).measure);
+    }
+  }
+  if (ok) reader.finish();
+  std::fclose(file);
+  if (!ok) return false;
+  warnings = reader.warnings();
+  entry.format_type = read.header.format;
+  entry.timebase = read.header.timebase;
+  entry.last_measure = last_measure;
+  entry.beat_state = BeatState::kMarked;  // slgc's text opens every conductor with a meter
+  return true;
+}
+
+// ---- The facts of a song, learnt from its lines as dissolving learns them from its text.
+
+class FactsOfLines {
+ public:
+  FactsOfLines(SongFacts& facts, int timebase, int reference)
+      : facts_(facts),
+        timebase_(timebase),
+        reference_(reference),
+        track_sounding_(16 * kKeys, 0),
+        song_sounding_(16 * kKeys, 0) {
+    facts_ = SongFacts{};
+    facts_.meters = SongMeters(reference);
+  }
+  void start_track(int track) {
+    fold_track();
+    track_ = track;
+  }
+  void line(const SongLine& line) {
+    const int64_t measure = line.position.measure;
+    const int64_t beat = line.position.beat;
+    const int64_t tick_in_beat = rescaled_ticks(line.position.tick, timebase_, reference_);
+    const int64_t tick = facts_.meters.tick_of(measure, beat, tick_in_beat);
+    facts_.end_tick = std::max(facts_.end_tick, tick);
+    if (line.channel != 0) {
+      channel_event(line, tick);
+      return;
+    }
+    if (track_ != 1) return;
+    if (line.beat) {
+      const int64_t denominator = int64_t{1} << line.power;
+      if (SongMeters::moves_bars(reference_, line.numerator, denominator)) {
+        facts_.meters.apply(tick, line.numerator, denominator);
+        if (tick == 0 && measure == 1 && beat == 1) facts_.opens_with_meter = true;
+      }
+    } else if (!facts_.has_title() && line.kind == SongLine::kEvent &&
+               line.event->status == slg::kMeta && line.event->data1 == 0x03) {
+      // The title's data as a text that gives its bytes back.
+      facts_.title_lines.push_back(
+          " " + quoted_text(std::string_view(reinterpret_cast<const char*>(line.data), line.size)));
+    }
+  }
+  void finish() {
+    fold_track();
+    for (int channel = 1; channel <= 16; ++channel) {
+      for (int key = 0; key < kKeys; ++key) {
+        if (int count = song_sounding_[slot(channel, key)]; count > 0) {
+          facts_.held.push_back({channel, key, count});
+        }
+      }
+    }
+  }
+
+ private:
+  static size_t slot(int channel, int key) {
+    return static_cast<size_t>((channel - 1) * kKeys + key);
+  }
+  void fold_track() {
+    for (size_t i = 0; i < track_sounding_.size(); ++i) {
+      song_sounding_[i] += track_sounding_[i];
+      track_sounding_[i] = 0;
+    }
+  }
+  void channel_event(const SongLine& line, int64_t tick) {
+    facts_.channels |= uint32_t{1} << line.channel;
+    const uint8_t kind = line.event->status & 0xF0;
+    if (kind != 0x80 && kind != 0x90) return;
+    int64_t release = tick;
+    if (line.kind == SongLine::kNote) {
+      release += merged_length(line);
+      facts_.end_tick = std::max(facts_.end_tick, release);
+    }
+    facts_.last_release = std::max(facts_.last_release, release);
+    if (line.kind == SongLine::kNote) return;
+    int& sounding = track_sounding_[slot(line.channel, line.event->data1)];
+    if (kind == 0x90 && line.event->data2 > 0) {
+      ++sounding;
+    } else if (sounding > 0) {
+      --sounding;
+    }
+  }
+  int64_t merged_length(const SongLine& line) const {
+    const int64_t quarters = line.length / static_cast<uint32_t>(timebase_);
+    const int64_t ticks = line.length % static_cast<uint32_t>(timebase_);
+    return quarters * reference_ + rescaled_ticks(ticks, timebase_, reference_);
+  }
+
+  SongFacts& facts_;
+  int timebase_;
+  int reference_;
+  int track_ = 0;
+  std::vector<int> track_sounding_;
+  std::vector<int> song_sounding_;
+};
+
+// ---- The merged file's tracks, written as the compiler of the merged text writes them.
+
+// The place of an event among those of a block: its tick, then the order of its line (the off
+// of a NOTE line right after it).
+uint64_t key_of(const Event& e) {
+  return uint64_t{e.tick} << 32 | e.seq;
+}
+
+bool before(const Event& a, const Event& b) {
+  return key_of(a) < key_of(b);
+}
+
+// Why a block could not be written the compiler's way.
+enum class BlockFault { kNone, kDeclined, kWriteFailed };
+
+// How the lines of a block are placed, as the compiler places them.
+enum class Placing {
+  // Each line by the meters of the lines above it, a meter taking effect from its line on: the
+  // first block while its lines come in time order.
+  kAsTheyCome,
+  // Only the meters, each by those above it: the first pass over a first block that the compiler
+  // holds whole (its lines are not in time order).
+  kMetersOnly,
+  // Every line by all the meters: any later block, and a first block held whole.
+  kByAllMeters,
+};
+
+// One block of the merged text, put out in playing order as the compiler puts it out: the events
+// of one tick in the order of their lines, the off of a NOTE line as if right after it, a default
+// meter or tempo only where it changes the one in force, the end of track at the latest @EOT.
+// The lines come song by song. A song whose lines come in time order goes out as they come; one
+// whose lines may not (`held`: its bars are not the merged file's, or its tracks follow one
+// another in one block) is put in order once all its lines are there, and waits with the offs
+// of the NOTE lines until the events after them come. Whatever would have to go out before an
+// event already out is left to the merge of texts. `out` null: lines are only placed (a pass
+// that writes nothing).
+class MergedBlock {
+ public:
+  MergedBlock(slg::SmfWriter* out, MeterGrid& grid, Placing placing)
+      : out_(out), grid_(grid), placing_(placing) {}
+
+  void begin_song(bool held) { held_ = held; }
+
+  // A line at its place in the merged text. False once the block cannot go on.
+  bool line(const Position& position, Event event, const uint8_t* data, bool moves_grid,
+            const Event* off, uint32_t length) {
+    if (fault_ != BlockFault::kNone) return false;
+    const uint64_t seq = 2 * lines_;
+    lines_ += off != nullptr ? 2 : 1;
+    if (placing_ == Placing::kMetersOnly && !moves_grid) return true;
+    uint32_t tick = 0;
+    const bool resolved = grid_.tick_of(position, &tick) &&
+                          (off == nullptr || uint64_t{tick} + length <= slg::kMaxTick);
+    if (!resolved && placing_ == Placing::kAsTheyCome) {
+      in_order_ = false;  // the compiler would read the block again and hold it whole
+      return true;
+    }
+    if (!resolved) return decline();
+    if (placing_ != Placing::kByAllMeters && moves_grid) {
+      if (tick < last_meter_) return decline();  // "time signature before the one above"
+      grid_.apply(tick, data[0], data[1]);
+      last_meter_ = tick;
+    }
+    if (placing_ == Placing::kMetersOnly) return true;
+    if (tick < last_line_tick_) in_order_ = false;
+    last_line_tick_ = tick;
+    if (out_ == nullptr) return true;
+    event.tick = tick;
+    event.seq = static_cast<uint32_t>(seq);
+    Event ending;
+    if (off != nullptr) {
+      ending = *off;
+      ending.tick = tick + length;
+      ending.seq = event.seq + 1;
+      ending.flags = 0;
+      ending.offset = 0;
+      ending.size = 0;
+    }
+    if (held_) {
+      event.offset = static_cast<uint32_t>(arena_.size());
+      arena_.insert(arena_.end(), data, data + event.size);
+      song_.push_back(event);
+      if (off != nullptr) song_.push_back(ending);
+      return true;
+    }
+    if (!put_waiting_before(key_of(event)) || !emit(event, data)) return false;
+    if (off != nullptr) wait(ending);
+    return true;
+  }
+
+  // The lines of a song are all there.
+  bool end_song() {
+    if (fault_ != BlockFault::kNone) return false;
+    if (song_.empty()) return true;
+    std::sort(song_.begin(), song_.end(), before);
+    merged_.clear();
+    merged_.reserve(waiting_.size() - waiting_head_ + song_.size());
+    std::merge(waiting_.begin() + static_cast<ptrdiff_t>(waiting_head_), waiting_.end(),
+               song_.begin(), song_.end(), std::back_inserter(merged_), before);
+    waiting_.swap(merged_);
+    waiting_head_ = 0;
+    song_.clear();
+    return true;
+  }
+
+  bool finish() {
+    if (!end_song()) return false;
+    if (out_ == nullptr) return true;
+    if (!put_waiting_before(UINT64_MAX)) return false;
+    return worded(out_->end(has_end_ ? end_tick_ : 0, end_data_.data(),
+                            static_cast<uint32_t>(end_data_.size())));
+  }
+
+  // Whether every line came at or after the one above it.
+  bool in_order() const { return in_order_; }
+  BlockFault fault() const { return fault_; }
+
+ private:
+  bool decline() {
+    if (fault_ == BlockFault::kNone) fault_ = BlockFault::kDeclined;
+    return false;
+  }
+  bool worded(slg::PutResult result) {
+    switch (result) {
+      case slg::PutResult::kDone:
+        return true;
+      case slg::PutResult::kFailed:
+        fault_ = BlockFault::kWriteFailed;
+        return false;
+      default:
+        return decline();
+    }
+  }
+  bool emit(const Event& e, const uint8_t* data) {
+    const uint64_t key = key_of(e);
+    if (key < last_put_) return decline();
+    last_put_ = key;
+    if (e.status == slg::kMeta) {
+      if (e.data1 == slg::kMetaEndOfTrack) {
+        has_end_ = true;
+        end_tick_ = e.tick;
+        end_data_.assign(data, data + e.size);
+        return true;
+      }
+      if (e.data1 == slg::kMetaTimeSignature) {
+        const bool same = meter_known_ && e.size == 4 && memcmp(data, meter_, 4) == 0;
+        if ((e.flags & slg::kFlagDefault) && same) return true;
+        meter_known_ = e.size == 4;
+        if (meter_known_) memcpy(meter_, data, 4);
+      } else if (e.data1 == slg::kMetaTempo) {
+        const bool same = tempo_known_ && e.size == 3 && memcmp(data, tempo_, 3) == 0;
+        if ((e.flags & slg::kFlagDefault) && same) return true;
+        tempo_known_ = e.size == 3;
+        if (tempo_known_) memcpy(tempo_, data, 3);
+      }
+    }
+    return worded(out_->put(e, data));
+  }
+  // An event that waits for those before it: most offs end after those waiting, so each finds
+  // its place from the end.
+  void wait(const Event& e) {
+    size_t at = waiting_.size();
+    waiting_.push_back(e);
+    while (at > waiting_head_ && before(e, waiting_[at - 1])) {
+      waiting_[at] = waiting_[at - 1];
+      --at;
+    }
+    waiting_[at] = e;
+  }
+  bool put_waiting_before(uint64_t key) {
+    while (waiting_head_ < waiting_.size() && key_of(waiting_[waiting_head_]) < key) {
+      const Event& e = waiting_[waiting_head_];
+      if (!emit(e, arena_.data() + e.offset)) return false;
+      ++waiting_head_;
+    }
+    if (waiting_head_ == waiting_.size()) {
+      waiting_.clear();
+      waiting_head_ = 0;
+      arena_.clear();  // nothing waiting has data any more
+    } else if (waiting_head_ >= 4096 && 2 * waiting_head_ >= waiting_.size()) {
+      waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<ptrdiff_t>(waiting_head_));
+      waiting_head_ = 0;
+    }
+    return true;
+  }
+
+  slg::SmfWriter* out_;
+  MeterGrid& grid_;
+  const Placing placing_;
+  bool held_ = false;
+  uint64_t lines_ = 0;
+  uint32_t last_meter_ = 0;
+  uint32_t last_line_tick_ = 0;
+  bool in_order_ = true;
+  std::vector<Event> song_;     // a held song's events, their data in arena_
+  std::vector<Event> waiting_;  // in playing order from waiting_head_ on
+  size_t waiting_head_ = 0;
+  std::vector<Event> merged_;
+  std::vector<uint8_t> arena_;
+  uint64_t last_put_ = 0;
+  uint8_t meter_[4] = {4, 2, 24, 8};
+  uint8_t tempo_[3] = {0x07, 0xA1, 0x20};
+  bool meter_known_ = true;
+  bool tempo_known_ = true;
+  bool has_end_ = false;
+  uint32_t end_tick_ = 0;
+  std::vector<uint8_t> end_data_;
+  BlockFault fault_ = BlockFault::kNone;
+};
+
+// The lines a song's start brings into the first track (a clean seam, a cut meter, a marker),
+// parsed as the compiler parses them.
+struct StartLines {
+  std::vector<slg::TrackLine> lines;
+  std::vector<uint8_t> bytes;
+};
+
+bool parse_start_lines(const std::vector<std::string>& texts, int reference, StartLines& parsed) {
+  std::string error;
+  for (const std::string& text : texts) {
+    slg::TrackLine line;
+    if (!slg::parse_track_line(text, reference, 0, &line, &parsed.bytes, &error)) return false;
+    if (line.kind == slg::TrackLine::kContinuation) {
+      if (parsed.lines.empty()) return false;
+      parsed.lines.back().event.size += line.event.size;
+      continue;
+    }
+    if (line.kind != slg::TrackLine::kEvent && line.kind != slg::TrackLine::kEndOfTrack) {
+      return false;
+    }
+    parsed.lines.push_back(line);
+  }
+  return true;
+}
+
+// ---- The merge.
+
+class MemoryMerge {
+ public:
+  MemoryMerge(const std::vector<MemorySong>& songs, const MergeOptions& options, slg::ByteSink& out,
+              MemoryMergeResult& result)
+      : songs_(songs),
+        options_(options),
+        out_(out),
+        result_(result),
+        check_(result.check),
+        count_(static_cast<int>(songs.size())),
+        plain_(songs.size() == 1 && !options.reshapes_one_song()),
+        one_track_(options.layout == MergedLayout::kOneTrack),
+        rewrites_(one_track_ || options.song_end != SongEnd::kBar) {}
+
+  MemoryMergeEnd run() {
+    if (count_ == 0 || !read_songs()) return MemoryMergeEnd::kDeclined;
+    if (!plain_) {
+      if (options_.needs_song_facts() && !learn_facts()) return MemoryMergeEnd::kDeclined;
+      place_songs(check_, options_);
+    }
+    slg::SmfWriter writer(out_);
+    const int format = plain_       ? reads_[0].header.format
+                       : one_track_ ? 0
+                                    : check_.reference.format_type;
+    if (!writer.write_header(format, reference())) return MemoryMergeEnd::kWriteFailed;
+    int blocks = 0;
+    const BlockFault fault = write_blocks(writer, blocks);
+    if (fault == BlockFault::kDeclined) return MemoryMergeEnd::kDeclined;
+    if (fault == BlockFault::kWriteFailed || !writer.finish(blocks)) {
+      return MemoryMergeEnd::kWriteFailed;
+    }
+    return MemoryMergeEnd::kWritten;
+  }
+
+ private:
+  int reference() const { return check_.reference.timebase; }
+  MergeEntry& entry(int position) { return check_.entries[static_cast<size_t>(position)]; }
+  const SongRead& read_of(int position) const { return reads_[static_cast<size_t>(position - 1)]; }
+  const MemorySong& song(int position) const { return songs_[static_cast<size_t>(position - 1)]; }
+  // A format 0 song whose channels go to tracks of their own.
+  bool split(int position) const {
+    return !plain_ && !one_track_ && read_of(position).header.format == 0;
+  }
+
+  bool read_songs() {
+    reads_.resize(songs_.size());
+    result_.warnings.resize(songs_.size());
+    check_.entries.resize(songs_.size() + 1);
+    check_.found_count = count_;
+    check_.last_found = count_;
+    for (int position = 1; position <= count_; ++position) {
+      MergeEntry& e = entry(position);
+      SongRead& read = reads_[static_cast<size_t>(position - 1)];
+      if (!read_song(song(position), read, e,
+                     result_.warnings[static_cast<size_t>(position - 1)])) {
+        return false;
+      }
+      check_.reference.format_type = std::max(check_.reference.format_type, e.format_type);
+      check_.reference.timebase = std::max(check_.reference.timebase, e.timebase);
+      const int tracks = read.header.track_count;
+      if (split(position)) {
+        e.note_piece(1);
+        int highest = 0;
+        for (int channel = 1; channel <= 16; ++channel) {
+          if ((read.channels >> channel & 1) == 0) continue;
+          e.note_piece(channel);
+          highest = channel;
+        }
+        check_.highest_track = std::max(check_.highest_track, highest);
+      } else {
+        for (int track = 1; track <= tracks; ++track) e.note_piece(track);
+        check_.highest_track = std::max(check_.highest_track, tracks);
+      }
+    }
+    if (plain_) check_.reference.timebase = reads_[0].header.timebase;
+    return true;
+  }
+
+  // The song's tracks read again, their lines given to `take` with the number of their track.
+  template <typename Take>
+  bool each_line(int position, Take&& take) {
+    const SongRead& read = read_of(position);
+    for (int number = 1; number <= read.header.track_count; ++number) {
+      if (!read_track_again(song(position), read, number, track_, buffer_)) return false;
+      MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : read.grid;
+      song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
+                       [&](const SongLine& line) { take(number, line); });
+    }
+    return true;
+  }
+
+  bool learn_facts() {
+    for (int position = 1; position <= count_; ++position) {
+      MergeEntry& e = entry(position);
+      FactsOfLines facts(e.learn_facts(), e.timebase, reference());
+      int current = 0;
+      if (!each_line(position, [&](int number, const SongLine& line) {
+            if (number != current) {
+              facts.start_track(number);
+              current = number;
+            }
+            facts.line(line);
+          })) {
+        return false;
+      }
+      facts.finish();
+    }
+    return true;
+  }
+
+  // The merged position of a song's line, and whether the compiler's grid takes its meter (a
+  // "@BEAT" line that linking leaves one). As linking rewrites the line where it must.
+  struct Merged {
+    Position position;
+    bool beat = false;
+  };
+  Merged merged_line(const SongSequence& songs, int song_track, const SongLine& line) {
+    const MergeEntry& e = entry(songs.position);
+    Merged merged;
+    merged.beat = line.beat;
+    const int64_t tick = rescaled_ticks(line.position.tick, e.timebase, reference());
+    merged.position = {line.position.measure + songs.offset, line.position.beat, tick, 0};
+    if (!rewrites_) return merged;
+    const SongPlacement& placement = e.placement;
+    const SongPlacement* before = songs.previous > 0 ? &entry(songs.previous).placement : nullptr;
+    const bool moves_meter = before != nullptr && before->cut && song_track == 1;
+    const bool meta_meter = one_track_ && song_track != 1;
+    if (meta_meter && line.beat)
+      merged.beat = false;  // written as "@META 58": no meter of the bars
+    if (placement.clamps && e.facts().meters.tick_of(line.position.measure, line.position.beat,
+                                                     tick) > placement.clamp_tick) {
+      merged.position = {songs.offset + placement.span + placement.gap + 1, 1, 0, 0};
+    } else if (moves_meter && line.beat && line.position.measure == 1 && line.position.beat == 1 &&
+               tick == 0) {
+      merged.position = {songs.offset, before->cut_beat, before->cut_tick, 0};
+    }
+    return merged;
+  }
+
+  // Puts a song's line into the block.
+  bool put_line(MergedBlock& block, const SongSequence& songs, int song_track,
+                const SongLine& line) {
+    const MergeEntry& e = entry(songs.position);
+    const Merged merged = merged_line(songs, song_track, line);
+    Event event;
+    switch (line.kind) {
+      case SongLine::kEvent:
+      case SongLine::kNote:
+        event = *line.event;
+        event.flags = 0;
+        break;
+      case SongLine::kEnd:
+        event.status = slg::kMeta;
+        event.data1 = slg::kMetaEndOfTrack;
+        break;
+      case SongLine::kDefaultMeter:
+        event.status = slg::kMeta;
+        event.data1 = slg::kMetaTimeSignature;
+        event.flags = slg::kFlagDefault;
+        break;
+      case SongLine::kDefaultTempo:
+        event.status = slg::kMeta;
+        event.data1 = slg::kMetaTempo;
+        event.flags = slg::kFlagDefault;
+        break;
+    }
+    event.size = line.size;
+    const bool moves =
+        merged.beat && MeterGrid::moves_grid(reference(), line.numerator, line.power);
+    if (line.kind != SongLine::kNote) {
+      return block.line(merged.position, event, line.data, moves, nullptr, 0);
+    }
+    const uint32_t quarters = line.length / static_cast<uint32_t>(e.timebase);
+    const int64_t ticks =
+        rescaled_ticks(line.length % static_cast<uint32_t>(e.timebase), e.timebase, reference());
+    const int64_t length = int64_t{quarters} * reference() + ticks;
+    if (length > slg::kMaxTick) return false;  // "note length too long"
+    return block.line(merged.position, event, line.data, false, line.off,
+                      static_cast<uint32_t>(length));
+  }
+
+  // The lines written where a song starts, into the first block.
+  bool put_start_lines(MergedBlock& block, const SongSequence& songs) {
+    if (!writes_song_start_lines(options_) || plain_) return true;
+    SongStart start;
+    start.song = &entry(songs.position);
+    start.previous = songs.previous > 0 ? &entry(songs.previous) : nullptr;
+    start.channels_so_far = songs.channels_so_far;
+    start.offset = songs.offset;
+    start.file_name = song(songs.position).shown_name;
+    StartLines parsed;
+    if (!parse_start_lines(song_start_lines(start, options_), reference(), parsed)) return false;
+    for (const slg::TrackLine& line : parsed.lines) {
+      if (line.kind == slg::TrackLine::kNote) return false;  // no such start line
+      const uint8_t* data = parsed.bytes.data() + line.event.offset;
+      if (!block.line(line.position, line.event, data, line.moves_grid, nullptr, 0)) return false;
+    }
+    return true;
+  }
+
+  // The lines of a song's own track `number` that go to block `track`, into the block.
+  bool put_song_track(MergedBlock& block, const SongSequence& songs, int number, int track) {
+    const int position = songs.position;
+    const SongRead& read = read_of(position);
+    if (!read_track_again(song(position), read, number, track_, buffer_)) return false;
+    MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : read.grid;
+    const bool by_channel = split(position);
+    // Linking knows the piece of a split song by its channel, the block's track.
+    const int linked_as = one_track_ ? number : track;
+    bool ok = true;
+    song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
+                     [&](const SongLine& line) {
+                       if (!ok) return;
+                       if (by_channel && (line.channel == 0 ? 1 : line.channel) != track) return;
+                       ok = put_line(block, songs, linked_as, line);
+                     });
+    return ok;
+  }
+
+  // The lines of a block: output track `track` (one_track_: the one block) of every song, song
+  // after song, in the order of the merged text. `conductor_only`: of the one block, only what
+  // can hold a meter (the songs' starts and first tracks).
+  bool walk_block(MergedBlock& block, int track, bool conductor_only, bool as_they_come) {
+    SongSequence songs;
+    for (int position = 1; position <= count_; ++position) {
+      if (!songs.next(check_, position)) continue;
+      block.begin_song(!as_they_come && (one_track_ || !own_bars(position)));
+      if (track == 1 && !put_start_lines(block, songs)) return false;
+      const MergeEntry& e = entry(position);
+      if (one_track_) {
+        const int tracks = conductor_only ? 1 : read_of(position).header.track_count;
+        for (int number = 1; number <= tracks; ++number) {
+          if (e.has_piece(number) && !put_song_track(block, songs, number, 1)) return false;
+        }
+      } else if (e.has_piece(track)) {
+        if (!split(position)) {
+          if (!put_song_track(block, songs, track, track)) return false;
+        } else {
+          for (int number = 1; number <= read_of(position).header.track_count; ++number) {
+            if (!put_song_track(block, songs, number, track)) return false;
+          }
+        }
+      }
+      if (!block.end_song()) return false;
+      songs.passed(check_);
+    }
+    return true;
+  }
+
+  // Whether the merged file's bars are the song's own, rescaled: every meter of its first block
+  // moves the bars at the merged timebase as at its own, or at neither. Then its lines lie in the
+  // merged file as in the song, in time order, and before the next song's.
+  bool own_bars(int position) const {
+    const SongRead& read = read_of(position);
+    for (const auto& [numerator, power] : read.meters) {
+      if (MeterGrid::moves_grid(read.header.timebase, numerator, power) !=
+          MeterGrid::moves_grid(reference(), numerator, power)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static BlockFault fault_of(const MergedBlock& block) {
+    return block.fault() == BlockFault::kNone ? BlockFault::kDeclined : block.fault();
+  }
+
+  // The first block, placed as the compiler places it: as its lines come while they come in
+  // time order, else held whole, its meters first. `grid` gets the merged file's bars.
+  BlockFault write_first_block(slg::SmfWriter& writer, MeterGrid& grid) {
+    Placing placing = Placing::kAsTheyCome;
+    {
+      MeterGrid trial(reference());
+      MergedBlock dry(nullptr, trial, Placing::kAsTheyCome);
+      if (!walk_block(dry, 1, false, true)) return fault_of(dry);
+      if (!dry.in_order()) placing = Placing::kByAllMeters;
+    }
+    grid = MeterGrid(reference());
+    if (placing == Placing::kByAllMeters) {
+      MergedBlock meters(nullptr, grid, Placing::kMetersOnly);
+      if (!walk_block(meters, 1, true, false)) return fault_of(meters);
+    }
+    if (!writer.begin()) return BlockFault::kWriteFailed;
+    MergedBlock block(&writer, grid, placing);
+    if (!walk_block(block, 1, false, placing == Placing::kAsTheyCome) || !block.finish()) {
+      return fault_of(block);
+    }
+    return BlockFault::kNone;
+  }
+
+  BlockFault write_blocks(slg::SmfWriter& writer, int& blocks) {
+    const int last = one_track_ ? 1 : check_.highest_track;
+    MeterGrid grid(reference());
+    for (int track = 1; track <= last; ++track) {
+      bool any = false;
+      for (int position = 1; position <= count_ && !any; ++position) {
+        any = entry(position).has_piece(track);
+      }
+      if (!any) {
+        if (track == 1) return BlockFault::kDeclined;
+        continue;
+      }
+      if (track == 1) {
+        if (BlockFault fault = write_first_block(writer, grid); fault != BlockFault::kNone) {
+          return fault;
+        }
+      } else {
+        if (!writer.begin()) return BlockFault::kWriteFailed;
+        MergedBlock block(&writer, grid, Placing::kByAllMeters);
+        if (!walk_block(block, track, false, false) || !block.finish()) return fault_of(block);
+      }
+      ++blocks;
+    }
+    return BlockFault::kNone;
+  }
+
+  const std::vector<MemorySong>& songs_;
+  const MergeOptions& options_;
+  slg::ByteSink& out_;
+  MemoryMergeResult& result_;
+  MergeCheck& check_;
+  const int count_;
+  const bool plain_;      // one song compiled as it stands, as the merger compiles one text
+  const bool one_track_;  // a merged file of format 0
+  const bool rewrites_;   // linking rewrites lines of the songs
+  std::vector<SongRead> reads_;
+  Track track_;
+  std::vector<uint32_t> partner_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+int64_t rescaled_ticks(int64_t ticks, int timebase, int reference) {
+  if (timebase == reference || ticks <= 0) return ticks;
+  const float ratio = static_cast<float>(reference) / static_cast<float>(timebase);
+  return whole_number(static_cast<double>(ticks) * static_cast<double>(ratio));
+}
+
+MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
+                                  slg::ByteSink& out) {
+  MemoryMergeResult result;
+  if (options.stop_after_linking || options.describe_songs) return result;
+  MemoryMerge merge(songs, options, out, result);
+  result.end = merge.run();
+  return result;
+}
+
+}  // namespace quon

@@ -1,0 +1,54 @@
+// The merge of SMFs in memory, for where the shipped slgc is both the compiler and the merger.
+// Each SMF is read into the tracks slgc's library builds, the songs are placed by the merge's own
+// placement (merge/song_placement.h: the same decisions as the merge of texts), and the merged
+// SMF is written once: the bytes that compiling the merged text would give, without the text and
+// without a file for each piece. Every line the text would hold is taken as a number, where the
+// text would have it: its position as the text's writer counts it, its ticks rescaled as
+// dissolving rescales them, its measures raised as linking raises them, and the tick the
+// compiler finds for it in the merged bars.
+//
+// What it does not take on the same way it leaves to the merge of texts, which then tells what
+// has to be told: an input that is not an SMF slgc reads, a song the merger would refuse, a
+// track whose lines the compiler would have to put in time order itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "byte_stream.h"
+#include "merge/merge_entry.h"
+#include "merge/merge_options.h"
+
+namespace quon {
+
+// One input: the SMF at `path`, told by `shown_name` (the title of its marker where it has no
+// name of its own).
+struct MemorySong {
+  std::string path;
+  std::string shown_name;
+};
+
+enum class MemoryMergeEnd {
+  kWritten,      // the merged SMF went to the sink
+  kDeclined,     // left to the merge of texts; what went to the sink is to be thrown away
+  kWriteFailed,  // the sink could not be written
+};
+
+struct MemoryMergeResult {
+  MemoryMergeEnd end = MemoryMergeEnd::kDeclined;
+  // By input, in order: what slgc's SMF reader warned of (as its compile would print them).
+  std::vector<std::vector<std::string>> warnings;
+  MergeCheck check;  // the entries as placed
+};
+
+// Merges the songs, as many as there are, one after another (or one song alone, as the merger
+// compiles a single text), by `options`; the plan (stop_after_linking, describe_songs) is not
+// taken here.
+MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
+                                  slg::ByteSink& out);
+
+// The rescale of a tick field of a file at `timebase` in a merge at `reference`: the ticks of a
+// position or a length within its beat, as dissolving writes them.
+int64_t rescaled_ticks(int64_t ticks, int timebase, int reference);
+
+}  // namespace quon

@@ -1,0 +1,80 @@
+#include "memory_merge_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "byte_stream.h"
+#include "memory_merge.h"
+#include "tools/output/output_file.h"
+#include "tools/output/output_target.h"
+
+namespace quon {
+
+namespace {
+
+bool takes(const MergeCommandLine& options, const AppState& state,
+           const PlainTalk::BuiltIn& steps) {
+  if (!steps.compile || !steps.merge || options.plan || options.plan_json || options.keep_text) {
+    return false;
+  }
+  return std::all_of(state.inputs.begin(), state.inputs.end(),
+                     [](const EngineInput& input) { return input.kind == FileKind::kSmf; });
+}
+
+}  // namespace
+
+MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
+                        const PlainTalk::BuiltIn& steps, const WorkNames& names,
+                        const std::string& work_path, bool progress, std::string& failure) {
+  if (!takes(options, state, steps)) return MemoryRun::kLeftOver;
+  std::vector<MemorySong> songs;
+  songs.reserve(state.inputs.size());
+  for (const EngineInput& input : state.inputs) {
+    songs.push_back(
+        {work_path + "/" + name_with_extension(input, input.extension), input.shown_name});
+  }
+  tool_output::OutputTarget target;
+  if (!tool_output::find_output_target("quon-merge", options.output, target).empty()) {
+    return MemoryRun::kLeftOver;  // told as the texts' run tells it
+  }
+  tool_output::OutputFile out("quon-merge");
+  if (!out.open(target).empty()) return MemoryRun::kLeftOver;
+  if (progress) {
+    std::fprintf(stderr, "quon-merge: merging %zu files in memory into %s\n", songs.size(),
+                 target.name.c_str());
+  }
+  slg::FileSink sink(out.file());
+  MemoryMergeResult merged = merge_in_memory(songs, options.merge, sink);
+  switch (merged.end) {
+    case MemoryMergeEnd::kDeclined:
+      return MemoryRun::kLeftOver;  // `out` goes, and its temporary with it
+    case MemoryMergeEnd::kWriteFailed:
+      failure = "cannot write " + target.name + ": " + std::strerror(sink.error_number()) +
+                "; nothing was written";
+      return MemoryRun::kFailed;
+    case MemoryMergeEnd::kWritten:
+      break;
+  }
+  // What slgc's compiles would have said of the inputs, in their order and with their names.
+  for (size_t i = 0; i < merged.warnings.size(); ++i) {
+    const EngineInput& input = state.inputs[i];
+    std::string said;
+    for (const std::string& warning : merged.warnings[i]) {
+      said +=
+          "slgc: " + name_with_extension(input, input.extension) + ": warning: " + warning + "\n";
+    }
+    if (!said.empty()) std::fputs(names.with_user_names(said).c_str(), stderr);
+  }
+  const auto placing = options.replace == MergeCommandLine::Replace::kYes
+                           ? tool_output::OutputFile::Placing::kReplace
+                           : tool_output::OutputFile::Placing::kOnlyNew;
+  if (std::string wrong = out.commit(placing); !wrong.empty()) {
+    failure = wrong + "; nothing was written";
+    return MemoryRun::kFailed;
+  }
+  return MemoryRun::kDone;
+}
+
+}  // namespace quon

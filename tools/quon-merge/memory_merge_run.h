@@ -1,0 +1,27 @@
+// A run of quon-merge done by the merge in memory (memory_merge.h) where it can be: when the
+// shipped slgc is the compiler and the merger, every input is an SMF and neither the plan nor the
+// merged text is asked for. Anything else, and whatever the merge in memory leaves to the texts,
+// goes the way of the texts, which tells what is to be told.
+#pragma once
+
+#include <string>
+
+#include "core/app_state.h"
+#include "merge_command_line.h"
+#include "plain_talk.h"
+#include "work_names.h"
+
+namespace quon {
+
+enum class MemoryRun {
+  kDone,      // the merged SMF is in its place
+  kLeftOver,  // the merge of texts is to do the run; nothing was changed
+  kFailed,    // the merged SMF could not be written: `failure` says why; nothing was written
+};
+
+// The inputs are reached through their links in the work directory `work_path`.
+MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
+                        const PlainTalk::BuiltIn& steps, const WorkNames& names,
+                        const std::string& work_path, bool progress, std::string& failure);
+
+}  // namespace quon
