@@ -6,7 +6,10 @@
 #     that keeps what it is given), Space stops it, and leaving ends a player still playing;
 #   - a larger terminal is used whole, a smaller one is told what is needed;
 #   - q returns to quon, whose file list is exactly as it was;
-#   - a text file on its own: Shift-JIS shown as the terminal's UTF-8, line ends hidden.
+#   - a text file on its own: Shift-JIS shown as the terminal's UTF-8, line ends hidden;
+#   - a player that is a wrapper script, it and its child ignoring SIGTERM, ends with quon-view
+#     when quon-view is hung up;
+#   - what is no plain file is refused with a message, at once.
 #
 #   view_in_tmux.sh BIN_DIR
 set -u
@@ -146,5 +149,36 @@ if wait_for "the text" pane_shows text " NOTES.TXT  Shift-JIS  lines 1-2 of 2"; 
 fi
 tm send-keys -t text q
 wait_for "quon-view to end" ended_with text 0
+
+# 8. A stubborn player: a wrapper script whose child plays, both ignoring SIGTERM. quon-view is
+#    hung up while it plays; neither may play on.
+cat >"$home/stubborn" <<'SH'
+#!/bin/sh
+trap '' TERM
+sh -c 'trap "" TERM; echo $$ >"$0"; exec sleep 60' "$(dirname "$0")/child.pid" &
+wait
+SH
+chmod +x "$home/stubborn"
+rm -f "$home/child.pid"
+tm new-session -d -s hup -x 80 -y 25 -c "$songs" \
+  "exec env QUON_PLAYER='$home/stubborn' '$bin/quon-view' LONG.MID"
+viewer_pid=$(flag hup pane_pid)
+wait_for "the picture" pane_shows hup " LONG.MID  64 bars"
+tm send-keys -t hup p
+if wait_for "the player's child" file_exists "$home/child.pid"; then
+  child=$(cat "$home/child.pid")
+  kill -HUP "$viewer_pid"
+  child_gone() { ! kill -0 "$child" 2>/dev/null || grep -q '^State:.*Z' "/proc/$child/status" 2>/dev/null; }
+  wait_for "the player's child to end with quon-view" child_gone
+  child_gone || kill -KILL "$child" 2>/dev/null
+fi
+
+# 9. What is no plain file is told, not read.
+rm -f "$work/zero.status"
+tm new-session -d -s zero -x 80 -y 25 -c "$songs" \
+  "'$bin/quon-view' /dev/zero; echo \$? > '$work/zero.status'; sleep 600"
+wait_for "the refusal" pane_shows zero "cannot read /dev/zero: is not a plain file"
+tm send-keys -t zero q
+wait_for "quon-view to end" ended_with zero 0
 
 tmux_finish

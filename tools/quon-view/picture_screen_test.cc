@@ -39,12 +39,15 @@ class PictureScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetScreen();
+    open_viewer(song_file(), viewer);
+  }
+  static ViewedFile song_file() {
     ViewedFile file;
     file.name = "SONG.MID";
     file.bytes = two_track_song();
     file.smf = true;
-    ASSERT_TRUE(read_song_map(file.bytes, file.song).ok());
-    open_viewer(std::move(file), viewer);
+    EXPECT_TRUE(read_song_map(file.bytes.view(), file.song).ok());
+    return file;
   }
   void TearDown() override {
     close_viewer(viewer);
@@ -164,7 +167,7 @@ TEST_F(PictureScreenTest, ZoomingKeepsTheBarUnderTheCursor) {
 
 TEST_F(PictureScreenTest, ALargerGridGetsAWiderNameColumnAndMoreOfTheSong) {
   ResizeScreen(40, 140);
-  open_viewer(viewer.file, viewer);
+  open_viewer(song_file(), viewer);
   draw_viewer(viewer);
   // 30 name columns: 140 - 30 = 110 picture columns hold 16 cells a bar.
   EXPECT_EQ(viewer.picture.zoom, 4);
@@ -186,7 +189,7 @@ TEST_F(PictureScreenTest, ASmallFileOfAGreatManyBarsIsShownToItsEnd) {
   file.name = "MANY.MID";
   file.bytes = smf_of(tracks, 1, 1);
   file.smf = true;
-  ASSERT_TRUE(read_song_map(file.bytes, file.song).ok());
+  ASSERT_TRUE(read_song_map(file.bytes.view(), file.song).ok());
   EXPECT_EQ(file.song.bar_count(), 499999999);
   open_viewer(std::move(file), viewer);
   for (const char* key : {"-", "-", "-", "-", "-", "-"}) press(key);

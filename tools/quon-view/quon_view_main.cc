@@ -17,7 +17,9 @@
 #include "tools/quon-view/ending_signals.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/player_process.h"
+#include "tools/quon-view/shown_text.h"
 #include "tools/quon-view/song_cut.h"
+#include "tools/quon-view/stop_keys.h"
 #include "tools/quon-view/view_options.h"
 #include "tools/quon-view/viewer.h"
 #include "ui/screen.h"
@@ -121,7 +123,7 @@ int render(const ViewOptions& options) {
     return complain(target.name + ": " + error);
   }
   std::string from_bar;
-  Outcome done = song_from(file.bytes, bar_start(song, options.bar), from_bar);
+  Outcome done = song_from(file.bytes.view(), bar_start(song, options.bar), from_bar);
   Player player;
   if (done.ok()) done = find_player(machine_player_search(), player);
   std::vector<std::string> command;
@@ -149,8 +151,12 @@ int show(const ViewOptions& options) {
   if (start_terminal(setup) != 0) return 1;
   set_ending_cleanup(end_player_from_signal);
   end_player_on_signals(EndingSignals::kBeyondTheTerminals, nullptr);
+  viewer.stop = stop_key_typed;
   for (const std::string& path : options.files) {
-    open_viewer(read_viewed_file(path), viewer);
+    show_reading(one_line_of(path), viewer);
+    ViewedFile file = read_viewed_file(path, viewer.stop);
+    if (file.left) continue;
+    open_viewer(std::move(file), viewer);
     run_viewer(viewer);
     close_viewer(viewer);
   }

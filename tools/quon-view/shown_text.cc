@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/sjis.h"
-#include "tools/slgc/lib/text_encoding.h"
 
 namespace quon {
 
@@ -17,19 +16,40 @@ size_t character_length(std::string_view text, size_t i) {
 
 }  // namespace
 
-TextCoding coding_of(std::string_view bytes) {
-  bool beyond_ascii = false;
-  for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
-      ++i;
+void Utf8Check::feed(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size() && valid_; ++i) {
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (needed_ > 0) {
+      if (b < lowest_ || b > highest_) valid_ = false;
+      --needed_;
+      lowest_ = 0x80;
+      highest_ = 0xBF;
       continue;
     }
-    size_t length = slg::utf8_character_length(bytes.substr(i));
-    if (length == 0) return TextCoding::kShiftJis;
-    beyond_ascii = true;
-    i += length;
+    if (b < 0x80) continue;
+    beyond_ascii_ = true;
+    // Lead bytes, with the ranges that keep out overlong forms, surrogates and codes past
+    // U+10FFFF.
+    if (b >= 0xC2 && b <= 0xDF) {
+      needed_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      needed_ = 2;
+      if (b == 0xE0) lowest_ = 0xA0;
+      if (b == 0xED) highest_ = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      needed_ = 3;
+      if (b == 0xF0) lowest_ = 0x90;
+      if (b == 0xF4) highest_ = 0x8F;
+    } else {
+      valid_ = false;
+    }
   }
-  return beyond_ascii ? TextCoding::kUtf8 : TextCoding::kShiftJis;
+}
+
+TextCoding coding_of(std::string_view bytes) {
+  Utf8Check check;
+  check.feed(bytes);
+  return check.coding();
 }
 
 std::string in_shift_jis(std::string_view bytes, TextCoding coding) {

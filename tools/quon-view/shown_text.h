@@ -10,9 +10,28 @@ namespace quon {
 
 enum class TextCoding { kShiftJis, kUtf8 };
 
-// UTF-8 when the bytes are well-formed UTF-8 and hold a character beyond ASCII; otherwise
-// Shift-JIS, the custom of MIDI files and SLG texts (a Shift-JIS text with kana or kanji is
-// practically never well-formed UTF-8).
+// Whether bytes fed in pieces are well-formed UTF-8 (a character may be cut between two pieces),
+// and whether any character is beyond ASCII.
+class Utf8Check {
+ public:
+  void feed(std::string_view bytes);
+  bool valid() const { return valid_ && needed_ == 0; }
+  bool beyond_ascii() const { return beyond_ascii_; }
+  // UTF-8 when well-formed with a character beyond ASCII; otherwise Shift-JIS, the custom of
+  // MIDI files and SLG texts (a Shift-JIS text with kana or kanji is practically never
+  // well-formed UTF-8).
+  TextCoding coding() const {
+    return valid() && beyond_ascii_ ? TextCoding::kUtf8 : TextCoding::kShiftJis;
+  }
+
+ private:
+  bool valid_ = true;
+  bool beyond_ascii_ = false;
+  int needed_ = 0;                          // continuation bytes still to come
+  uint8_t lowest_ = 0x80, highest_ = 0xBF;  // the range of the next continuation byte
+};
+
+// The coding of a whole text, as Utf8Check tells it.
 TextCoding coding_of(std::string_view bytes);
 
 // The text in Shift-JIS; a UTF-8 character that Shift-JIS lacks becomes "?".

@@ -17,6 +17,25 @@ constexpr uint8_t kMetaInstrument = 0x04;
 constexpr uint8_t kMetaMarker = 0x06;
 // Bar numbers stay ints with room for the one after the last.
 constexpr int64_t kMostBars = 0x7FFFFFFE;
+constexpr uint64_t kReadingStep = 4 << 20;  // bytes read between two looks at the keys
+
+// The file's bytes for the reader, with a look at the keys now and then.
+class WatchedSource : public slg::ByteSource {
+ public:
+  WatchedSource(std::string_view data, const StopAsked& stop)
+      : in_(data), watch_(stop, kReadingStep) {}
+  size_t read(void* destination, size_t n) override {
+    return watch_.stop_after(n) ? 0 : in_.read(destination, n);
+  }
+  bool failed() const override { return watch_.stopped(); }
+  bool can_seek() const override { return true; }
+  bool seek(uint64_t offset) override { return in_.seek(offset); }
+  bool stopped() const { return watch_.stopped(); }
+
+ private:
+  slg::MemorySource in_;
+  StopWatch watch_;
+};
 
 std::string event_text(const slg::Track& track, const slg::Event& event) {
   return std::string(reinterpret_cast<const char*>(track.bytes.data()) + event.offset, event.size);
@@ -124,19 +143,26 @@ void time_tempi(SongMap& song) {
 
 }  // namespace
 
-Outcome read_song_map(std::string_view smf, SongMap& song) {
+Outcome read_song_map(std::string_view smf, SongMap& song, const StopAsked& stop,
+                      Reading& reading) {
   song = SongMap{};
-  slg::MemorySource in(smf);
+  reading = Reading::kDone;
+  WatchedSource in(smf, stop);
   slg::SmfReader reader(in);
+  auto refused = [&] {
+    if (!in.stopped()) return Outcome::Failed(reader.error());
+    reading = Reading::kStopped;
+    return Outcome::Failed(std::string("stopped"));
+  };
   slg::SmfHeader header;
-  if (!reader.read_header(&header)) return Outcome::Failed(reader.error());
+  if (!reader.read_header(&header)) return refused();
   song.format = header.format;
   song.timebase = header.timebase;
   song.track_count = header.track_count;
   song.grid = slg::MeterGrid(header.timebase);
   slg::Track track;
   for (int t = 0; t < header.track_count; ++t) {
-    if (!reader.read_track(&track)) return Outcome::Failed(reader.error());
+    if (!reader.read_track(&track)) return refused();
     if (t == 0) read_conductor(track, song, song.grid);
     read_lanes(track, t + 1, track_name(track), song);
     for (const slg::Event& e : track.events) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/outcome.h"
+#include "tools/quon-view/stop_keys.h"
 #include "tools/slgc/lib/meter_grid.h"
 
 namespace quon {
@@ -61,8 +62,13 @@ struct SongMap {
   int bar_count() const { return bars; }
 };
 
-// Reads the map of an SMF held in memory; the reader's message when it is refused.
-Outcome read_song_map(std::string_view smf, SongMap& song);
+// Reads the map of an SMF held in memory; the reader's message when it is refused. `stop` is
+// asked every few megabytes read.
+Outcome read_song_map(std::string_view smf, SongMap& song, const StopAsked& stop, Reading& reading);
+inline Outcome read_song_map(std::string_view smf, SongMap& song) {
+  Reading reading = Reading::kDone;
+  return read_song_map(smf, song, {}, reading);
+}
 
 // The tick where a bar (from 1) begins; bar_count() + 1 gives the end of the last bar. Bars are
 // not held one by one: a small file can have a great many of them (at a timebase of 1, say).

@@ -10,6 +10,8 @@ namespace quon {
 namespace {
 
 constexpr int kTabWidth = 8;
+constexpr size_t kPiece = 1 << 16;          // what a look into a file reads
+constexpr uint64_t kReadingStep = 4 << 20;  // bytes read between two looks at the keys
 
 // Tabs to blanks up to the next tab stop, stepping over double-byte characters whole.
 std::string with_tabs_set(std::string_view sjis) {
@@ -18,7 +20,7 @@ std::string with_tabs_set(std::string_view sjis) {
   for (size_t i = 0; i < sjis.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(sjis[i]);
     if (b == '\t') {
-      out.append(static_cast<size_t>(kTabWidth - static_cast<int>(out.size()) % kTabWidth), ' ');
+      out.append(static_cast<size_t>(kTabWidth - static_cast<int>(out.size() % kTabWidth)), ' ');
     } else if (is_text_lead_byte(b) && i + 1 < sjis.size()) {
       out.append(sjis, i, 2);
       ++i;
@@ -29,47 +31,127 @@ std::string with_tabs_set(std::string_view sjis) {
   return out;
 }
 
-// The bytes of a line without its line end.
-std::string_view raw_line(const TextPages& pages, size_t line) {
-  size_t start = pages.line_starts[line];
-  size_t end = line + 1 < pages.line_count() ? pages.line_starts[line + 1] : pages.end;
-  if (end > start && pages.text[end - 1] == '\n') --end;
-  if (end > start && pages.text[end - 1] == '\r') --end;
-  return std::string_view(pages.text).substr(start, end - start);
+// Where the line after the one that begins at `start` begins (or `end`).
+uint64_t next_line_start(const TextPages& pages, uint64_t start) {
+  while (start < pages.end) {
+    std::string_view piece = pages.bytes.at(start, std::min<uint64_t>(kPiece, pages.end - start));
+    if (piece.empty()) return pages.end;
+    const void* found = std::memchr(piece.data(), '\n', piece.size());
+    if (found != nullptr) {
+      return start + static_cast<uint64_t>(static_cast<const char*>(found) - piece.data()) + 1;
+    }
+    start += piece.size();
+  }
+  return pages.end;
 }
 
 }  // namespace
 
+std::string_view TextBytes::at(uint64_t offset, size_t n) const {
+  if (!in_file()) {
+    if (offset >= memory_.size()) return {};
+    return std::string_view(memory_).substr(static_cast<size_t>(offset), n);
+  }
+  if (offset >= file_.size()) return {};
+  n = static_cast<size_t>(std::min<uint64_t>(n, file_.size() - offset));
+  if (offset < piece_start_ || offset + n > piece_start_ + piece_.size()) {
+    // The piece that holds the bytes asked for and what follows them (lines are read forward).
+    piece_start_ = offset;
+    if (!read_at(file_.descriptor(), offset, std::max(n, kPiece), piece_).ok()) piece_.clear();
+  }
+  uint64_t from = offset - piece_start_;
+  if (from >= piece_.size()) return {};
+  return std::string_view(piece_).substr(static_cast<size_t>(from), n);
+}
+
+void LineIndex::feed(std::string_view piece) {
+  utf8_.feed(piece);
+  const char* data = piece.data();
+  size_t at = 0;
+  while (at < piece.size()) {
+    if (offset_ + at == line_start_) {
+      if (lines_ % kLinesPerMark == 0) marks_.push_back(line_start_);
+      ++lines_;
+      line_first_ = data[at];
+      line_cells_ = 0;
+    }
+    const void* found = std::memchr(data + at, '\n', piece.size() - at);
+    size_t stop = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) + 1
+                                   : piece.size();
+    if (line_cells_ < kLongestShownLine) {
+      for (size_t i = at; i < stop; ++i) line_cells_ += data[i] == '\t' ? kTabWidth : 1;
+    }
+    if (found != nullptr) {
+      uint64_t cells = line_cells_;
+      // The line end itself takes no cell.
+      cells -= std::min<uint64_t>(cells, 1);
+      char before = stop >= 2 ? data[stop - 2] : last_byte_;
+      if (before == '\r') cells -= std::min<uint64_t>(cells, 1);
+      widest_ = std::max(widest_, cells);
+      line_start_ = offset_ + stop;
+    }
+    at = stop;
+  }
+  if (!piece.empty()) last_byte_ = piece.back();
+  offset_ += piece.size();
+}
+
+void LineIndex::finish(TextBytes bytes, TextPages& pages, const TextCoding* known) {
+  pages = TextPages{};
+  pages.end = offset_;
+  pages.lines = lines_;
+  if (lines_ > 0 && line_start_ == offset_ - 1 && line_first_ == '\x1A') {
+    // A last line of Ctrl-Z alone is the DOS end-of-file mark.
+    pages.end = line_start_;
+    --pages.lines;
+    if (pages.lines % kLinesPerMark == 0) marks_.pop_back();
+  } else if (line_start_ < offset_) {
+    widest_ = std::max(widest_, line_cells_);  // a last line without a line end
+  }
+  pages.marks = std::move(marks_);
+  pages.widest = static_cast<int>(std::min<uint64_t>(widest_, kLongestShownLine));
+  pages.coding = known != nullptr ? *known : utf8_.coding();
+  pages.bytes = std::move(bytes);
+}
+
 TextPages cut_into_lines(std::string text) {
+  LineIndex index;
+  index.feed(text);
   TextPages pages;
-  pages.text = std::move(text);
-  pages.coding = coding_of(pages.text);
-  pages.end = pages.text.size();
-  const char* data = pages.text.data();
-  for (size_t start = 0; start < pages.end;) {
-    const void* found = std::memchr(data + start, '\n', pages.end - start);
-    size_t next = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) + 1
-                                   : pages.end;
-    pages.line_starts.push_back(start);
-    start = next;
-  }
-  size_t lines = pages.line_count();
-  if (lines > 0 && pages.end - pages.line_starts[lines - 1] == 1 &&
-      data[pages.line_starts[lines - 1]] == '\x1A') {
-    pages.end = pages.line_starts[lines - 1];
-    pages.line_starts.pop_back();
-  }
-  for (size_t line = 0; line < pages.line_count(); ++line) {
-    int cells = 0;
-    for (char c : raw_line(pages, line)) cells += c == '\t' ? kTabWidth : 1;
-    pages.widest = std::max(pages.widest, cells);
-  }
+  index.finish(TextBytes(std::move(text)), pages);
   return pages;
+}
+
+Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages,
+                        Reading& reading) {
+  reading = Reading::kDone;
+  LineIndex index;
+  StopWatch watch(stop, kReadingStep);
+  std::string piece;
+  for (uint64_t offset = 0; offset < file.size(); offset += piece.size()) {
+    if (Outcome read = read_at(file.descriptor(), offset, kPiece, piece); !read.ok()) return read;
+    if (piece.empty()) break;  // the file is shorter than it was
+    index.feed(piece);
+    if (watch.stop_after(piece.size())) {
+      reading = Reading::kStopped;
+      return Outcome::Done();
+    }
+  }
+  index.finish(TextBytes(std::move(file)), pages);
+  return Outcome::Done();
 }
 
 std::string shown_line(const TextPages& pages, size_t line) {
   if (line >= pages.line_count()) return {};
-  return with_tabs_set(in_shift_jis(raw_line(pages, line), pages.coding));
+  uint64_t start = pages.marks[line / kLinesPerMark];
+  for (size_t skip = line % kLinesPerMark; skip > 0; --skip) start = next_line_start(pages, start);
+  uint64_t end = std::min<uint64_t>(next_line_start(pages, start), pages.end);
+  std::string_view raw = pages.bytes.at(
+      start, static_cast<size_t>(std::min<uint64_t>(end - start, kLongestShownLine)));
+  bool whole = end - start <= kLongestShownLine;
+  if (whole && !raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  if (whole && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  return with_tabs_set(in_shift_jis(raw, pages.coding));
 }
 
 }  // namespace quon

@@ -1,30 +1,89 @@
 // A text cut into the lines the text view shows: the line ends (CR LF or LF) hidden, a DOS
 // end-of-file mark (a last line of Ctrl-Z alone) left out, tabs set every eight cells, and UTF-8
 // texts turned into the grid's Shift-JIS.
+//
+// What is held does not grow with the text: a large text stays in its file (the viewed file, or
+// the unnamed temporary file an SLG text is written into) and is read a piece at a time, and
+// only the start of every kLinesPerMark-th line is noted.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/outcome.h"
+#include "tools/quon-view/file_bytes.h"
 #include "tools/quon-view/shown_text.h"
+#include "tools/quon-view/stop_keys.h"
 
 namespace quon {
 
-struct TextPages {
-  std::string text;                 // the bytes as the file has them
-  std::vector<size_t> line_starts;  // where each line begins in `text` (its end: the next start)
-  size_t end = 0;                   // where the last line ends (before an end-of-file mark)
-  TextCoding coding = TextCoding::kShiftJis;
-  int widest = 0;  // cells of the widest line, tabs counted as eight
+constexpr size_t kLinesPerMark = 64;
+constexpr size_t kLongestShownLine = 1 << 16;  // bytes of a line shown; the rest is not
+constexpr size_t kKeptInMemory = 16 << 20;     // a text larger than this stays in its file
 
-  size_t line_count() const { return line_starts.size(); }
+// Where a text's bytes are: in memory, or in a file read a piece at a time.
+class TextBytes {
+ public:
+  TextBytes() = default;
+  explicit TextBytes(std::string bytes) : memory_(std::move(bytes)) {}
+  explicit TextBytes(OpenedFile file) : file_(std::move(file)) {}
+
+  uint64_t size() const { return in_file() ? file_.size() : memory_.size(); }
+  bool in_file() const { return file_.descriptor() >= 0; }
+  // Up to `n` bytes from `offset`: fewer at the end, none when the file cannot be read (any
+  // more). Valid until the next call.
+  std::string_view at(uint64_t offset, size_t n) const;
+
+ private:
+  std::string memory_;
+  OpenedFile file_;
+  mutable uint64_t piece_start_ = 0;  // the piece of the file read last
+  mutable std::string piece_;
 };
 
+struct TextPages {
+  TextBytes bytes;
+  std::vector<uint64_t> marks;  // where lines 0, kLinesPerMark, 2 kLinesPerMark ... begin
+  size_t lines = 0;
+  uint64_t end = 0;  // where the last line ends (before an end-of-file mark)
+  TextCoding coding = TextCoding::kShiftJis;
+  int widest = 0;  // cells of the widest line, tabs counted as eight, up to kLongestShownLine
+
+  size_t line_count() const { return lines; }
+};
+
+// The index of a text fed to it in pieces, as it is read or written.
+class LineIndex {
+ public:
+  void feed(std::string_view piece);
+  // The pages of the text fed, its bytes being `bytes`; its coding is found from them unless
+  // `known` is given.
+  void finish(TextBytes bytes, TextPages& pages, const TextCoding* known = nullptr);
+
+ private:
+  uint64_t offset_ = 0;  // bytes fed
+  size_t lines_ = 0;     // lines begun
+  std::vector<uint64_t> marks_;
+  uint64_t line_start_ = 0;
+  uint64_t line_cells_ = 0;
+  uint64_t widest_ = 0;
+  char line_first_ = 0;  // the first byte of the line being fed
+  char last_byte_ = 0;   // of the piece before
+  Utf8Check utf8_;
+};
+
+// A text held in memory.
 TextPages cut_into_lines(std::string text);
 
-// A line as the grid shows it, in Shift-JIS with its tabs set.
+// A text in a file, read a piece at a time from its start; the pages keep the file. Stopped
+// between pieces when `stop` says so; the system's reason when the file cannot be read.
+Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages, Reading& reading);
+
+// A line as the grid shows it, in Shift-JIS with its tabs set: at most its first
+// kLongestShownLine bytes.
 std::string shown_line(const TextPages& pages, size_t line);
 
 }  // namespace quon

@@ -52,4 +52,12 @@ void draw_text(const TextScreen& screen) {
   SetCursor(false);
 }
 
+void draw_reading(const std::string& name, const std::string& message) {
+  const ScreenGrid& grid = the_screen().grid;
+  put_row(1, grid.columns, " " + name, kReverseBit, kCyan);
+  for (int row = 2; row < grid.rows; ++row) put_row(row, grid.columns, "", 0, kWhite);
+  put_keys_or_message(grid.rows, grid.columns, "", message);
+  SetCursor(false);
+}
+
 }  // namespace quon

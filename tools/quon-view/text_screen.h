@@ -23,6 +23,9 @@ struct TextScreen {
 
 void draw_text(const TextScreen& screen);
 
+// The screen while a file is read: its name (Shift-JIS) on the title row, the message on the last.
+void draw_reading(const std::string& name, const std::string& message);
+
 // The rows the grid has for the text's lines.
 int text_rows(int rows);
 

@@ -1,55 +1,48 @@
 #include "tools/quon-view/viewed_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "tools/quon-view/shown_text.h"
 #include "tools/slgc/lib/convert.h"
 
 namespace quon {
 
-namespace {
-
-Outcome read_whole(const std::string& path, std::string& bytes) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return Outcome::Failed(path + ": " + strerror(errno));
-  if (S_ISDIR(info.st_mode)) return Outcome::Failed(path + ": is a directory");
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Outcome::Failed(path + ": " + strerror(errno));
-  bytes.clear();
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(file) != 0;
-  int number = errno;
-  std::fclose(file);
-  if (failed) return Outcome::Failed(path + ": " + strerror(number));
-  return Outcome::Done();
-}
-
-}  // namespace
-
-ViewedFile read_viewed_file(const std::string& path) {
+ViewedFile read_viewed_file(const std::string& path, const StopAsked& stop) {
   ViewedFile file;
   file.path = path;
   file.name = one_line_of(path);
-  if (Outcome read = read_whole(path, file.bytes); !read.ok()) {
-    file.trouble = "cannot read " + read.message();
+  auto cannot_read = [&](const Outcome& why) {
+    file.trouble = "cannot read " + why.message();
+    return std::move(file);
+  };
+  OpenedFile opened;
+  if (Outcome open = OpenedFile::open(path, opened); !open.ok()) return cannot_read(open);
+  std::string first;
+  if (Outcome read = read_at(opened.descriptor(), 0, slg::kKindBytes, first); !read.ok()) {
+    return cannot_read(Outcome::Failed(path + ": " + read.message()));
+  }
+  if (!slg::looks_like_smf(first) && opened.size() > kKeptInMemory) {
+    // A large text stays in its file.
+    Reading reading = Reading::kDone;
+    if (Outcome read = index_file_text(std::move(opened), stop, file.text, reading); !read.ok()) {
+      return cannot_read(Outcome::Failed(path + ": " + read.message()));
+    }
+    file.left = reading == Reading::kStopped;
+    file.text_read = true;
     return file;
   }
-  map_viewed_file(file);
+  if (Outcome read = FileBytes::of(opened, file.bytes); !read.ok()) {
+    return cannot_read(Outcome::Failed(path + ": " + read.message()));
+  }
+  map_viewed_file(file, stop);
   return file;
 }
 
-void map_viewed_file(ViewedFile& file) {
-  file.smf = slg::looks_like_smf(file.bytes);
+void map_viewed_file(ViewedFile& file, const StopAsked& stop) {
+  file.smf = slg::looks_like_smf(file.bytes.view());
   if (!file.smf) return;
-  Outcome mapped = read_song_map(file.bytes, file.song);
-  if (!mapped.ok())
+  Reading reading = Reading::kDone;
+  Outcome mapped = read_song_map(file.bytes.view(), file.song, stop, reading);
+  file.left = reading == Reading::kStopped;
+  if (!mapped.ok() && !file.left)
     file.trouble = file.path + " is an SMF that cannot be read: " + mapped.message();
 }
 

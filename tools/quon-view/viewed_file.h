@@ -1,26 +1,34 @@
-// A file as quon-view holds it: its bytes, and for an SMF the map of its picture.
+// A file as quon-view holds it: for an SMF its bytes and the map of its picture, for any other
+// file its text.
 #pragma once
 
 #include <string>
 
 #include "base/outcome.h"
+#include "tools/quon-view/file_bytes.h"
 #include "tools/quon-view/song_map.h"
+#include "tools/quon-view/stop_keys.h"
+#include "tools/quon-view/text_pages.h"
 
 namespace quon {
 
 struct ViewedFile {
   std::string path;
-  std::string name;     // as the screen shows it, in Shift-JIS
-  std::string bytes;    // the whole file
-  bool smf = false;     // it begins as an SMF does
-  SongMap song;         // read when it is an SMF the reader takes
-  std::string trouble;  // why it cannot be shown: it cannot be read, or the SMF is refused
+  std::string name;        // as the screen shows it, in Shift-JIS
+  FileBytes bytes;         // an SMF's bytes (mapped when large), or a small text's
+  bool smf = false;        // it begins as an SMF does
+  SongMap song;            // read when it is an SMF the reader takes
+  TextPages text;          // any other file's text, once it is read
+  bool text_read = false;  // `text` holds it (else it is made from `bytes`)
+  std::string trouble;     // why it cannot be shown: it cannot be read, or the SMF is refused
+  bool left = false;       // the user left it while it was being read
 };
 
-// Reads a file; an unreadable file or a refused SMF is kept with its trouble, to be shown.
-ViewedFile read_viewed_file(const std::string& path);
+// Reads a file; an unreadable file or a refused SMF is kept with its trouble, to be shown. A
+// large file is read a piece at a time, and `stop` is asked between the pieces.
+ViewedFile read_viewed_file(const std::string& path, const StopAsked& stop = {});
 
 // Of a file whose path and bytes are in place: whether it is an SMF, and its map or its trouble.
-void map_viewed_file(ViewedFile& file);
+void map_viewed_file(ViewedFile& file, const StopAsked& stop = {});
 
 }  // namespace quon

@@ -6,9 +6,8 @@
 #include "tools/quon-view/picture_screen.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/shown_text.h"
+#include "tools/quon-view/slg_text.h"
 #include "tools/quon-view/song_cut.h"
-#include "tools/slgc/lib/byte_stream.h"
-#include "tools/slgc/lib/convert.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -27,26 +26,27 @@ int grid_columns() {
   return the_screen().grid.columns;
 }
 
-void make_pages(Viewer& viewer) {
-  if (viewer.pages_made) return;
+// The text the view shows: the trouble, the SMF's SLG text, or the file's text. False when the
+// user stopped the making of an SLG text.
+bool make_pages(Viewer& viewer) {
+  if (viewer.pages_made) return true;
   ViewedFile& file = viewer.file;
   if (!file.trouble.empty()) {
     viewer.pages = cut_into_lines(file.trouble + "\n");
   } else if (file.smf) {
-    slg::MemorySource in(file.bytes);
-    slg::StringSink out;
-    slg::Report report;
-    if (!slg::smf_to_slg(in, out, &report)) {
-      viewer.pages = cut_into_lines("the SLG text cannot be made: " + report.error + "\n");
-    } else {
-      viewer.pages = cut_into_lines(out.data());
-    }
+    Reading reading = Reading::kDone;
+    Outcome made = make_slg_text(file.bytes.view(), viewer.stop, viewer.pages, reading);
+    if (reading == Reading::kStopped) return false;
+    if (!made.ok()) viewer.pages = cut_into_lines(made.message() + "\n");
+  } else if (file.text_read) {
+    viewer.pages = std::move(file.text);
   } else {
-    viewer.pages = cut_into_lines(std::move(file.bytes));
-    file.bytes.clear();
+    viewer.pages = cut_into_lines(std::string(file.bytes.view()));
+    file.bytes = FileBytes{};
   }
   viewer.pages_made = true;
   viewer.text = TextView{};
+  return true;
 }
 
 bool shows_picture(const Viewer& viewer) {
@@ -73,7 +73,8 @@ void play_from_cursor(Viewer& viewer) {
     return;
   }
   std::string from_bar;
-  if (Outcome cut = song_from(viewer.file.bytes, bar_start(song, bar), from_bar); !cut.ok()) {
+  if (Outcome cut = song_from(viewer.file.bytes.view(), bar_start(song, bar), from_bar);
+      !cut.ok()) {
     viewer.message = one_line_of(cut.message());
     return;
   }
@@ -152,13 +153,16 @@ bool act_on_picture_key(Viewer& viewer, ViewKey key) {
     case 't':
     case 'T':
       if (!viewer.pages_made) {
-        // A large song takes a moment to become text: say so meanwhile.
-        viewer.message = "making the SLG text";
+        // A large song takes a moment to become text: say so meanwhile (seen once the making
+        // first looks at the keys).
+        viewer.message = "making the SLG text; q stops";
         draw_viewer(viewer);
-        if (the_screen().host.present != nullptr) the_screen().host.present(true);
         viewer.message.clear();
       }
-      make_pages(viewer);
+      if (!make_pages(viewer)) {
+        viewer.message = "the SLG text was not made: stopped";
+        break;
+      }
       viewer.mode = ViewMode::kText;
       break;
     case 'q':
@@ -224,9 +228,22 @@ bool act_on_text_key(Viewer& viewer, ViewKey key) {
 
 }  // namespace
 
+void show_reading(const std::string& name, Viewer& viewer) {
+  close_viewer(viewer);
+  StopAsked stop = std::move(viewer.stop);
+  viewer = Viewer{};
+  viewer.stop = std::move(stop);
+  viewer.file.name = name;
+  viewer.reading = true;
+  viewer.message = "reading; q leaves the file";
+  draw_viewer(viewer);
+}
+
 void open_viewer(ViewedFile file, Viewer& viewer) {
   close_viewer(viewer);
+  StopAsked stop = std::move(viewer.stop);
   viewer = Viewer{};
+  viewer.stop = std::move(stop);
   viewer.file = std::move(file);
   if (shows_picture(viewer)) {
     viewer.mode = ViewMode::kPicture;
@@ -241,7 +258,9 @@ void draw_viewer(Viewer& viewer) {
   int rows = grid_rows(), columns = grid_columns();
   const std::string& message =
       viewer.message.empty() && viewer.player.pid >= 0 ? viewer.playing : viewer.message;
-  if (viewer.mode == ViewMode::kPicture) {
+  if (viewer.reading) {
+    draw_reading(viewer.file.name, message);
+  } else if (viewer.mode == ViewMode::kPicture) {
     const SongMap& song = viewer.file.song;
     // The grid may have changed its size: keep both cursors in sight.
     move_cursor(song, picture_width(columns), viewer.picture.cursor, viewer.picture);

@@ -6,6 +6,7 @@
 
 #include "tools/quon-view/picture_layout.h"
 #include "tools/quon-view/player_process.h"
+#include "tools/quon-view/stop_keys.h"
 #include "tools/quon-view/text_screen.h"
 #include "tools/quon-view/viewed_file.h"
 
@@ -23,7 +24,13 @@ struct Viewer {
   std::string message;  // Shift-JIS, for the last row
   std::string playing;  // the last row while the player plays and there is no message
   PlayerProcess player;
+  bool reading = false;  // the file is still being read: only its name and the message show
+  StopAsked stop;  // asked while long work runs (the SLG text of a large song); kept by open_viewer
 };
+
+// Shows that a file is being read, on the grid (it is seen when the reading first looks at the
+// keys, so that a small file shows at once).
+void show_reading(const std::string& name, Viewer& viewer);
 
 // A viewer on a file read already: its picture when it is an SMF the reader takes, else its text
 // (or the trouble), fitted to the grid as it is.

@@ -1,0 +1,150 @@
+// What quon-view reads: only plain files, none larger than it shows, a large SMF mapped and a large
+// text left in its file, and every long reading stopped when the user asks.
+#include "tools/quon-view/viewed_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include "tools/quon-view/slg_text.h"
+#include "tools/quon-view/test_songs.h"
+#include "tools/slgc/tests/random_smf.h"
+#include "tools/slgc/tests/test_support.h"
+
+namespace quon {
+
+namespace {
+
+// The trouble of a file read in a child process, which is given two seconds: a reading that
+// waits or takes without end fails rather than hanging the tests.
+std::string trouble_within_seconds(const std::string& path) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(2);
+    ViewedFile file = read_viewed_file(path);
+    ssize_t written = write(pipe_ends[1], file.trouble.data(), file.trouble.size());
+    _exit(written == static_cast<ssize_t>(file.trouble.size()) ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string trouble;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) trouble.append(buffer, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the reading did not end";
+  return trouble;
+}
+
+TEST(ViewedFile, OnlyAPlainFileOfASizeThatCanBeShownIsRead) {
+  slg_testing::ScratchDirectory dir;
+  mkfifo(dir.file("fifo").c_str(), 0600);
+  int sparse = open(dir.file("sparse").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(sparse, 0);
+  ASSERT_EQ(ftruncate(sparse, off_t{3} << 30), 0);  // 3 GB that take no room
+  close(sparse);
+  struct Case {
+    std::string path;
+    std::string trouble;
+  } cases[] = {
+      {"/dev/zero", "cannot read /dev/zero: is not a plain file"},
+      {"/dev/null", "cannot read /dev/null: is not a plain file"},
+      {dir.file("fifo"), "cannot read " + dir.file("fifo") + ": is not a plain file"},
+      {dir.path(), "cannot read " + dir.path() + ": is a directory"},
+      {dir.file("sparse"), "cannot read " + dir.file("sparse") +
+                               ": is too large to show (3.2 GB; quon-view shows files up to 1 GB)"},
+      {dir.file("none"), "cannot read " + dir.file("none") + ": No such file or directory"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trouble_within_seconds(c.path), c.trouble) << c.path;
+}
+
+TEST(ViewedFile, ALargeSmfIsMappedAndASmallOneRead) {
+  slg_testing::ScratchDirectory dir;
+  const std::string large = slg_testing::large_smf(2, 200000, 1);
+  ASSERT_GT(large.size(), kSmallestMapped);
+  slg_testing::write_file(dir.file("large.mid"), large);
+  slg_testing::write_file(dir.file("small.mid"), two_track_song());
+  ViewedFile mapped = read_viewed_file(dir.file("large.mid"));
+  EXPECT_TRUE(mapped.trouble.empty()) << mapped.trouble;
+  EXPECT_TRUE(mapped.smf);
+  EXPECT_TRUE(mapped.bytes.mapped());
+  EXPECT_EQ(mapped.bytes.view(), large);
+  EXPECT_EQ(mapped.song.track_count, 3);
+  ViewedFile read = read_viewed_file(dir.file("small.mid"));
+  EXPECT_FALSE(read.bytes.mapped());
+  EXPECT_EQ(read.song.bar_count(), 4);
+}
+
+TEST(ViewedFile, TheUserStopsTheReadingOfALargeFile) {
+  slg_testing::ScratchDirectory dir;
+  slg_testing::write_file(dir.file("large.mid"), slg_testing::large_smf(2, 2000000, 1));
+  std::string text;
+  while (text.size() <= kKeptInMemory) text += "a line of a large text\n";
+  slg_testing::write_file(dir.file("large.txt"), text);
+  for (const char* name : {"large.mid", "large.txt"}) {
+    int asked = 0;
+    ViewedFile file = read_viewed_file(dir.file(name), [&] { return ++asked == 2; });
+    EXPECT_TRUE(file.left) << name;
+    EXPECT_EQ(asked, 2) << name;  // asked again after a few megabytes, and no more
+    EXPECT_TRUE(file.trouble.empty()) << name << ": " << file.trouble;
+    // Without a stop, the same file is read whole.
+    EXPECT_FALSE(read_viewed_file(dir.file(name), [] { return false; }).left) << name;
+  }
+}
+
+TEST(ViewedFile, ALargeTextStaysInItsFile) {
+  slg_testing::ScratchDirectory dir;
+  std::string text;
+  for (int line = 0; text.size() <= kKeptInMemory; ++line) {
+    text += "line " + std::to_string(line) + (line % 3 == 0 ? "\tcut\r\n" : "\n");
+  }
+  text += "last\r\n\x1A";
+  slg_testing::write_file(dir.file("large.txt"), text);
+  ViewedFile file = read_viewed_file(dir.file("large.txt"));
+  ASSERT_TRUE(file.trouble.empty()) << file.trouble;
+  ASSERT_TRUE(file.text_read);
+  EXPECT_TRUE(file.text.bytes.in_file());
+  TextPages whole = cut_into_lines(text);
+  ASSERT_EQ(file.text.line_count(), whole.line_count());
+  EXPECT_EQ(file.text.widest, whole.widest);
+  for (size_t line : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65},
+                      whole.line_count() / 2, whole.line_count() - 1}) {
+    EXPECT_EQ(shown_line(file.text, line), shown_line(whole, line)) << line;
+  }
+  EXPECT_EQ(shown_line(file.text, whole.line_count() - 1), "last");
+}
+
+TEST(SlgText, TheTextOfALargeSongGoesOnInAFileAndIsTheSlgTextWholeAndStops) {
+  const std::string smf = slg_testing::large_smf(2, 500000, 1);
+  const std::string slg = slg_of(smf);
+  ASSERT_GT(slg.size(), kKeptInMemory);
+  TextPages pages;
+  Reading reading = Reading::kDone;
+  ASSERT_TRUE(make_slg_text(smf, {}, pages, reading).ok());
+  EXPECT_EQ(reading, Reading::kDone);
+  EXPECT_TRUE(pages.bytes.in_file());
+  EXPECT_EQ(pages.bytes.size(), slg.size());
+  TextPages whole = cut_into_lines(slg);
+  ASSERT_EQ(pages.line_count(), whole.line_count());
+  for (size_t line : {size_t{0}, size_t{100}, whole.line_count() / 3, whole.line_count() - 1}) {
+    EXPECT_EQ(shown_line(pages, line), shown_line(whole, line)) << line;
+  }
+  // A small song's text stays in memory.
+  ASSERT_TRUE(make_slg_text(two_track_song(), {}, pages, reading).ok());
+  EXPECT_FALSE(pages.bytes.in_file());
+  EXPECT_EQ(shown_line(pages, 0), "%MIDIFILE");
+  // Stopped: no pages.
+  ASSERT_TRUE(make_slg_text(
+                  smf, [] { return true; }, pages, reading)
+                  .ok());
+  EXPECT_EQ(reading, Reading::kStopped);
+}
+
+}  // namespace
+
+}  // namespace quon
