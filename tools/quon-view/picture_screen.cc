@@ -78,6 +78,15 @@ struct Geometry {
   int64_t slices = 0;
 };
 
+Geometry geometry_of(const PictureView& view, const SongMap& song, int columns) {
+  Geometry g;
+  g.columns = columns;
+  g.width = picture_width(columns);
+  g.left = columns - g.width + 1;
+  g.slices = slice_count(song, view.zoom);
+  return g;
+}
+
 // The picture's column of a slice, or 0 when it is not shown.
 int column_of(const Geometry& g, const PictureView& view, int64_t slice) {
   int64_t offset = slice - view.first_slice;
@@ -87,7 +96,8 @@ int column_of(const Geometry& g, const PictureView& view, int64_t slice) {
 
 std::string title_line(const PictureScreen& screen) {
   const SongMap& song = *screen.song;
-  return " " + screen.name +
+  std::string title = song.title.empty() ? "" : "  \"" + one_line_of(song.title) + "\"";
+  return " " + screen.name + title +
          formatted("  %d bar%s  ", song.bar_count(), song.bar_count() == 1 ? "" : "s") +
          clock_text(seconds_at(song, song.end_tick)) +
          formatted("   format %d, %d track%s, %d ticks a quarter", song.format, song.track_count,
@@ -180,24 +190,136 @@ shown_changes(const std::vector<Change>& changes, const SongMap& song, const Pic
   return {from, to};
 }
 
+// One meter or tempo change on the ruler.
+struct Change {
+  uint32_t tick = 0;
+  std::string text;  // "3/4", "♪132" (Shift-JIS)
+  char sign = ' ';   // what stands for it where its text has no room
+  int colour = kWhite;
+};
+
+std::string meter_text(const MeterChange& m) {
+  return formatted("%d/%d", m.numerator, m.denominator);
+}
+
+std::string tempo_change_text(const TempoChange& t) {
+  return sjis("♪") + tempo_text(t.microseconds);
+}
+
+// The changes from `first` up to `last` (ticks, `last` left out unless it is the song's end), in
+// the order they come, a meter before a tempo at one tick; at most `most` of them.
+std::vector<Change> changes_between(const SongMap& song, uint32_t first, uint32_t last,
+                                    size_t most = SIZE_MAX) {
+  auto range = [&](const auto& changes) {
+    auto by_tick = [](const auto& c, uint32_t tick) { return c.tick < tick; };
+    auto from = std::lower_bound(changes.begin(), changes.end(), first, by_tick);
+    auto to = std::lower_bound(from, changes.end(), last, by_tick);
+    if (last >= song.end_tick) to = changes.end();  // those at the end too
+    return std::pair{from, to};
+  };
+  auto [meter, meters_end] = range(song.meters);
+  auto [tempo, tempos_end] = range(song.tempos);
+  std::vector<Change> found;
+  while (found.size() < most && (meter != meters_end || tempo != tempos_end)) {
+    if (tempo != tempos_end && !tempo->in_file) {  // the SMF default of a song without a tempo
+      ++tempo;
+    } else if (meter != meters_end && (tempo == tempos_end || meter->tick <= tempo->tick)) {
+      found.push_back({meter->tick, meter_text(*meter), '/', kGreen});
+      ++meter;
+    } else {
+      found.push_back({tempo->tick, tempo_change_text(*tempo), '~', kMagenta});
+      ++tempo;
+    }
+  }
+  return found;
+}
+
+// The cells of the ruler that hold changes: every change is seen at every zoom. A cell's changes
+// are written out where they have room before the next such cell (a blank between); where they
+// have none, one sign stands for them: "/" a meter, "~" a tempo, "*" several.
+struct ChangeCell {
+  int column = 0;
+  std::vector<Change> changes;
+  bool written_out = false;
+};
+
+std::vector<ChangeCell> change_cells(const SongMap& song, const PictureView& view,
+                                     const Geometry& g) {
+  uint32_t first = slice_at(song, view.zoom, view.first_slice).start;
+  uint32_t last = slice_at(song, view.zoom, view.first_slice + g.width - 1).end;
+  std::vector<ChangeCell> cells;
+  for (Change& change : changes_between(song, first, last)) {
+    int column = column_of(g, view, slice_of_tick(song, view.zoom, change.tick));
+    if (column == 0) continue;
+    if (cells.empty() || cells.back().column != column) cells.push_back({column, {}, false});
+    cells.back().changes.push_back(std::move(change));
+  }
+  int picture_end = g.left + g.width;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    int room = (i + 1 < cells.size() ? cells[i + 1].column - 1 : picture_end) - cells[i].column;
+    int length = -1;
+    for (const Change& change : cells[i].changes)
+      length += static_cast<int>(change.text.size()) + 1;
+    cells[i].written_out = length <= room;
+  }
+  return cells;
+}
+
 void draw_changes(const SongMap& song, const PictureView& view, const Geometry& g) {
-  std::vector<Placed> placed;
-  auto [first_meter, last_meter] = shown_changes(song.meters, song, view, g);
-  for (auto m = first_meter; m != last_meter; ++m) {
-    int column = column_of(g, view, slice_of_tick(song, view.zoom, m->tick));
-    if (column != 0) {
-      placed.push_back({column, formatted("%d/%d", m->numerator, m->denominator), kGreen, true});
+  put_cells(kChangeRow, 1, g.left - 1, " meter  tempo");
+  put_cells(kChangeRow, g.left, g.width, "");
+  FillAttributes(kChangeRow, 1, g.columns, 1, 0, kWhite);
+  for (const ChangeCell& cell : change_cells(song, view, g)) {
+    if (cell.written_out) {
+      int at = cell.column;
+      for (const Change& change : cell.changes) {
+        int width = static_cast<int>(change.text.size());
+        put_cells(kChangeRow, at, width, change.text);
+        FillAttributes(kChangeRow, at, width, 1, 0, change.colour);
+        at += width + 1;
+      }
+      continue;
     }
-  }
-  auto [first_tempo, last_tempo] = shown_changes(song.tempos, song, view, g);
-  for (auto t = first_tempo; t != last_tempo; ++t) {
-    if (!t->in_file) continue;  // the SMF default that a song without a tempo plays at
-    int column = column_of(g, view, slice_of_tick(song, view.zoom, t->tick));
-    if (column != 0) {
-      placed.push_back({column, sjis("♪") + tempo_text(t->microseconds), kMagenta, true});
+    const Change& one = cell.changes.front();
+    bool several = cell.changes.size() > 1;
+    int colour = one.colour;
+    for (const Change& change : cell.changes) {
+      if (change.colour != colour) colour = kWhite;
     }
+    put_cells(kChangeRow, cell.column, 1, std::string(1, several ? '*' : one.sign));
+    FillAttributes(kChangeRow, cell.column, 1, 1, 0, colour);
   }
-  draw_placed(kChangeRow, " meter  tempo", placed, g);
+}
+
+// Where the cursor's cell shows a change only by its sign: the changes of the bars under the
+// cursor, as many as the row has room for. Empty otherwise.
+std::string listed_changes(const SongMap& song, const PictureView& view, const Geometry& g,
+                           size_t room) {
+  int cursor = column_of(g, view, view.cursor);
+  std::vector<ChangeCell> cells = change_cells(song, view, g);
+  auto under = std::find_if(cells.begin(), cells.end(),
+                            [&](const ChangeCell& cell) { return cell.column == cursor; });
+  if (cursor == 0 || under == cells.end() || under->written_out) return {};
+  Slice s = slice_at(song, view.zoom, view.cursor);
+  constexpr size_t kMostListed = 64;  // far more than a row holds
+  std::vector<Change> changes = changes_between(song, bar_start(song, s.first_bar),
+                                                bar_start(song, s.last_bar + 1), kMostListed + 1);
+  std::string list = s.first_bar == s.last_bar
+                         ? formatted("   bar %d:", s.first_bar)
+                         : formatted("   bars %d-%d:", s.first_bar, s.last_bar);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    slg::Position p = song.grid.position_of(changes[i].tick);
+    std::string item = formatted(" %lld|%lld|%03lld ", static_cast<long long>(p.measure),
+                                 static_cast<long long>(p.beat), static_cast<long long>(p.tick)) +
+                       changes[i].text;
+    bool last = i + 1 == changes.size();
+    if (list.size() + item.size() + (last ? 0 : 4) > room || i == kMostListed) {
+      list += " ...";
+      break;
+    }
+    list += item;
+  }
+  return list;
 }
 
 void draw_markers(const SongMap& song, const PictureView& view, const Geometry& g) {
@@ -250,7 +372,7 @@ std::string keys_line() {
 
 }  // namespace
 
-std::string cursor_line(const SongMap& song, const PictureView& view) {
+std::string cursor_line(const SongMap& song, const PictureView& view, int columns) {
   Slice s = slice_at(song, view.zoom, view.cursor);
   std::string line;
   if (s.first_bar == s.last_bar && view.zoom > 0) {
@@ -266,6 +388,9 @@ std::string cursor_line(const SongMap& song, const PictureView& view) {
   line += "  " + clock_text(seconds_at(song, s.start)) +
           formatted("  %d/%d ", meter.numerator, meter.denominator) + sjis("♪") +
           tempo_text(tempo_at(song, s.start).microseconds);
+  std::string changes = listed_changes(song, view, geometry_of(view, song, columns),
+                                       static_cast<size_t>(columns) - line.size());
+  if (!changes.empty()) return line + changes;
   if (song.lanes.empty()) return line + "   no notes";
   const Lane& lane = song.lanes[static_cast<size_t>(view.lane)];
   line += "   " + lane_title(lane) + ":";
@@ -282,12 +407,8 @@ void draw_picture(const PictureScreen& screen) {
   const SongMap& song = *screen.song;
   const PictureView& view = screen.view;
   const ScreenGrid& grid = the_screen().grid;
-  Geometry g;
+  Geometry g = geometry_of(view, song, grid.columns);
   g.rows = grid.rows;
-  g.columns = grid.columns;
-  g.width = picture_width(g.columns);
-  g.left = g.columns - g.width + 1;
-  g.slices = slice_count(song, view.zoom);
 
   put_row(kTitleRow, g.columns, title_line(screen), kReverseBit, kCyan);
   draw_bar_row(song, view, g);
@@ -303,7 +424,7 @@ void draw_picture(const PictureScreen& screen) {
       put_row(row, g.columns, "", 0, kWhite);
     }
   }
-  put_row(g.rows - 1, g.columns, cursor_line(song, view), 0, kWhite);
+  put_row(g.rows - 1, g.columns, cursor_line(song, view, g.columns), 0, kWhite);
   put_keys_or_message(g.rows, g.columns, keys_line(), screen.message);
   int lane_row = song.lanes.empty() ? kBarRow : kFirstLaneRow + view.lane - view.first_lane;
   int column = column_of(g, view, view.cursor);

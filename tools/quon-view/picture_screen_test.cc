@@ -129,9 +129,18 @@ TEST_F(PictureScreenTest, TheCursorTellsPositionTimeMeterTempoAndTheLanesNotes) 
     EXPECT_TRUE(line.starts_with(step.line + " ")) << line;
     EXPECT_EQ(the_screen().text.cursor_column, step.column) << step.line;
   }
-  // Two bars a cell: both changes fall in the first two columns. The first meter still shows,
-  // over the column of the second.
-  EXPECT_EQ(grid_text(3), row_of({{1, " meter  tempo"}, {21, "4/4"}}));
+  // Two bars a cell: bar 1's meter and tempo have no room before bars 3-4's, and a sign says
+  // that there are several; on it the cursor's line lists them.
+  EXPECT_EQ(grid_text(3),
+            row_of({{1, " meter  tempo"}, {21, "*"}, {22, "3/4"}, {26, kNote + "90"}}));
+  EXPECT_EQ(attribute_at(3, 21), kWhiteText);  // a meter and a tempo
+  EXPECT_EQ(attribute_at(3, 22), kGreenText);
+  EXPECT_EQ(attribute_at(3, 26), kMagentaText);
+  press(special(kKeyLeft));
+  draw_viewer(viewer);
+  EXPECT_EQ(grid_text(24), padded(" bars 1-2  0:00.0  4/4 " + kNote +
+                                  "120   bars 1-2: 1|1|000 4/4 " + "1|1|000 " + kNote + "120"));
+  press(special(kKeyRight));
   press(special(kKeyDown));  // the drums
   draw_viewer(viewer);
   EXPECT_NE(grid_text(24).find(" 2 ch10 " + kPiano + ": 3 notes C2-D2"), std::string::npos)
@@ -147,9 +156,10 @@ TEST_F(PictureScreenTest, ZoomingKeepsTheBarUnderTheCursor) {
   draw_viewer(viewer);
   EXPECT_EQ(grid_text(2), row_of({{1, " bar"}, {21, "1"}, {25, "2"}, {29, "3"}, {33, "4"}}));
   EXPECT_EQ(the_screen().text.cursor_column, 29);
-  // Bar 1's tempo has no room before bar 3's meter: it is left out, not cut to a wrong number.
+  // Bar 1's meter and tempo have no room before bar 3's: a sign stands for them, no text is cut
+  // to a wrong number.
   EXPECT_EQ(grid_text(3), row_of({{1, " meter  tempo"},
-                                  {21, "4/4"},
+                                  {21, "*"},
                                   {29, "3/4"},
                                   {33,
                                    "\x81\xF4"
@@ -212,6 +222,91 @@ TEST_F(PictureScreenTest, QAndEscLeaveAndTheTextComesAndGoesWithT) {
   EXPECT_EQ(viewer.mode, ViewMode::kPicture);
   EXPECT_FALSE(act_on_view_key(viewer, "q"));
   EXPECT_FALSE(act_on_view_key(viewer, "\x1B"));
+}
+
+// A medley of tempo and meter changes, some close together: at every zoom each change that the
+// picture's columns reach shows in its cell, as its text or as a sign.
+TEST_F(PictureScreenTest, EveryChangeShowsAtEveryZoom) {
+  std::string conductor_track =
+      "@MTrk 1\n"
+      "1|1|000 @BEAT 4/4\n"
+      "1|1|000 @TEMPO 120\n"
+      "4|1|000 @TEMPO 112\n"  // the second tempo of the song
+      "9|1|000 @BEAT 3/4\n"
+      "9|1|000 @TEMPO 90\n"
+      "9|2|000 @TEMPO 91\n"
+      "12|1|000 @TEMPO 100\n"
+      "15|1|000 @BEAT 6/8\n"
+      "40|1|000 @TEMPO 132\n"
+      "41|1|000 @EOT\n"
+      "@END\n";
+  ViewedFile file;
+  file.name = "MEDLEY.MID";
+  file.bytes = smf_of(conductor_track);
+  file.smf = true;
+  ASSERT_TRUE(read_song_map(file.bytes.view(), file.song).ok());
+  open_viewer(std::move(file), viewer);
+  const SongMap& song = viewer.file.song;
+  std::vector<uint32_t> ticks;
+  for (const MeterChange& m : song.meters) ticks.push_back(m.tick);
+  for (const TempoChange& t : song.tempos) ticks.push_back(t.tick);
+  ASSERT_EQ(ticks.size(), 9u);
+  for (int i = 0; i < 12; ++i) press("+");
+  for (int zoom = kMostZoomedIn; zoom >= kMostZoomedOut; --zoom) {
+    ASSERT_EQ(viewer.picture.zoom, zoom);
+    draw_viewer(viewer);
+    const int width = picture_width(80), left = 81 - width;
+    for (uint32_t tick : ticks) {
+      int64_t column = slice_of_tick(song, zoom, tick) - viewer.picture.first_slice;
+      if (column < 0 || column >= width) continue;
+      std::string cell =
+          grid_text(3, left + static_cast<int>(column), left + static_cast<int>(column));
+      EXPECT_NE(cell, " ") << "zoom " << zoom << ", tick " << tick << ": " << grid_text(3);
+    }
+    press("-");
+  }
+  // At one cell a bar the second tempo has a cell of its own at bar 4, too narrow for its text.
+  for (int i = 0; i < 6; ++i) press("+");
+  ASSERT_EQ(viewer.picture.zoom, 0);
+  draw_viewer(viewer);
+  EXPECT_EQ(
+      grid_text(3, 1, 40),
+      row_of({{1, " meter  tempo"}, {21, "*"}, {24, "~"}, {29, "*"}, {32, "~"}, {35, "6/8"}}, 40));
+  EXPECT_EQ(attribute_at(3, 24), kMagentaText);
+  for (int i = 0; i < 3; ++i) press(special(kKeyRight));
+  draw_viewer(viewer);
+  EXPECT_EQ(grid_text(24),
+            padded(" bar 4  0:06.0  4/4 " + kNote + "112   bar 4: 4|1|000 " + kNote + "112"));
+  // On bar 9 the cursor's line lists the bar's changes.
+  for (int i = 0; i < 5; ++i) press(special(kKeyRight));
+  draw_viewer(viewer);
+  EXPECT_NE(
+      grid_text(24).find("   bar 9: 9|1|000 3/4 9|1|000 " + kNote + "90 9|2|000 " + kNote + "91"),
+      std::string::npos)
+      << grid_text(24);
+}
+
+TEST_F(PictureScreenTest, TheTitleIsTheFirstTracksName) {
+  ViewedFile file;
+  file.name = "MORNING.MID";
+  file.bytes = smf_of(
+      "@MTrk 1\n"
+      "1|1|000 @NAME \"Morning \x89\xCC\"\n"  // 歌 in Shift-JIS
+      "1|1|000 @TEMPO 100\n"
+      "2|1|000 @EOT\n"
+      "@END\n"
+      "@MTrk 2\n"
+      "1|1|000 @NAME \"Piano\"\n"
+      "1|1|000 01:NOTE C4 100 1|000\n"
+      "2|1|000 @EOT\n"
+      "@END\n");
+  file.smf = true;
+  ASSERT_TRUE(read_song_map(file.bytes.view(), file.song).ok());
+  open_viewer(std::move(file), viewer);
+  draw_viewer(viewer);
+  EXPECT_EQ(grid_text(1), padded(" MORNING.MID  \"Morning \x89\xCC\"  1 bar  0:02.4   format 1, 2 "
+                                 "tracks, 480 ticks a quarter"));
+  EXPECT_EQ(attribute_at(1, 20), kCyanReverse);
 }
 
 }  // namespace

@@ -109,6 +109,14 @@ void read_lanes(const slg::Track& track, int number, const std::string& name, So
                    [](const Lane& a, const Lane& b) { return a.channel < b.channel; });
 }
 
+// The track's name event, or nothing.
+std::string name_event(const slg::Track& track) {
+  for (const slg::Event& e : track.events) {
+    if (e.status == slg::kMeta && e.data1 == kMetaName) return event_text(track, e);
+  }
+  return {};
+}
+
 std::string track_name(const slg::Track& track) {
   std::string instrument;
   for (const slg::Event& e : track.events) {
@@ -163,7 +171,10 @@ Outcome read_song_map(std::string_view smf, SongMap& song, const StopAsked& stop
   slg::Track track;
   for (int t = 0; t < header.track_count; ++t) {
     if (!reader.read_track(&track)) return refused();
-    if (t == 0) read_conductor(track, song, song.grid);
+    if (t == 0) {
+      read_conductor(track, song, song.grid);
+      song.title = name_event(track);
+    }
     read_lanes(track, t + 1, track_name(track), song);
     for (const slg::Event& e : track.events) {
       if (e.status == slg::kMeta && e.data1 == kMetaMarker)

@@ -52,6 +52,7 @@ struct SongMap {
   int timebase = 480;
   int track_count = 0;
   uint32_t end_tick = 0;     // the latest end of a track
+  std::string title;         // the first track's name, as the file has it
   slg::MeterGrid grid{480};  // measure|beat|tick of a tick, as the SLG text writes it
   int bars = 1;              // up to the one the song ends in; each bar's start comes from the grid
   std::vector<MeterChange> meters;  // the conductor's meters that move the bars
