@@ -73,6 +73,11 @@ check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old
 check "--keep-muted " rcp2smf --k
 check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
+check "e.sng old " sng2smf ""
+check "e.sng old " sng2smf --no-setup ""
+check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " sng2smf -o ""
+check "--no-lead-in --no-setup " sng2smf --no
+check "--report " sng2smf --r
 check "--encoding " slgc --e
 check "shift-jis utf-8 " slgc --encoding ""
 check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " quon-view ""

@@ -37,7 +37,7 @@ begin_quon_test() {
   export XDG_CONFIG_HOME="$work/user-config" XDG_CONFIG_DIRS="$work/system-config"
   bin="$work/bin"
   mkdir -p "$bin"
-  for program in quon quon-system slgc rcp2smf quon-view quon.cfg; do
+  for program in quon quon-system slgc rcp2smf sng2smf quon-view quon.cfg; do
     cp "$built/$program" "$bin/" || fail "$program is not built in $built"
   done
 }
@@ -207,26 +207,37 @@ run_marked() {
 
 # The notes that sound in an SMF, counted by midicsv.
 notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
-# The notes of a song: an SMF, or an RCP song as rcp2smf converts it.
+# The notes of a song: an SMF, or an RCP or SNG song as rcp2smf or sng2smf converts it.
 song_notes() {
   case $1 in
     *.RCP)
       "$bin/rcp2smf" -o "$work/converted.mid" "$1" && notes_in "$work/converted.mid"
       ;;
+    *.SNG)
+      "$bin/sng2smf" -o "$work/converted.mid" "$1" && notes_in "$work/converted.mid"
+      ;;
     *) notes_in "$1" ;;
   esac
 }
 
-# The README's keys on the file list of session NAME, which lists the songs of DIRECTORY: Down
-# and Space twice mark the two songs after "..", Esc, Down and Enter run the menu's item, y goes
-# on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of both songs
-# (an RCP song's as rcp2smf converts it), told apart by their sizes as the list showed them, and
-# the merged text must be gone.
-#   merge_first_two NAME DIRECTORY
-merge_first_two() {
-  local name=$1 directory=$2 sizes size song total=0 merged
-  sizes=$(capture "$name" | sed -n 4,5p | sed 's/^│ //' | cut -c13-21)
-  tm send-keys -t "$name" Down Space Space
+# Marks in the file list of session NAME the songs of the rows given (the first row after ".."
+# is 1) with Down and Space, as the README does, then Esc, Down and Enter run the menu's item, y
+# goes on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of the
+# songs marked (an RCP or SNG song's as its converter makes them), told apart by their sizes as
+# the list showed them, and the merged text must be gone.
+#   merge_rows NAME DIRECTORY ROW...
+merge_rows() {
+  local name=$1 directory=$2 sizes="" size song total=0 merged row at=0
+  shift 2
+  for row in "$@"; do
+    sizes+=" $(capture "$name" | sed -n "$((row + 3))p" | sed 's/^│ //' | cut -c13-21)"
+    while [ "$at" -lt "$row" ]; do
+      tm send-keys -t "$name" Down
+      at=$((at + 1))
+    done
+    tm send-keys -t "$name" Space
+    at=$((at + 1))  # Space moves on to the next row
+  done
   run_from_menu "$name"
   go_on "$name"
   drop_text "$name"
@@ -235,7 +246,7 @@ merge_first_two() {
     return
   fi
   for size in $sizes; do
-    for song in "$directory"/*.mid "$directory"/*.RCP; do
+    for song in "$directory"/*.mid "$directory"/*.RCP "$directory"/*.SNG; do
       [ "$(stat -c %s "$song" 2>/dev/null)" = "$size" ] && total=$((total + $(song_notes "$song")))
     done
   done
@@ -244,3 +255,7 @@ merge_first_two() {
     fail "the merged file has $merged notes, the two songs of sizes" $sizes "$total"
   [ ! -e "$directory/SMFmerge.SLG" ] || fail "the merged text was kept after n"
 }
+
+# The README's first keys: Down and Space twice mark the two songs after "..".
+#   merge_first_two NAME DIRECTORY
+merge_first_two() { merge_rows "$1" "$2" 1 2; }

@@ -1,0 +1,71 @@
+// A Ballade song merges like any SMF: quon-merge with the shipped quon.cfg converts it with
+// sng2smf and puts an SMF after it, from the bar line after the song's end. midicsv, which shares
+// nothing with these programs, judges the bars.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "song_builder.h"
+#include "tools/slgc/tests/test_support.h"
+
+namespace sng_testing {
+namespace {
+
+using slg_testing::bytes;
+using Records = std::vector<std::string>;
+
+// The records of the merged SMF of these kinds, in time order: "tick kind values".
+Records records_of(const std::string& path, const std::vector<std::string>& kinds) {
+  slg_testing::MidicsvView view;
+  std::string error;
+  Records found;
+  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
+    ADD_FAILURE() << error;
+    return found;
+  }
+  std::vector<std::pair<long, std::string>> timed;
+  for (const auto& [track, records] : view.tracks) {
+    for (const std::string& r : records) {
+      size_t comma = r.find(", ");
+      std::string rest = r.substr(comma + 2);
+      std::string kind = rest.substr(0, rest.find(','));
+      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+      if (kind == "Note_on_c" && rest.substr(rest.rfind(", ") + 2) == "0") continue;
+      timed.push_back({std::stol(r.substr(0, comma)), rest});
+    }
+  }
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [tick, rest] : timed) found.push_back(std::to_string(tick) + " " + rest);
+  return found;
+}
+
+TEST(Merge, ASongAfterAConvertedBalladeSongStartsOnItsNextBarLine) {
+  slg_testing::ScratchDirectory dir;
+  // The count-in bar and two bars of 3/4; the last note ends early in the second.
+  SongPlan song;
+  song.version = 3;
+  song.bars = {{144, 3, 4}, {144, 3, 4}};
+  song.parts = {PartPlan{"", 4, {note(60, 140, 144), note(62, 40, 48)}, {}}};
+  slg_testing::write_file(dir.file("A.SNG"), sng_file(song));
+  std::string conductor = bytes({0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
+  std::string notes = bytes(
+      {0, 0x90, 72, 100, 48, 0x90, 72, 0, 0, 0x90, 74, 100, 48, 0x90, 74, 0, 0, 0xFF, 0x2F, 0});
+  slg_testing::write_file(dir.file("B.MID"), slg_testing::smf_file(1, 48, {conductor, notes}));
+  const std::string a_before = slg_testing::read_file(dir.file("A.SNG"));
+
+  const std::string bin = SNG2SMF_BIN_DIR;
+  slg_testing::ProgramResult r = slg_testing::run_program(
+      {"env", "QUON_HOME=" + bin, bin + "/quon-merge", "A.SNG", "B.MID", "-o", "merged.mid"},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(records_of(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
+            (Records{"0 Time_signature, 3, 2, 24, 8", "144 Note_on_c, 0, 60, 100",
+                     "288 Note_on_c, 0, 62, 100", "432 Time_signature, 4, 2, 24, 8",
+                     "432 Note_on_c, 0, 72, 100", "480 Note_on_c, 0, 74, 100"}));
+  EXPECT_EQ(slg_testing::read_file(dir.file("A.SNG")), a_before);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.SNG", "B.MID", "merged.mid"}));
+}
+
+}  // namespace
+}  // namespace sng_testing
