@@ -3,7 +3,8 @@
 // (its next byte the version, the one after it the module, the rest split between the note and
 // the controller area) in a song the builder lays out whole, so that the fuzzer reaches the
 // playing from an empty corpus; one whose second bit is set too is cut at a point its last byte
-// gives.
+// gives. An even first byte with its second bit set has the signature of the version its next
+// byte gives put before the rest, so that the layout is read from any bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,7 +46,11 @@ std::string song_around(const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  if (size > 0 && (data[0] & 1)) input = song_around(input);
+  if (size > 0 && (data[0] & 1)) {
+    input = song_around(input);
+  } else if (size > 1 && (data[0] & 2)) {
+    input = "BALLADE SONG Ver. " + std::to_string(1 + data[1] % 4) + ".00 \r\n" + input.substr(2);
+  }
   sng::Song song;
   converter::Report report;
   std::string smf;

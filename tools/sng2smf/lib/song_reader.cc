@@ -288,7 +288,9 @@ bool read_song(std::string_view data, Song& song, Report& report) {
   }
   song.part_count = song.version == 4 ? 16 : 10;
   const size_t table_end = kSizeTable + 4 * static_cast<size_t>(song.part_count + 1);
-  const size_t settings_end = song.version == 1 ? 0x90 : table_end + 11;
+  // The settings after the size table: v1's base tempo; the later versions' base tempo,
+  // transpose and the metadata block's two lengths.
+  const size_t settings_end = song.version == 1 ? 0x90 : table_end + 1 + 54;
   if (!file.has(0, std::max(table_end + 2, settings_end))) {
     return report.fail("the file is cut short in its header");
   }

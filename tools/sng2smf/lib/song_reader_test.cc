@@ -98,6 +98,7 @@ TEST(SongReader, OtherFilesAreRefusedWithWhatTheyAreNot) {
        "a Ballade song of version 5.00, which sng2smf does not read (it reads 1.00 to 4.00)"},
       {"BALLADE SONG V", "not a Ballade song: its first line is damaged"},
       {v2.substr(0, 100), "the file is cut short in its header"},
+      {v2.substr(0, 150), "the file is cut short in its header"},  // in the metadata block
   };
   for (const Case& c : cases) {
     Song song;
