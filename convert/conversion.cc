@@ -5,6 +5,7 @@
 #include "convert/file_kinds.h"
 #include "convert/tool_command.h"
 #include "host/dos_machine.h"
+#include "host/run_texts.h"
 
 namespace quon {
 
@@ -65,8 +66,13 @@ void compile_to_slg(AppState& state, UserTalk& talk, std::string_view directory,
       build_host_command(state, 0, state.tool_commands.compile_command, directory, smf);
   if (!exists(state, text)) {
     run_tool_here(state, talk, ToolStep::kCompile, command_line, smf, text);
-    // A text this run made; the merge may delete it again.
-    if (is_on(state.switches.merger)) input.text_made = true;
+    // A text this run made; the merge may delete it again, and an ending before the merge has
+    // settled it removes it.
+    if (is_on(state.switches.merger)) {
+      input.text_made = true;
+      std::string host_text;
+      if (resolve_dos_path(state.machine, text, host_text) == kDosOk) note_run_text(host_text);
+    }
     return;
   }
   // The text was there before: it is not marked, so nothing deletes it later.
@@ -75,8 +81,9 @@ void compile_to_slg(AppState& state, UserTalk& talk, std::string_view directory,
   }
 }
 
-void convert_selection(AppState& state, UserTalk& talk) {
-  state.aborted = false;
+namespace {
+
+void convert_inputs(AppState& state, UserTalk& talk) {
   OverwriteAnswer answer = OverwriteAnswer::kNotAsked;
   const std::string directory = conversion_directory(state);
   for (EngineInput& input : state.inputs) {
@@ -103,6 +110,15 @@ void convert_selection(AppState& state, UserTalk& talk) {
       dos_delete_file(state.machine, smf);
     }
   }
+}
+
+}  // namespace
+
+void convert_selection(AppState& state, UserTalk& talk) {
+  state.aborted = false;
+  convert_inputs(state, talk);
+  // An abort keeps what was converted: the texts made so far are the user's from then on.
+  if (state.aborted) forget_run_texts();
 }
 
 }  // namespace quon

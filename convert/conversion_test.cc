@@ -15,6 +15,7 @@
 #include "convert/file_kinds.h"
 #include "host/host_command.h"
 #include "host/process.h"
+#include "host/run_texts.h"
 #include "tests/support/scratch_directory.h"
 
 namespace quon {
@@ -218,6 +219,23 @@ TEST_F(Conversion, AForeignFileBecomesTextAndItsSmfGoesWithTheMergeOn) {
   expect_kept(before);
 }
 
+TEST_F(Conversion, TheTextsItMakesForTheMergeGoIfTheProgramEndsBeforeTheMerge) {
+  work.file("A.RCP", "rcp A");
+  work.file("B.MID", "user's B");
+  work.file("B.SLG", "user's B text");
+  work.file("C.MID", "user's C");
+  talk.answers = {OverwriteAnswer::kSkipThis};
+  forget_run_texts();
+  convert({"A.RCP", "B.MID", "C.MID"});
+  ASSERT_FALSE(state.aborted);
+  remove_run_texts();  // as an ending signal or an exit does
+  auto now = files();
+  EXPECT_EQ(now.count("A.SLG"), 0u);
+  EXPECT_EQ(now.count("C.SLG"), 0u);
+  EXPECT_EQ(now["B.SLG"], "user's B text");
+  EXPECT_EQ(now["C.MID"], "user's C");
+}
+
 TEST_F(Conversion, EveryExtensionOfTheRcpGroupGoesToItsConverter) {
   const std::vector<std::string> names = {"A.RCP", "B.MCP", "C.R36", "D.G36", "E.G18"};
   for (const std::string& name : names) work.file(name, "rcp " + name);
@@ -312,6 +330,9 @@ TEST_F(Conversion, AbortAtTheSecondOfThreeStopsAtOnce) {
   EXPECT_EQ(made(), (std::vector<std::string>{"A.RCP"}));
   EXPECT_EQ(files()["A.SLG"], "SLG-of-MThd-from-A.RCP");
   expect_kept(before, {"A.MID"});
+  // What an abort leaves converted is the user's from then on: no ending removes it.
+  remove_run_texts();
+  EXPECT_EQ(files()["A.SLG"], "SLG-of-MThd-from-A.RCP");
 
   // The next run starts afresh: nothing asked yet, not aborted.
   talk.events.clear();

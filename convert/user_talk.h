@@ -81,6 +81,9 @@ class UserTalk {
     kUnreadable,     // it exists but cannot be read: passed over
   };
   virtual void check_verdict(Verdict /*verdict*/, int /*format_type*/, int /*timebase*/) {}
+  // A marked file that is gone (deleted since it was listed, or its directory with it), so that
+  // it has no SLG text either: passed over, and said before the question to go on.
+  virtual void check_gone(std::string_view /*file_name*/) {}
   // After the verdicts: the reference timebase and the question whether to go on.
   virtual GoOnAnswer ask_go_on(int /*reference_timebase*/) { return GoOnAnswer::kNo; }
 

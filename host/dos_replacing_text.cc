@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/all_signals_held.h"
 #include "host/dos_paths.h"
 
 namespace quon {
@@ -19,23 +20,6 @@ namespace {
 // The temporary being written, for remove_unfinished_text. A signal handler reaches only static
 // storage; the name changes only with every signal blocked, so a handler never sees half of it.
 char g_unfinished[PATH_MAX];
-
-// Blocks every signal while it lives: a temporary is made and noted, or committed and forgotten,
-// as one step for a signal handler.
-class AllSignalsHeld {
- public:
-  AllSignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before_);
-  }
-  ~AllSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  AllSignalsHeld(const AllSignalsHeld&) = delete;
-  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 void note_unfinished(const std::string& host_path) {
   const size_t length = host_path.size() < sizeof g_unfinished ? host_path.size() : 0;

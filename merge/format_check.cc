@@ -46,7 +46,14 @@ MergeCheck check_formats(const AppState& state, UserTalk& talk) {
   for (int position = 1; position <= count; ++position) {
     talk.between_steps();
     std::string name = merge_text_name(state, position);
-    if (!dos_file_exists(state.machine, name)) continue;
+    if (!dos_file_exists(state.machine, name)) {
+      // Without its text a file is passed over; where the marked file itself is gone, that is
+      // said, so that a merge of fewer files than were marked is never silent.
+      const EngineInput& input = input_at(state, position);
+      const std::string marked = name_with_extension(input, input.extension);
+      if (!dos_file_exists(state.machine, marked)) talk.check_gone(marked);
+      continue;
+    }
     ++check.found_count;
     check.last_found = position;
     talk.check_file(name);

@@ -16,7 +16,7 @@ bool read_slg_header(const AppState& state, std::string_view file_name, int& for
                      int& timebase);
 
 // Reads the header of every input's SLG text in order, tells the verdicts and settles the
-// reference. Changes nothing on disk.
+// reference; an input whose marked file is gone is told as gone. Changes nothing on disk.
 MergeCheck check_formats(const AppState& state, UserTalk& talk);
 
 }  // namespace quon

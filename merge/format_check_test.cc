@@ -25,13 +25,13 @@ TEST(FormatCheck, VerdictsAndTheReference) {
   f.select({"A.SLG", "B.SLG", "MISSING.SLG", "C.SLG", "D.SLG", "E.SLG", "W.SLG"});
   RecordingTalk talk;
   MergeCheck check = check_formats(f.state, talk);
-  EXPECT_EQ(talk.told,
-            (std::vector<std::string>{"check", "file A.SLG", verdict(Verdict::kRecorded, 1, 96),
-                                      "file B.SLG", verdict(Verdict::kRecorded, 0, 480),
-                                      "file C.SLG", verdict(Verdict::kUnknownFormat, 3, 480),
-                                      "file D.SLG", verdict(Verdict::kRecorded, 0, 120),
-                                      "file E.SLG", verdict(Verdict::kNoTimebase, 0, 0),
-                                      "file W.SLG", verdict(Verdict::kRecorded, 1, 15360)}));
+  EXPECT_EQ(talk.told, (std::vector<std::string>{
+                           "check", "file A.SLG", verdict(Verdict::kRecorded, 1, 96), "file B.SLG",
+                           verdict(Verdict::kRecorded, 0, 480), "gone MISSING.SLG", "file C.SLG",
+                           verdict(Verdict::kUnknownFormat, 3, 480), "file D.SLG",
+                           verdict(Verdict::kRecorded, 0, 120), "file E.SLG",
+                           verdict(Verdict::kNoTimebase, 0, 0), "file W.SLG",
+                           verdict(Verdict::kRecorded, 1, 15360)}));
   EXPECT_EQ(check.found_count, 6);
   EXPECT_EQ(check.last_found, 7);
   EXPECT_EQ(check.reference.format_type, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/run_texts.h"
 #include "merge/merge_test_fixture.h"
 
 namespace quon {
@@ -19,20 +20,44 @@ TEST(MergeRun, WithTheMergerOffNothingIsShownOrRead) {
   EXPECT_TRUE(f.state.aborted);
 }
 
-TEST(MergeRun, NoAtTheQuestionChangesNothing) {
+TEST(MergeRun, NoAtTheQuestionLeavesOnlyTheTextsTheUserHad) {
   for (GoOnAnswer answer : {GoOnAnswer::kNo, GoOnAnswer::kEscape}) {
     MergeFixture f;
-    f.text("A.SLG", format1_text(480, 2));
     f.text("B.SLG", format1_text(480, 3));
-    f.select({"A.SLG", "B.SLG"}, {true, true});
     auto before = f.snapshot();
+    f.text("A.SLG", format1_text(480, 2));  // made by this run's conversion
+    note_run_text(f.dir / "A.SLG");
+    f.select({"A.SLG", "B.SLG"}, {true, false});
     RecordingTalk talk;
     talk.go_on_answer = answer;
     merge_selection(f.state, talk);
     EXPECT_TRUE(f.state.aborted);
     EXPECT_EQ(talk.told.back(), "ask 480");
-    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(f.snapshot(), before);  // the run's own text is gone, the user's as it was
+    // Settled: an ending later removes nothing, not even a new file of that name.
+    f.text("A.SLG", format1_text(480, 2));
+    remove_run_texts();
+    EXPECT_TRUE(f.exists("A.SLG"));
   }
+}
+
+TEST(MergeRun, AMarkedFileThatIsGoneIsToldBeforeTheQuestion) {
+  MergeFixture f;
+  f.text("A.SLG", format1_text(480, 2));
+  f.text("C.SLG", format1_text(480, 2));
+  f.text("D.MID", {"MThd"});  // its text was not made: passed over without a word, as before
+  f.select({"A.SLG", "B.MID", "C.SLG", "D.MID"});
+  RecordingTalk talk;
+  talk.go_on_answer = GoOnAnswer::kNo;
+  merge_selection(f.state, talk);
+  EXPECT_EQ(talk.told,
+            (std::vector<std::string>{"check", "file A.SLG", "verdict 0 1 480", "gone B.MID",
+                                      "file C.SLG", "verdict 0 1 480", "ask 480"}));
+  // The whole directory gone: every file is told, then the question.
+  f.select({"X.MID", "Y.SLG"});
+  talk.told.clear();
+  merge_selection(f.state, talk);
+  EXPECT_EQ(talk.told, (std::vector<std::string>{"check", "gone X.MID", "gone Y.SLG", "ask 0"}));
 }
 
 TEST(MergeRun, TheResultSaysHowFarTheMergeCame) {
@@ -216,6 +241,7 @@ TEST(MergeRun, AnUnwritableWorkDirectoryStopsBeforeAnyTextIsDeleted) {
   MergeFixture f;
   f.text("A.SLG", format1_text(480, 2));
   f.text("B.SLG", format1_text(480, 2));
+  note_run_text(f.dir / "A.SLG");
   f.select({"A.SLG", "B.SLG"}, {true, true});
   f.state.temp_dir = f.dir.path() + "/no-such-directory/";
   RecordingTalk talk;
@@ -225,6 +251,8 @@ TEST(MergeRun, AnUnwritableWorkDirectoryStopsBeforeAnyTextIsDeleted) {
   EXPECT_TRUE(f.exists("A.SLG"));
   EXPECT_TRUE(f.exists("B.SLG"));
   EXPECT_FALSE(f.exists("SMFmerge.SLG"));
+  remove_run_texts();  // settled as they are: a later ending keeps them too
+  EXPECT_TRUE(f.exists("A.SLG"));
 }
 
 // The Stop key ends the program between two steps; here the talk stops the merge there.

@@ -39,6 +39,7 @@ class RecordingTalk : public UserTalk {
   }
   void check_start() override { told.push_back("check"); }
   void check_file(std::string_view name) override { told.push_back("file " + std::string(name)); }
+  void check_gone(std::string_view name) override { told.push_back("gone " + std::string(name)); }
   void check_verdict(Verdict verdict, int format_type, int timebase) override {
     told.push_back("verdict " + std::to_string(static_cast<int>(verdict)) + " " +
                    std::to_string(format_type) + " " + std::to_string(timebase));

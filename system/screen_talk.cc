@@ -145,6 +145,14 @@ void ScreenTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
   SetTextColour(kTextWhite);
 }
 
+void ScreenTalk::check_gone(std::string_view file_name) {
+  // A line of the check's own kind, in the red of a file that cannot be read.
+  check_file(file_name);
+  SetTextColour(kTextRed);
+  WriteLine(" ... not found  ... pass ");
+  SetTextColour(kTextWhite);
+}
+
 GoOnAnswer ScreenTalk::ask_go_on(int reference_timebase) {
   WriteLine("");
   WriteSpaces(30);

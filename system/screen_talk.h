@@ -21,6 +21,7 @@ class ScreenTalk : public UserTalk {
   void check_start() override;
   void check_file(std::string_view file_name) override;
   void check_verdict(Verdict verdict, int format_type, int timebase) override;
+  void check_gone(std::string_view file_name) override;
   GoOnAnswer ask_go_on(int reference_timebase) override;
 
   void dissolve_start() override;

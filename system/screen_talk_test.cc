@@ -18,6 +18,7 @@ constexpr uint8_t kYellowTitle = 199;  // yellow, reverse, blinking
 constexpr uint8_t kCyanText = 161;
 constexpr uint8_t kBlueText = 33;
 constexpr uint8_t kWhiteText = 225;
+constexpr uint8_t kRedText = 65;
 
 std::string row(int r) {
   std::string shown = grid_text(r);
@@ -60,6 +61,27 @@ TEST(ScreenTalk, TheChecksVerdictLinesAndQuestion) {
   EXPECT_EQ(grid_text(8, 22, 59), sjis("《 処理を続けますか？  [y]es / [n]o 》"));
   EXPECT_EQ(attribute_at(8, 1), 169);   // the row underlined in cyan
   EXPECT_EQ(attribute_at(8, 45), 173);  // "[y]es" highlighted
+}
+
+TEST(ScreenTalk, AMarkedFileThatIsGoneIsSaidInTheChecksOwnStyle) {
+  scripted_keys::install({text("n")});
+  ScreenTalk talk;
+  talk.check_start();
+  talk.check_file("A.SLG");
+  talk.check_verdict(UserTalk::Verdict::kRecorded, 1, 480);
+  talk.check_gone("R2.MID");
+  talk.check_file("C.SLG");
+  talk.check_verdict(UserTalk::Verdict::kRecorded, 1, 480);
+  EXPECT_EQ(talk.ask_go_on(480), GoOnAnswer::kNo);
+
+  EXPECT_EQ(row(3), " check now : A.SLG        ... format [1]    timebase [ 480] ... ok");
+  EXPECT_EQ(row(4), " check now : R2.MID       ... not found  ... pass");
+  expect_attributes(4, 1, 25, kWhiteText);
+  expect_attributes(4, 26, 49, kRedText);
+  EXPECT_EQ(row(5), " check now : C.SLG        ... format [1]    timebase [ 480] ... ok");
+  expect_attributes(5, 1, 25, kWhiteText);  // the colour is back for the next line
+  EXPECT_EQ(row(7), std::string(30, ' ') + sjis("●基準Timebase =") + " 480");
+  EXPECT_EQ(grid_text(9, 22, 59), sjis("《 処理を続けますか？  [y]es / [n]o 》"));
 }
 
 TEST(ScreenTalk, TheDissolvingPanel) {

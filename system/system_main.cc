@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "filer/file_list.h"
 #include "host/dos_replacing_text.h"
+#include "host/run_texts.h"
 #include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
@@ -19,6 +20,13 @@
 using namespace quon;
 
 namespace {
+
+// What an ending must not leave beside the user's files: an arrange form half written, and the
+// texts of a run that stopped before its merge settled them. Async-signal-safe.
+void remove_unsettled_files() {
+  remove_unfinished_text();
+  remove_run_texts();
+}
 
 int run_command_line(int argc, char** argv) {
   AppState state;
@@ -35,10 +43,10 @@ int run_command_line(int argc, char** argv) {
     std::fprintf(stderr, "quon: QUON_DRIVES: %s\n", error.c_str());
     return 1;
   }
-  // An arrange form being written when the program ends (a signal, a quit from the Stop key's
-  // pop-up in the middle of linking) leaves no temporary beside the user's files.
-  set_ending_cleanup(remove_unfinished_text);
-  std::atexit(remove_unfinished_text);
+  // An ending in the middle of the work (a signal, a quit from the Stop key's pop-up while
+  // linking or at the question to go on) leaves no temporary and none of the run's own texts.
+  set_ending_cleanup(remove_unsettled_files);
+  std::atexit(remove_unsettled_files);
   if (start_terminal() != 0) return 1;  // it has said why
   MainSteps steps;
   steps.run_file_list = run_file_list;
