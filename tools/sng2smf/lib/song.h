@@ -27,12 +27,8 @@ enum class Module {
   kLaRhythm,  // 2: the LA module's rhythm part
   kGs,        // 4
   kGsRhythm,  // 5
-  kUnknown,   // 3 or another byte: played as a melodic part
+  kUnknown,   // 3 or another byte: played as its channel's kind of part
 };
-
-inline bool is_rhythm(Module m) {
-  return m == Module::kLaRhythm || m == Module::kGsRhythm;
-}
 
 // One bar of the conductor's grid.
 struct Bar {
@@ -53,6 +49,8 @@ struct Part {
   std::string name;
   int module_byte = 0;
   Module module = Module::kLa;
+  // Its keys are drums: an LA or GS rhythm part, or part 10 of a module not known.
+  bool rhythm = false;
   size_t offset = 0;          // where its block starts in the file, for messages
   std::string_view notes;     // the note area as far as its "bytes used"
   std::string_view controls;  // the controller area as far as its "bytes used"

@@ -50,14 +50,8 @@ int64_t lead_in_length(const Song& song) {
   return length;
 }
 
-// Where each part's track plays and what the report says of it.
-struct PlayedPart {
-  const Part* part;
-  PartCounts counts;
-};
-
-void warn_counts(const PlayedPart& played, Report& report) {
-  const PartCounts& c = played.counts;
+// What the playing of part `number` passed over or changed, in one warning.
+void warn_counts(int number, const PartCounts& c, Report& report) {
   std::vector<std::string> said;
   auto count = [&](int n, const char* one, const char* many) {
     if (n > 0) said.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
@@ -71,7 +65,7 @@ void warn_counts(const PlayedPart& played, Report& report) {
   count(c.lonely_ties, "tie with no note to continue passed over",
         "ties with no note to continue passed over");
   if (said.empty()) return;
-  std::string text = "part " + std::to_string(played.part->number) + ": ";
+  std::string text = "part " + std::to_string(number) + ": ";
   for (size_t i = 0; i < said.size(); ++i) text += (i == 0 ? "" : ", ") + said[i];
   report.warn(text);
 }
@@ -90,7 +84,7 @@ bool convert_song(const Song& song, const ConversionOptions& options, std::strin
   assembly.reserve(records);  // a record's bytes are about what its events become
   EventList events;           // one part's at a time, its room kept for the next
   EventList conductor;
-  std::vector<PlayedPart> played;
+  int tracks = 0;
   int64_t end = start;
   for (const Bar& bar : song.bars) end += bar.length;
   int rhythm_channels = 0;
@@ -98,37 +92,38 @@ bool convert_song(const Song& song, const ConversionOptions& options, std::strin
     events.clear();
     PartSetting setting;
     setting.channel = (part.number - 1) & 15;
-    setting.transpose = is_rhythm(part.module) ? 0 : song.transpose;
+    setting.transpose = part.rhythm ? 0 : song.transpose;
     setting.start = start;
     setting.version = song.version;
-    const bool rhythm = is_rhythm(part.module);
-    const bool la_tones = part.module == Module::kLa;
+    // The name first, before anything at its tick.
+    if (!part.name.empty()) events.meta(0, converter::kMetaTrackName, part.name);
     if (options.setup) {
       const int64_t at = options.lead_in ? kPartSetupTick : 0;
       // Bank 127 is the MT-32 tone map of GS; program 128 of a drum channel the CM-64 set.
-      if (la_tones) events.channel(at, 0xB0 | setting.channel, 0, 127);
+      if (part.module == Module::kLa) events.channel(at, 0xB0 | setting.channel, 0, 127);
       if (part.module == Module::kLaRhythm) events.channel(at, 0xC0 | setting.channel, 127, 0);
     }
-    if (!part.name.empty()) events.meta(0, converter::kMetaTrackName, part.name);
-    PlayedPart result{&part, {}};
-    play_part(part, setting, events, result.counts);
-    warn_counts(result, report);
-    if (!result.counts.any) continue;
-    if (resets && rhythm != (setting.channel == kRhythmChannel)) {
+    PartCounts counts;
+    play_part(part, setting, events, counts);
+    warn_counts(part.number, counts, report);
+    if (!counts.any) continue;
+    if (resets && part.module != Module::kUnknown &&
+        part.rhythm != (setting.channel == kRhythmChannel)) {
       // "Use for rhythm part" of the GS part on this channel: drum map 1, or off.
       conductor.sysex(kRhythmChannelTick + 2 * rhythm_channels++,
                       gs_data_set(0x40, static_cast<uint8_t>(0x10 | gs_block(setting.channel)),
-                                  0x15, rhythm ? 1 : 0));
+                                  0x15, part.rhythm ? 1 : 0));
     }
-    end = std::max(end, result.counts.end);
-    played.push_back(result);
+    end = std::max(end, counts.end);
     const std::string failure =
         "part " + std::to_string(part.number) + " holds events too far apart for a MIDI file";
     if (events.overflowed()) return report.fail(failure);
-    const slg::Track& track = events.finish(static_cast<uint32_t>(result.counts.end));
-    if (!assembly.add_track(track, failure, report)) return false;
+    if (!assembly.add_track(events.finish(static_cast<uint32_t>(counts.end)), failure, report)) {
+      return false;
+    }
+    ++tracks;
   }
-  if (played.empty()) return report.fail("no part of it plays anything");
+  if (tracks == 0) return report.fail("no part of it plays anything");
 
   // The conductor: the title, the meters of the lead-in and the bars, the tempo, the setup.
   if (!song.title.empty()) conductor.meta(0, converter::kMetaTrackName, song.title);

@@ -109,6 +109,7 @@ TEST(SongConversion, TheSetupPreparesAGsOrGmModuleInTheLeadIn) {
   plan.parts[11] = part(0, 65);
   plan.parts[11].notes.clear();  // plays nothing: no track, no setup
   plan.parts[11].controls.clear();
+  plan.parts[0].name = "LA";
   SmfEvents smf = converted(plan, {});
   EXPECT_EQ(smf.header, "format 1, 6 tracks, 48 ticks");
   EXPECT_EQ(track_lines(smf, 0),
@@ -117,8 +118,8 @@ TEST(SongConversion, TheSetupPreparesAGsOrGmModuleInTheLeadIn) {
                    "24 sysex F0 41 10 42 12 40 12 15 01 18 F7",
                    "26 sysex F0 41 10 42 12 40 10 15 00 1B F7",
                    "28 sysex F0 41 10 42 12 40 1A 15 01 10 F7", "960 end"}));
-  EXPECT_EQ(track_lines(smf, 1),
-            (Lines{"72 control 0 127", "192 program 1", "192 on 60 100", "202 off 60", "240 end"}));
+  EXPECT_EQ(track_lines(smf, 1), (Lines{"0 name LA", "72 control 0 127", "192 program 1",
+                                        "192 on 60 100", "202 off 60", "240 end"}));
   EXPECT_EQ(track_lines(smf, 2),
             (Lines{"72 program 127", "192 program 1", "192 on 36 100", "202 off 36", "240 end"}));
   EXPECT_EQ(track_lines(smf, 3),
@@ -133,8 +134,8 @@ TEST(SongConversion, TheSetupPreparesAGsOrGmModuleInTheLeadIn) {
   at_once.lead_in = false;
   SmfEvents quick = converted(plan, at_once);
   EXPECT_EQ(track_lines(quick, 0), (Lines{"0 meter 4/4", "0 tempo 500000", "768 end"}));
-  EXPECT_EQ(track_lines(quick, 1),
-            (Lines{"0 control 0 127", "0 program 1", "0 on 60 100", "10 off 60", "48 end"}));
+  EXPECT_EQ(track_lines(quick, 1), (Lines{"0 name LA", "0 control 0 127", "0 program 1",
+                                          "0 on 60 100", "10 off 60", "48 end"}));
 }
 
 TEST(SongConversion, TheTempoFollowsItsBaseAndTheLastRecordOfATick) {
@@ -183,15 +184,21 @@ TEST(SongConversion, WhatThePlayingPassesOverIsSaidPartByPart) {
   drums.module = 5;
   drums.notes = {note(80, 10, 12)};  // a drum key, not transposed
   plan.parts = {odd, drums};
+  plan.parts.resize(10);
+  plan.parts[9] = drums;  // of a module not known, part 10 is the rhythm part
+  plan.parts[9].module = 3;
   Lines warnings;
   SmfEvents smf = converted(plan, no_setup(), &warnings);
-  EXPECT_EQ(warnings, (Lines{"part 1: 1 note record of no key passed over, 2 controller records "
+  EXPECT_EQ(warnings, (Lines{"part 10: module byte 3 is not understood; the part is played as the "
+                             "rhythm part",
+                             "part 1: 1 note record of no key passed over, 2 controller records "
                              "not understood passed over, 1 note transposed out of the keys left "
                              "out, 1 velocity above 127 taken as 127, 1 tie with no note to "
                              "continue passed over"}));
   EXPECT_EQ(track_lines(smf, 1), (Lines{"192 program 3", "192 on 120 100", "202 off 120",
                                         "228 on 121 127", "238 off 121", "264 end"}));
   EXPECT_EQ(track_lines(smf, 2), (Lines{"192 on 80 100", "202 off 80", "204 end"}));
+  EXPECT_EQ(track_lines(smf, 3), (Lines{"192 on 80 100", "202 off 80", "204 end"}));
 }
 
 TEST(SongConversion, BalladesNoteStruckAgainAndItsRepeatedControllers) {

@@ -355,13 +355,15 @@ bool read_song(std::string_view data, Song& song, Report& report) {
       part.module_byte = file.u8(block.at + layout.module);
     }
     part.module = module_of(part.module_byte);
+    part.rhythm = part.module == Module::kLaRhythm || part.module == Module::kGsRhythm ||
+                  (part.module == Module::kUnknown && p == 10);
     part.notes = file.field(areas, static_cast<size_t>(block.notes));
     part.controls =
         file.field(areas + static_cast<uint64_t>(block.notes), static_cast<size_t>(block.controls));
     if (part.module == Module::kUnknown && !(part.notes.empty() && part.controls.empty())) {
       report.warn("part " + std::to_string(p) + ": module byte " +
-                  std::to_string(part.module_byte) +
-                  " is not understood; the part is played as a melodic one");
+                  std::to_string(part.module_byte) + " is not understood; the part is played as " +
+                  (part.rhythm ? "the rhythm part" : "a melodic one"));
     }
     song.parts.push_back(std::move(part));
   }

@@ -176,6 +176,7 @@ TEST(SongReader, TheGridsMetersAreCheckedAgainstTheirLengths) {
   SongPlan plan = two_parts(4);
   plan.bars = {{144, 3, 4}, {144, 3, 3}, {72, 0, 0}, {7, 1, 4}, {192, 4, 4}};
   plan.parts[9].module = 3;
+  plan.parts[1] = {"", 9, {note(60, 10, 48)}, {}};
   const std::string file = sng_file(plan);
   Song song;
   converter::Report report;
@@ -193,7 +194,10 @@ TEST(SongReader, TheGridsMetersAreCheckedAgainstTheirLengths) {
       (Lines{"bars 2 and 3 of the conductor: meter bytes that no time signature holds; the "
              "meter is taken from the bar's length",
              "bar 4 of the conductor: a length no meter gives; the bar before is repeated",
-             "part 10: module byte 3 is not understood; the part is played as a melodic one"}));
+             "part 2: module byte 9 is not understood; the part is played as a melodic one",
+             "part 10: module byte 3 is not understood; the part is played as the rhythm part"}));
+  EXPECT_FALSE(song.parts[1].rhythm);
+  EXPECT_TRUE(song.parts[9].rhythm);
 }
 
 }  // namespace
