@@ -9,7 +9,8 @@
 #   - a text file on its own: Shift-JIS shown as the terminal's UTF-8, line ends hidden;
 #   - a player that is a wrapper script, it and its child ignoring SIGTERM, ends with quon-view
 #     when quon-view is hung up;
-#   - what is no plain file is refused with a message, at once.
+#   - what is no plain file is refused with a message, at once;
+#   - an RCP song is shown as the picture of what rcp2smf makes of it, nothing written beside it.
 #
 #   view_in_tmux.sh BIN_DIR
 set -u
@@ -180,5 +181,16 @@ tm new-session -d -s zero -x 80 -y 25 -c "$songs" \
 wait_for "the refusal" pane_shows zero "cannot read /dev/zero: is not a plain file"
 tm send-keys -t zero q
 wait_for "quon-view to end" ended_with zero 0
+
+# 10. An RCP song: the picture of its conversion, made in memory.
+"$(realpath "$1")/rcp2smf_songgen" notes "$songs/TUNE.RCP" 60 64 67 || fail "TUNE.RCP could not be made"
+listing_before=$(ls "$songs")
+tm new-session -d -s rcp -x 80 -y 25 -c "$songs" "'$bin/quon-view' TUNE.RCP; sleep 600"
+if wait_for "the RCP song's picture" pane_shows rcp " TUNE.RCP (rcp2smf)  1 bar  0:01.5"; then
+  pane_shows rcp " 2 ch1  " || fail "the lane of its notes: $(row_of rcp 5)"
+  pane_shows rcp " 1|1|000  0:00.0  3/4 ♪ 120" || fail "the cursor's line: $(row_of rcp 24)"
+fi
+[ "$(ls "$songs")" = "$listing_before" ] || fail "files were written beside the song: $(ls "$songs")"
+tm send-keys -t rcp q
 
 tmux_finish

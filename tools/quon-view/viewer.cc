@@ -53,8 +53,24 @@ bool shows_picture(const Viewer& viewer) {
   return viewer.file.smf && viewer.file.trouble.empty();
 }
 
+// The file's name, and for a converted song the converter that made its SMF.
+std::string shown_name(const Viewer& viewer) {
+  const ViewedFile& file = viewer.file;
+  if (file.converted == nullptr) return file.name;
+  return file.name + " (" + file.converted->converter->program + ")";
+}
+
 std::string text_title(const Viewer& viewer) {
-  return shows_picture(viewer) ? "SLG text of " + viewer.file.name : viewer.file.name;
+  return shows_picture(viewer) ? "SLG text of " + shown_name(viewer) : shown_name(viewer);
+}
+
+// What a conversion changed or left out, said as the song opens.
+std::string conversion_message(const ViewedFile& file) {
+  if (file.converted == nullptr || file.warnings.empty()) return {};
+  std::string program = file.converted->converter->program;
+  if (file.warnings.size() == 1) return one_line_of(program + ": " + file.warnings.front());
+  return one_line_of(program + ": " + std::to_string(file.warnings.size()) +
+                     " warnings; the first: " + file.warnings.front());
 }
 
 std::string text_keys(const Viewer& viewer) {
@@ -245,6 +261,7 @@ void open_viewer(ViewedFile file, Viewer& viewer) {
   viewer = Viewer{};
   viewer.stop = std::move(stop);
   viewer.file = std::move(file);
+  viewer.message = conversion_message(viewer.file);
   if (shows_picture(viewer)) {
     viewer.mode = ViewMode::kPicture;
     viewer.picture.zoom = fitting_zoom(viewer.file.song, picture_width(grid_columns()));
@@ -265,7 +282,7 @@ void draw_viewer(Viewer& viewer) {
     // The grid may have changed its size: keep both cursors in sight.
     move_cursor(song, picture_width(columns), viewer.picture.cursor, viewer.picture);
     move_lane(song, rows, viewer.picture.lane, viewer.picture);
-    draw_picture(PictureScreen{&song, viewer.file.name, viewer.picture, message});
+    draw_picture(PictureScreen{&song, shown_name(viewer), viewer.picture, message});
   } else {
     scroll_text(viewer.pages, rows, columns, 0, 0, viewer.text);
     draw_text(

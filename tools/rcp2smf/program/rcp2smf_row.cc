@@ -1,0 +1,68 @@
+// rcp2smf's row of the converters' table and its reader's call: the program runs it
+// (rcp2smf_main.cc), and quon-view converts a song with it in memory.
+#include "rcp2smf_row.h"
+
+#include <optional>
+#include <string>
+
+#include "control_file_names.h"
+#include "song_conversion.h"
+#include "song_reader.h"
+#include "tools/converter/output_names.h"
+#include "tools/converter/song_file.h"
+#include "tools/output/file_names.h"
+
+namespace rcp {
+
+namespace {
+
+// Larger than any song of these formats, whose tracks the editors kept in 64 KiB pieces.
+constexpr uint64_t kLargestSong = uint64_t{256} << 20;
+
+constexpr converter::OptionRow kOptions[] = {
+    {"--keep-muted", "",
+     "keep the muted tracks, which are left out as the editor does not\nplay them"},
+    {"--no-control-files", "",
+     "do not look for the control files (CM6, GSD, MTD) a song names,\nand so send none of "
+     "their settings before the song"},
+};
+
+bool convert_rcp(const converter::SongInput& input, const converter::CommandLine& line,
+                 std::string& smf, converter::Report& report) {
+  rcp::Song song;
+  const rcp::NameHint hint =
+      converter::has_extension(input.path, "MCP") ? rcp::NameHint::kMcp : rcp::NameHint::kAny;
+  if (!rcp::read_song(input.bytes, hint, song, report)) return false;
+  rcp::ConversionOptions conversion;
+  conversion.keep_muted = line.has("--keep-muted");
+  conversion.control_files = !line.has("--no-control-files") && input.path != "-";
+  auto read_control_file = [&](const std::string& name) -> std::optional<std::string> {
+    for (const std::string& candidate : rcp::control_file_candidates(input.path, name)) {
+      std::string found = tool_output::find_ignoring_case(candidate);
+      std::string data;
+      std::string ignored;
+      if (!found.empty() && converter::read_song_file(found, kLargestSong, data, ignored)) {
+        return data;
+      }
+    }
+    return std::nullopt;
+  };
+  return rcp::convert_song(song, conversion, read_control_file, smf, report);
+}
+
+}  // namespace
+
+const converter::ConverterRow kRcp2smf = {
+    "rcp2smf",
+    CONVERTER_VERSION,
+    "Converts songs of Recomposer (RCP, R36, G36, G18 and MCP files) into Standard MIDI Files\n"
+    "of format 1.",
+    kOptions,
+    "A loop without end is played twice, time signatures are rebuilt from where the\n"
+    "measures end, and the settings of the control files go in a setup measure before\n"
+    "the song; rcp2smf(1) tells what else is converted and how.\n",
+    kLargestSong,
+    convert_rcp,
+};
+
+}  // namespace rcp
