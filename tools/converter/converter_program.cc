@@ -5,6 +5,7 @@
 
 #include "output_names.h"
 #include "song_file.h"
+#include "tools/output/escaped_name.h"
 #include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
 #include "tools/output/program_status.h"
@@ -28,7 +29,8 @@ struct SongOutcome {
 SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const std::string& given,
                         Report& report) {
   SongOutcome outcome;
-  outcome.shown = given == "-" ? "(standard input)" : given;
+  // Names in messages are escaped, so that each message is one line whatever a name holds.
+  outcome.shown = given == "-" ? "(standard input)" : tool_output::escaped_name(given);
   auto refuse = [&](std::string reason, std::string message) {
     outcome.reason = std::move(reason);
     outcome.message = std::move(message);
@@ -41,7 +43,7 @@ SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const 
   if (given != "-") {
     input = tool_output::find_ignoring_case(given);
     if (input.empty()) return refuse_song("no such file");
-    outcome.shown = input;
+    outcome.shown = tool_output::escaped_name(input);
   }
   std::string bytes;
   std::string error;
@@ -55,12 +57,14 @@ SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const 
   tool_output::OutputTarget target;
   if (std::string problem = tool_output::find_output_target(row.program, output, target);
       !problem.empty()) {
-    return refuse(target.name + ": " + problem, target.name + ": " + problem);
+    const std::string name = tool_output::escaped_name(target.name);
+    return refuse(name + ": " + problem, name + ": " + problem);
   }
   if (target.kind == tool_output::OutputTarget::kFile && input != "-" &&
       tool_output::same_file(input, target.path)) {
-    return refuse(target.name + ": would replace the song itself",
-                  target.name + ": would replace the song itself");
+    const std::string name = tool_output::escaped_name(target.name);
+    return refuse(name + ": would replace the song itself",
+                  name + ": would replace the song itself");
   }
   if (std::string problem = tool_output::write_output(row.program, target, smf); !problem.empty()) {
     return refuse(problem, problem);

@@ -104,6 +104,10 @@ TEST(ConverterProgram, WarningsLineByLineOrOneReportLineASong) {
             "probe2smf: BAD.PRB: not converted: part 2 (at 0x9E): broken\n"
             "probe2smf: GONE.PRB: not converted: no such file\n");
   EXPECT_EQ(slg_testing::read_file(dir.file("BAD.MID")), "old");
+  // A name that holds a line break is still one line of the report.
+  slg_testing::write_file(dir.file("two\nlines.prb"), "PROBE\nwarn odd\nnote 60\n");
+  ProgramResult odd = probe({"-v", "two\nlines.prb"}, dir);
+  EXPECT_EQ(odd.err, "probe2smf: two\\nlines.prb: odd\n");
 }
 
 TEST(ConverterProgram, TheCommandLine) {
