@@ -61,6 +61,21 @@ BarPosition SongMeters::position_of(int64_t tick) const {
           in_bar % meter.beat_ticks};
 }
 
+BarPosition SongMeters::position_before_meter(int64_t tick) const {
+  const Meter& meter = meter_at_tick(tick > 0 ? tick - 1 : 0);
+  const int64_t span = tick - meter.start_tick;
+  const int64_t in_bar = span % meter.bar_ticks();
+  return {meter.start_measure + span / meter.bar_ticks(), in_bar / meter.beat_ticks + 1,
+          in_bar % meter.beat_ticks};
+}
+
+BarPosition SongMeters::end_of_bar_before(int64_t tick) const {
+  const int64_t measure = position_of(tick > 0 ? tick - 1 : 0).measure;
+  const Meter& meter = meter_of_measure(measure);
+  const int64_t into = tick - tick_of(measure, 1, 0);
+  return {measure, into / meter.beat_ticks + 1, into % meter.beat_ticks};
+}
+
 bool SongMeters::starts_bar(int64_t tick) const {
   if (tick <= 0) return false;
   const Meter& meter = meter_at_tick(tick);

@@ -35,6 +35,13 @@ class SongMeters {
   BarPosition position_of(int64_t tick) const;
   // Whether the tick is the first of a bar after the first.
   bool starts_bar(int64_t tick) const;
+  // The position of a tick in the meter in force just before it: where a meter that starts at
+  // the tick is written, as the compiler places a meter by the meters before it (a meter inside
+  // bar 5 of 4/4 as 5|3|000, one on the bar line as 6|1|000).
+  BarPosition position_before_meter(int64_t tick) const;
+  // A tick that starts a bar as the end of the bar before it, as an end of track on a bar line
+  // is written: 4/4 bar 9 as 8|5|000.
+  BarPosition end_of_bar_before(int64_t tick) const;
 
  private:
   struct Meter {

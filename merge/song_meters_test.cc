@@ -61,6 +61,32 @@ TEST(SongMeters, PositionsAndTicksUnderChangingMeters) {
   }
 }
 
+TEST(SongMeters, AMeterAndAnEndOnABarLineAreWrittenInTheBarsBeforeThem) {
+  // 4/4, then 3/4 from bar 3, then 6/8 cutting bar 5 short at its second beat (7200).
+  SongMeters meters(480);
+  meters.apply(3840, 3, 4);
+  meters.apply(7200, 6, 8);
+  struct Case {
+    int64_t at;
+    BarPosition before_meter;
+    BarPosition end_of_bar;
+  } cases[] = {
+      {3840, {3, 1, 0}, {2, 5, 0}},  // a meter on a bar line stands in the new bar
+      {7200, {5, 2, 0}, {5, 2, 0}},  // one inside a bar in the bar it cuts short
+      {5280, {4, 1, 0}, {3, 4, 0}}, {8640, {7, 1, 0}, {6, 7, 0}}, {0, {1, 1, 0}, {1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const BarPosition before = meters.position_before_meter(c.at);
+    EXPECT_EQ(before.measure, c.before_meter.measure) << c.at;
+    EXPECT_EQ(before.beat, c.before_meter.beat) << c.at;
+    EXPECT_EQ(before.tick, c.before_meter.tick) << c.at;
+    const BarPosition end = meters.end_of_bar_before(c.at);
+    EXPECT_EQ(end.measure, c.end_of_bar.measure) << c.at;
+    EXPECT_EQ(end.beat, c.end_of_bar.beat) << c.at;
+    EXPECT_EQ(end.tick, c.end_of_bar.tick) << c.at;
+  }
+}
+
 TEST(SongMeters, ASecondMeterAtOneTickReplacesTheFirst) {
   SongMeters meters(480);
   meters.apply(0, 3, 4);

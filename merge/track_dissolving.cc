@@ -15,6 +15,7 @@
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
 #include "merge/slg_text.h"
+#include "merge/song_rescale.h"
 #include "merge/track_blocks.h"
 
 namespace quon {
@@ -31,10 +32,6 @@ std::string channel_line(int channel) {
   return "1|1|000 @CH " + plain_number(channel);
 }
 
-void replace_field(std::string& line, NumberField field, const std::string& text) {
-  line.replace(field.begin, field.end - field.begin, text);
-}
-
 // A piece being written: its file and the writer that gathers its lines.
 struct Piece {
   DosTextFile file;
@@ -48,9 +45,9 @@ struct Dissolving {
   UserTalk& talk;
   MergeEntry& entry;
   int position = 0;
-  bool rescale = false;
-  float ratio = 1;
+  const SongRescale* rescale = nullptr;  // when the file's timebase is not the reference's
   int64_t measure_candidate = 0;
+  int64_t latest_tick = 0;  // of a rescaled song: the latest merged tick its lines reach
   int& highest_track;
   std::string failure;  // the first write that failed
   int lines_since_step = 0;
@@ -88,8 +85,10 @@ struct Dissolving {
     }
     int32_t measure = whole_number(shape.leading);
     std::string_view written = line;
-    if (rescale) {
-      rescale_position_line(line, ratio, out, measure);
+    if (rescale != nullptr) {
+      const SongRescale::RescaledLine rescaled = rescale->rescale_position_line(line, out);
+      measure = rescaled.measure;
+      latest_tick = std::max(latest_tick, rescaled.latest_tick);
       written = out;
     }
     piece.writer.put(written);
@@ -99,6 +98,13 @@ struct Dissolving {
   }
   void start_track(int track) {
     if (facts != nullptr) facts->start_track(track);
+  }
+  // Before the first line of the song's first track: the meter it starts in where its own does
+  // not count at the reference timebase.
+  void start_first_track(Piece& piece) {
+    if (rescale == nullptr || !rescale->needs_default_meter()) return;
+    piece.writer.put(kDefaultMeterLine);
+    if (facts != nullptr) facts->line(kDefaultMeterLine);
   }
 
   // Starts the piece of a track: false when it cannot be created.
@@ -117,6 +123,7 @@ bool Dissolving::open_track(int track, Piece& piece) {
   talk.between_steps();
   if (!create(name, piece)) return false;
   entry.note_piece(track);
+  if (track == 1) start_first_track(piece);
   return true;
 }
 
@@ -128,7 +135,7 @@ bool Dissolving::copy_track(DosLineReader& reader, int track, Piece& piece) {
     pace();
     std::string_view line = without_leading_blanks(raw);
     if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
-    LineShape shape = shape_of(line, rescale ? 3 : 2);
+    LineShape shape = shape_of(line, rescale != nullptr ? 3 : 2);
     if (ends_track_block(line, shape)) break;
     write_track_line(piece, line, shape, out);
   }
@@ -174,6 +181,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     had_piece[channel] = true;
     ++channel_pieces;
     slots[channel].writer.put(channel_line(channel));
+    if (channel == 1) start_first_track(slots[channel]);
     return true;
   };
 
@@ -210,7 +218,7 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
     }
     if (channel == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
     Piece& target = had_piece[channel] ? slots[channel] : slots[0];
-    LineShape shape = shape_of(line, rescale ? 3 : 2);
+    LineShape shape = shape_of(line, rescale != nullptr ? 3 : 2);
     if (!shape.is_position() && starts_with_keyword(line, "@end")) {
       in_track = false;
     } else {
@@ -250,23 +258,6 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
 }
 
 }  // namespace
-
-void rescale_position_line(std::string_view line, float ratio, std::string& out, int32_t& measure) {
-  out.assign(line);
-  for (int k = 2; k <= 3; ++k) {
-    size_t separator = separator_index(out, k);
-    if (separator == std::string::npos) break;
-    NumberField field = field_after(out, separator);
-    double ticks = field_value(out, field);
-    // Whole ticks: a ratio that is not whole would leave a fraction in the field.
-    if (ticks > 0) {
-      int64_t scaled = whole_number(ticks * static_cast<double>(ratio));
-      replace_field(out, field, zero_padded(scaled, 3));
-    }
-  }
-  size_t first = separator_index(out, 1);
-  measure = whole_number(leading_number(std::string_view(out).substr(0, first)));
-}
 
 void discard_pieces(const AppState& state) {
   std::string pattern = state.temp_dir + std::string(kPiecePattern);
@@ -326,7 +317,8 @@ struct BlockCopied {
   std::string failure;  // empty when its piece was written
   bool piece_made = false;
   bool beat_marked = false;
-  int64_t measure = 0;  // the largest measure met
+  int64_t measure = 0;      // the largest measure met
+  int64_t latest_tick = 0;  // of a rescaled song
 };
 
 // The blocks that threads copy side by side, taken in order; once one fails no more are begun,
@@ -359,8 +351,7 @@ void copy_blocks(SharedBlocks& shared) {
     reader.start(text);
     MergeEntry learnt;
     int highest = 0;
-    Dissolving work{file.state, silent, learnt, file.position, file.rescale, file.ratio, 0,
-                    highest,    {},     0};
+    Dissolving work{file.state, silent, learnt, file.position, file.rescale, 0, 0, highest, {}, 0};
     Piece piece;
     if (work.open_track(block.track, piece)) {
       work.copy_track(reader, block.track, piece);
@@ -370,6 +361,7 @@ void copy_blocks(SharedBlocks& shared) {
     result.piece_made = learnt.has_piece(block.track);
     result.beat_marked = learnt.beat_state == BeatState::kMarked;
     result.measure = work.measure_candidate;
+    result.latest_tick = work.latest_tick;
     if (!result.failure.empty()) shared.failed = true;
   }
   dos_close(text);
@@ -419,12 +411,33 @@ BlockSplit split_tracks_side_by_side(Dissolving& work, DosTextFile& text,
     if (result.piece_made) work.entry.note_piece(header.track);
     if (result.beat_marked) work.entry.beat_state = BeatState::kMarked;
     work.measure_candidate = std::max(work.measure_candidate, result.measure);
+    work.latest_tick = std::max(work.latest_tick, result.latest_tick);
     if (!result.failure.empty()) {
       work.failure = result.failure;
       return BlockSplit::kFailed;
     }
   }
   return BlockSplit::kDone;
+}
+
+// The meters of a text that is to be rescaled, from its first track, before any line is written:
+// a line is placed by all the meters of the song. The text is read from its start and left there.
+bool learn_first_track(DosTextFile& text, SongRescale& rescale) {
+  DosLineReader reader(text);
+  std::string_view raw;
+  bool in_first_track = false;
+  while (reader.next(raw)) {
+    std::string_view line = without_leading_blanks(raw);
+    if (!in_first_track) {
+      in_first_track = opens_track_block(line) && track_header_number(line) == 1;
+    } else if (ends_track_block(line, shape_of(line, 2))) {
+      break;
+    } else {
+      rescale.learn_first_track_line(line);
+    }
+  }
+  std::clearerr(text.file);
+  return std::fseek(text.file, 0, SEEK_SET) == 0;
 }
 
 // An entry before its file is dissolved: nothing learnt of it yet.
@@ -465,9 +478,17 @@ FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& c
     result.failure = name + " : cannot be read.";
     return result;
   }
-  Dissolving work{state, talk, entry, position, false, 1, 0, result.highest_track, {}, 0};
-  work.rescale = entry.timebase != check.reference.timebase;
-  work.ratio = static_cast<float>(check.reference.timebase) / static_cast<float>(entry.timebase);
+  Dissolving work{state, talk, entry, position, nullptr, 0, 0, result.highest_track, {}, 0};
+  std::optional<SongRescale> rescale;
+  if (entry.timebase != check.reference.timebase) {
+    rescale.emplace(entry.timebase, check.reference.timebase);
+    if (!learn_first_track(text, *rescale)) {
+      dos_close(text);
+      result.failure = name + " : cannot be read.";
+      return result;
+    }
+    work.rescale = &*rescale;
+  }
   std::optional<SongFactGatherer> facts;
   if (options.needs_song_facts()) {
     facts.emplace(entry.learn_facts(), check.reference.timebase);
@@ -497,7 +518,11 @@ FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& c
     result.failure = work.failure.empty() ? name + " : cannot be dissolved." : work.failure;
     return result;
   }
-  entry.last_measure = work.measure_candidate;
+  // Where the song's lines were placed anew in the merged bars, it ends in the measure of its
+  // end there, whatever the measures its lines are written in.
+  entry.last_measure = rescale && rescale->bars_differ()
+                           ? rescale->last_measure_ending_at(work.latest_tick)
+                           : work.measure_candidate;
   return result;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "base/outcome.h"
 #include "convert/user_talk.h"
@@ -34,10 +33,5 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
 
 // Deletes every piece in the work directory, of this run or of an interrupted one.
 void discard_pieces(const AppState& state);
-
-// The rewriting of one position line of a file whose timebase is not the reference's, while it
-// is copied: tick fields rescaled by `ratio` (to whole ticks), and its measure number, which
-// `measure` receives. `out` gets the line as it is to be written.
-void rescale_position_line(std::string_view line, float ratio, std::string& out, int32_t& measure);
 
 }  // namespace quon

@@ -15,28 +15,6 @@
 namespace quon {
 namespace {
 
-TEST(TrackDissolving, TicksAreRescaledToWholeTicks) {
-  struct Case {
-    const char* line;
-    float ratio;
-    const char* written;
-    int measure;
-  } cases[] = {
-      {"2|1|010 01:NOTE C4 100   1|010", 5, "2|1|050 01:NOTE C4 100   1|050", 2},
-      {"1|1|000 @TEMPO 120", 5, "1|1|000 @TEMPO 120", 1},
-      {"3|2|007 01:CC 7 100", 1.25f, "3|2|009 01:CC 7 100", 3},  // 8.75 to 9
-      {"1|1|400 01:CC 7 100", 5, "1|1|2000 01:CC 7 100", 1},     // widened
-      {"4|1|1919 01:CC 7 100", 2, "4|1|3838 01:CC 7 100", 4},
-  };
-  for (const Case& c : cases) {
-    std::string out;
-    int32_t measure = 0;
-    rescale_position_line(c.line, c.ratio, out, measure);
-    EXPECT_EQ(out, c.written);
-    EXPECT_EQ(measure, c.measure);
-  }
-}
-
 // Dissolving alone, after the check, with the pieces left for the test to read.
 MergeCheck dissolved(MergeFixture& f) {
   RecordingTalk talk;
