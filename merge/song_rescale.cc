@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "merge/slg_text.h"
 
@@ -111,46 +112,58 @@ SongRescale::RescaledLine SongRescale::rescale_fields(std::string_view line,
   return rescaled;
 }
 
+std::optional<BarPosition> SongRescale::merged_position(int64_t measure, int64_t beat, int64_t tick,
+                                                        bool moves_merged_bars) const {
+  if (measure < 1 || beat < 1 || tick < 0) return std::nullopt;
+  const int64_t own_tick = own_.tick_of(measure, beat, tick);
+  if (own_tick > kFarthestTick) return std::nullopt;
+  const int64_t at = merged_tick(own_tick);
+  // Where the bars agree, the measure and beat stay as written and the tick makes up the rest.
+  const int64_t beat_start = merged_.tick_of(measure, beat, 0);
+  if (own_tick < bars_differ_from_ && at >= beat_start) {
+    return BarPosition{measure, beat, at - beat_start};
+  }
+  // Placed in the merged bars as the merger places the lines: a line written past the end of its
+  // bar (what stands at the end of a track on a bar line) at the end of the bar before, a meter by
+  // the meters before it, any other line inside its bar.
+  if (own_tick >= own_.tick_of(measure + 1, 1, 0) && merged_.starts_bar(at)) {
+    return merged_.end_of_bar_before(at);
+  }
+  if (moves_merged_bars) return merged_.position_before_meter(at);
+  return merged_.position_of(at);
+}
+
+int64_t SongRescale::merged_length(int64_t tick, int64_t length) const {
+  return merged_tick(tick + length) - merged_tick(tick);
+}
+
 SongRescale::RescaledLine SongRescale::rescale_position_line(std::string_view line,
                                                              std::string& out) const {
   int64_t fields[3];
   size_t after = 0;
-  if (!position_fields(line, fields, after) || fields[0] < 1 || fields[1] < 1 || fields[2] < 0) {
-    return rescale_fields(line, out);
-  }
+  MeterData meter;
+  const bool placed = position_fields(line, fields, after);
+  const bool moves_merged_bars =
+      placed && meter_of(line, after, meter) &&
+      SongMeters::moves_bars(reference_, meter.numerator, meter.denominator);
+  const std::optional<BarPosition> position =
+      placed ? merged_position(fields[0], fields[1], fields[2], moves_merged_bars) : std::nullopt;
+  if (!position) return rescale_fields(line, out);
   const int64_t tick = own_.tick_of(fields[0], fields[1], fields[2]);
-  if (tick > kFarthestTick) return rescale_fields(line, out);
   RescaledLine rescaled;
-  const int64_t at = merged_tick(tick);
-  rescaled.latest_tick = at;
+  rescaled.measure = static_cast<int32_t>(std::min<int64_t>(position->measure, INT32_MAX));
+  rescaled.latest_tick = merged_tick(tick);
   out.assign(line);
-  const size_t second = separator_index(out, 2);
-  const NumberField tick_field = field_after(out, second);
-  // Where the bars agree, the measure and beat stay as written and the tick makes up the rest;
-  // a tick of 0 stays as it is written.
-  const int64_t beat_start = merged_.tick_of(fields[0], fields[1], 0);
-  if (tick < bars_differ_from_ && at >= beat_start) {
-    const int64_t ticks = at - beat_start;
-    if (ticks != 0 || fields[2] != 0) replace_field(out, tick_field, zero_padded(ticks, 3));
-    rescaled.measure = static_cast<int32_t>(std::min<int64_t>(fields[0], INT32_MAX));
-  } else {
-    // Placed in the merged bars as the merger places the lines: a line written past the end of
-    // its bar (what stands at the end of a track on a bar line) at the end of the bar before, a
-    // meter by the meters before it, any other line inside its bar.
-    MeterData meter;
-    BarPosition place;
-    if (tick >= own_.tick_of(fields[0] + 1, 1, 0) && merged_.starts_bar(at)) {
-      place = merged_.end_of_bar_before(at);
-    } else if (meter_of(line, after, meter) &&
-               SongMeters::moves_bars(reference_, meter.numerator, meter.denominator)) {
-      place = merged_.position_before_meter(at);
-    } else {
-      place = merged_.position_of(at);
+  const NumberField tick_field = field_after(out, separator_index(out, 2));
+  if (position->measure == fields[0] && position->beat == fields[1]) {
+    // The measure and beat as written; a tick of 0 stays as it stands.
+    if (position->tick != 0 || fields[2] != 0) {
+      replace_field(out, tick_field, zero_padded(position->tick, 3));
     }
+  } else {
     out.replace(0, std::min(tick_field.end, out.size()),
-                plain_number(place.measure) + "|" + plain_number(place.beat) + "|" +
-                    zero_padded(place.tick, 3));
-    rescaled.measure = static_cast<int32_t>(std::min<int64_t>(place.measure, INT32_MAX));
+                plain_number(position->measure) + "|" + plain_number(position->beat) + "|" +
+                    zero_padded(position->tick, 3));
   }
   // The length ends at the merged tick of the release.
   const size_t third = separator_index(out, 3);
@@ -159,15 +172,15 @@ SongRescale::RescaledLine SongRescale::rescale_position_line(std::string_view li
   const NumberField beats_field = field_before(out, third);
   const int64_t ticks = whole_number(field_value(out, ticks_field));
   const int64_t beats = whole_number(field_value(out, beats_field));
-  const int64_t release = tick + beats * timebase_ + ticks;
-  if (beats < 0 || ticks < 0 || release > kFarthestTick) {
+  const int64_t own_length = beats * timebase_ + ticks;
+  if (beats < 0 || ticks < 0 || tick + own_length > kFarthestTick) {
     if (ticks > 0) {
       replace_field(out, ticks_field, zero_padded(rescaled_tick(ticks, timebase_, reference_), 3));
     }
     return rescaled;
   }
-  const int64_t length = merged_tick(release) - at;
-  rescaled.latest_tick = at + length;
+  const int64_t length = merged_length(tick, own_length);
+  rescaled.latest_tick += length;
   if (length - beats * reference_ >= 0) {
     // As written: the beats, and ticks that make up the rest (0 stays as it stands).
     const int64_t rest = length - beats * reference_;

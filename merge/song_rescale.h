@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,18 @@ class SongRescale {
 
   // The tick in the merged file, from the song's start, of a tick of the song's own (0 to 2^40).
   int64_t merged_tick(int64_t tick) const;
+
+  // Where a line written at measure|beat|tick of the song's own bars is written in the merged
+  // bars (before its measures are raised by the songs before it): where the bars agree, at its
+  // measure and beat, the tick making up the rest; else placed anew in the merged bars, a line
+  // written past the end of its bar at the end of the bar before, and a meter that moves the
+  // merged bars (`moves_merged_bars`) by the meters before it. Nothing for a position that no
+  // bars can place (a measure or beat below 1, a tick below 0 or beyond any song).
+  std::optional<BarPosition> merged_position(int64_t measure, int64_t beat, int64_t tick,
+                                             bool moves_merged_bars) const;
+  // The length in merged ticks of a note that starts at `tick` of the song's own and lasts
+  // `length` of its ticks: up to the merged tick of its release.
+  int64_t merged_length(int64_t tick, int64_t length) const;
 
   // What rescaling a line came to: the measure number written, and the latest merged tick the
   // line reaches (its position, or the release of its note; 0 when no bars could place it).

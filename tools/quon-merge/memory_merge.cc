@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "merge/slg_text.h"
 #include "merge/song_facts.h"
 #include "merge/song_placement.h"
+#include "merge/song_rescale.h"
 #include "merge/song_start_lines.h"
 #include "meter_grid.h"
 #include "note_pairing.h"
@@ -101,10 +103,11 @@ uint32_t end_of(const Track& track) {
 
 // The lines of one track of a song in the order of its text, each given to `take`. The
 // conductor (`conductor`, `grid` fresh) makes the grid as its lines come, as slgc's writer makes
-// it; every other track is placed by the conductor's whole grid.
+// it; every other track is placed by the conductor's whole grid. `starts_in_4_4`: the merge
+// starts the song in 4/4 whatever its own meter (SongRescale::needs_default_meter).
 template <typename Take>
 void song_track_lines(const Track& track, bool conductor, int timebase, MeterGrid& grid,
-                      std::vector<uint32_t>& partner, Take&& take) {
+                      std::vector<uint32_t>& partner, bool starts_in_4_4, Take&& take) {
   if (conductor) {
     bool own_beat = false;
     bool own_tempo = false;
@@ -117,7 +120,7 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
       own_tempo = own_tempo || is_tempo_line(track, e);
     }
     const Position start = grid.position_of(0);
-    if (!own_beat) {
+    if (!own_beat || starts_in_4_4) {
       SongLine line;
       line.kind = SongLine::kDefaultMeter;
       line.position = start;
@@ -182,6 +185,16 @@ struct SongRead {
   // The meters of its "@BEAT" lines (numerator, power of the denominator): of its first track,
   // and of every track for a format 0 song, whose lines without a channel all go to the first.
   std::vector<std::pair<uint8_t, uint8_t>> meters;
+  // The "@BEAT" lines of its first track as its text has them (its default meter first where it
+  // has one), learnt by `rescale` where the merged timebase is not its own.
+  struct FirstTrackMeter {
+    uint32_t tick;
+    uint8_t numerator;
+    uint8_t power;
+  };
+  std::vector<FirstTrackMeter> first_track_meters;
+  uint32_t end = 0;  // the latest end of its tracks
+  std::optional<SongRescale> rescale;
 };
 
 void note_meter(const Track& track, const Event& e, SongRead& read) {
@@ -242,11 +255,17 @@ bool read_song(const MemorySong& song, SongRead& read, MergeEntry& entry,
         note_meter(track, e, read);
       }
     }
+    read.end = std::max(read.end, end_of(track));
     if (number == 1) {
-      song_track_lines(track, true, read.header.timebase, read.grid, partner,
-                       [&](const SongLine& line) {
-                         last_measure = std::max(last_measure, line.position.measure);
-                       });
+      song_track_lines(
+          track, true, read.header.timebase, read.grid, partner, false, [&](const SongLine& line) {
+            last_measure = std::max(last_measure, line.position.measure);
+            if (line.beat) {
+              read.first_track_meters.push_back({line.event != nullptr ? line.event->tick : 0,
+                                                 static_cast<uint8_t>(line.numerator),
+                                                 static_cast<uint8_t>(line.power)});
+            }
+          });
     } else {
       // Positions grow with their ticks: the end of track has the largest measure.
       const uint32_t end = end_of(track);
@@ -264,14 +283,32 @@ bool read_song(const MemorySong& song, SongRead& read, MergeEntry& entry,
   return true;
 }
 
+// ---- A song's lines as dissolving writes them: at the merged timebase, by the one rule of
+// merge/song_rescale.h where it is not the song's own (`rescale`).
+
+Position dissolved_position(const SongLine& line, int reference, const SongRescale* rescale) {
+  if (rescale == nullptr) return line.position;
+  const bool moves_merged_bars =
+      line.beat && MeterGrid::moves_grid(reference, line.numerator, line.power);
+  const std::optional<BarPosition> place = rescale->merged_position(
+      line.position.measure, line.position.beat, line.position.tick, moves_merged_bars);
+  if (!place) return line.position;  // no line of slgc's writer
+  return {place->measure, place->beat, place->tick, 0};
+}
+
+int64_t dissolved_length(const SongLine& line, const SongRescale* rescale) {
+  if (rescale == nullptr || line.event == nullptr) return line.length;
+  return rescale->merged_length(line.event->tick, line.length);
+}
+
 // ---- The facts of a song, learnt from its lines as dissolving learns them from its text.
 
 class FactsOfLines {
  public:
-  FactsOfLines(SongFacts& facts, int timebase, int reference)
+  FactsOfLines(SongFacts& facts, int reference, const SongRescale* rescale)
       : facts_(facts),
-        timebase_(timebase),
         reference_(reference),
+        rescale_(rescale),
         track_sounding_(16 * kKeys, 0),
         song_sounding_(16 * kKeys, 0) {
     facts_ = SongFacts{};
@@ -282,10 +319,10 @@ class FactsOfLines {
     track_ = track;
   }
   void line(const SongLine& line) {
-    const int64_t measure = line.position.measure;
-    const int64_t beat = line.position.beat;
-    const int64_t tick_in_beat = rescaled_ticks(line.position.tick, timebase_, reference_);
-    const int64_t tick = facts_.meters.tick_of(measure, beat, tick_in_beat);
+    const Position dissolved = dissolved_position(line, reference_, rescale_);
+    const int64_t measure = dissolved.measure;
+    const int64_t beat = dissolved.beat;
+    const int64_t tick = facts_.meters.tick_of(measure, beat, dissolved.tick);
     facts_.end_tick = std::max(facts_.end_tick, tick);
     if (line.channel != 0) {
       channel_event(line, tick);
@@ -332,7 +369,7 @@ class FactsOfLines {
     if (kind != 0x80 && kind != 0x90) return;
     int64_t release = tick;
     if (line.kind == SongLine::kNote) {
-      release += merged_length(line);
+      release += dissolved_length(line, rescale_);
       facts_.end_tick = std::max(facts_.end_tick, release);
     }
     facts_.last_release = std::max(facts_.last_release, release);
@@ -344,15 +381,10 @@ class FactsOfLines {
       --sounding;
     }
   }
-  int64_t merged_length(const SongLine& line) const {
-    const int64_t quarters = line.length / static_cast<uint32_t>(timebase_);
-    const int64_t ticks = line.length % static_cast<uint32_t>(timebase_);
-    return quarters * reference_ + rescaled_ticks(ticks, timebase_, reference_);
-  }
 
   SongFacts& facts_;
-  int timebase_;
   int reference_;
+  const SongRescale* rescale_;
   int track_ = 0;
   std::vector<int> track_sounding_;
   std::vector<int> song_sounding_;
@@ -670,7 +702,31 @@ class MemoryMerge {
       }
     }
     if (plain_) check_.reference.timebase = reads_[0].header.timebase;
+    for (int position = 1; position <= count_; ++position) learn_rescale(position);
     return true;
+  }
+
+  // A song of another timebase than the merged one: its ticks go there by its first track's
+  // meters, as dissolving takes them; where the bars differ, its last measure is the one of its
+  // end in the merged bars.
+  void learn_rescale(int position) {
+    SongRead& read = reads_[static_cast<size_t>(position - 1)];
+    if (read.header.timebase == reference()) return;
+    SongRescale& rescale = read.rescale.emplace(read.header.timebase, reference());
+    for (const SongRead::FirstTrackMeter& meter : read.first_track_meters) {
+      rescale.learn_meter(meter.tick, meter.numerator, int64_t{1} << meter.power);
+    }
+    if (rescale.bars_differ()) {
+      entry(position).last_measure = rescale.last_measure_ending_at(rescale.merged_tick(read.end));
+    }
+  }
+  const SongRescale* rescale_of(int position) const {
+    const SongRead& read = read_of(position);
+    return read.rescale ? &*read.rescale : nullptr;
+  }
+  bool starts_in_4_4(int position) const {
+    const SongRescale* rescale = rescale_of(position);
+    return rescale != nullptr && rescale->needs_default_meter();
   }
 
   // The song's tracks read again, their lines given to `take` with the number of their track.
@@ -681,6 +737,7 @@ class MemoryMerge {
       if (!read_track_again(song(position), read, number, track_, buffer_)) return false;
       MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : read.grid;
       song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
+                       number == 1 && starts_in_4_4(position),
                        [&](const SongLine& line) { take(number, line); });
     }
     return true;
@@ -689,7 +746,7 @@ class MemoryMerge {
   bool learn_facts() {
     for (int position = 1; position <= count_; ++position) {
       MergeEntry& e = entry(position);
-      FactsOfLines facts(e.learn_facts(), e.timebase, reference());
+      FactsOfLines facts(e.learn_facts(), reference(), rescale_of(position));
       int current = 0;
       if (!each_line(position, [&](int number, const SongLine& line) {
             if (number != current) {
@@ -715,8 +772,9 @@ class MemoryMerge {
     const MergeEntry& e = entry(songs.position);
     Merged merged;
     merged.beat = line.beat;
-    const int64_t tick = rescaled_ticks(line.position.tick, e.timebase, reference());
-    merged.position = {line.position.measure + songs.offset, line.position.beat, tick, 0};
+    const Position dissolved = dissolved_position(line, reference(), rescale_of(songs.position));
+    const int64_t tick = dissolved.tick;
+    merged.position = {dissolved.measure + songs.offset, dissolved.beat, tick, 0};
     if (!rewrites_) return merged;
     const SongPlacement& placement = e.placement;
     const SongPlacement* before = songs.previous > 0 ? &entry(songs.previous).placement : nullptr;
@@ -724,10 +782,10 @@ class MemoryMerge {
     const bool meta_meter = one_track_ && song_track != 1;
     if (meta_meter && line.beat)
       merged.beat = false;  // written as "@META 58": no meter of the bars
-    if (placement.clamps && e.facts().meters.tick_of(line.position.measure, line.position.beat,
-                                                     tick) > placement.clamp_tick) {
+    if (placement.clamps &&
+        e.facts().meters.tick_of(dissolved.measure, dissolved.beat, tick) > placement.clamp_tick) {
       merged.position = {songs.offset + placement.span + placement.gap + 1, 1, 0, 0};
-    } else if (moves_meter && line.beat && line.position.measure == 1 && line.position.beat == 1 &&
+    } else if (moves_meter && line.beat && dissolved.measure == 1 && dissolved.beat == 1 &&
                tick == 0) {
       merged.position = {songs.offset, before->cut_beat, before->cut_tick, 0};
     }
@@ -737,7 +795,6 @@ class MemoryMerge {
   // Puts a song's line into the block.
   bool put_line(MergedBlock& block, const SongSequence& songs, int song_track,
                 const SongLine& line) {
-    const MergeEntry& e = entry(songs.position);
     const Merged merged = merged_line(songs, song_track, line);
     Event event;
     switch (line.kind) {
@@ -767,10 +824,7 @@ class MemoryMerge {
     if (line.kind != SongLine::kNote) {
       return block.line(merged.position, event, line.data, moves, nullptr, 0);
     }
-    const uint32_t quarters = line.length / static_cast<uint32_t>(e.timebase);
-    const int64_t ticks =
-        rescaled_ticks(line.length % static_cast<uint32_t>(e.timebase), e.timebase, reference());
-    const int64_t length = int64_t{quarters} * reference() + ticks;
+    const int64_t length = dissolved_length(line, rescale_of(songs.position));
     if (length > slg::kMaxTick) return false;  // "note length too long"
     return block.line(merged.position, event, line.data, false, line.off,
                       static_cast<uint32_t>(length));
@@ -806,7 +860,7 @@ class MemoryMerge {
     const int linked_as = one_track_ ? number : track;
     bool ok = true;
     song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
-                     [&](const SongLine& line) {
+                     number == 1 && starts_in_4_4(position), [&](const SongLine& line) {
                        if (!ok) return;
                        if (by_channel && (line.channel == 0 ? 1 : line.channel) != track) return;
                        ok = put_line(block, songs, linked_as, line);
@@ -927,12 +981,6 @@ class MemoryMerge {
 };
 
 }  // namespace
-
-int64_t rescaled_ticks(int64_t ticks, int timebase, int reference) {
-  if (timebase == reference || ticks <= 0) return ticks;
-  const float ratio = static_cast<float>(reference) / static_cast<float>(timebase);
-  return whole_number(static_cast<double>(ticks) * static_cast<double>(ratio));
-}
 
 MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
                                   slg::ByteSink& out) {

@@ -4,8 +4,8 @@
 // SMF is written once: the bytes that compiling the merged text would give, without the text and
 // without a file for each piece. Every line the text would hold is taken as a number, where the
 // text would have it: its position as the text's writer counts it, its ticks rescaled as
-// dissolving rescales them, its measures raised as linking raises them, and the tick the
-// compiler finds for it in the merged bars.
+// dissolving rescales them (by the one rule of merge/song_rescale.h), its measures raised as
+// linking raises them, and the tick the compiler finds for it in the merged bars.
 //
 // What it does not take on the same way it leaves to the merge of texts, which then tells what
 // has to be told: an input that is not an SMF slgc reads, a song the merger would refuse, a
@@ -46,9 +46,5 @@ struct MemoryMergeResult {
 // taken here.
 MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
                                   slg::ByteSink& out);
-
-// The rescale of a tick field of a file at `timebase` in a merge at `reference`: the ticks of a
-// position or a length within its beat, as dissolving writes them.
-int64_t rescaled_ticks(int64_t ticks, int timebase, int reference);
 
 }  // namespace quon
