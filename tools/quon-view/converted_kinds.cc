@@ -4,14 +4,16 @@
 #include <cctype>
 
 #include "tools/rcp2smf/program/rcp2smf_row.h"
+#include "tools/sng2smf/program/sng2smf_row.h"
 
 namespace quon {
 
 namespace {
 
 // A converter that quon ships joins with one row here (and its library in CMakeLists.txt).
-const std::array<ConvertedKind, 1> kConvertedKinds = {{
+const std::array<ConvertedKind, 2> kConvertedKinds = {{
     {"RCP", " RCP MCP R36 G36 G18", &rcp::kRcp2smf},
+    {"SNG", " SNG", &sng::kSng2smf},
 }};
 
 // The extension of a path in upper case, or nothing.

@@ -11,6 +11,7 @@
 #include "tools/rcp2smf/tests/demo_song.h"
 #include "tools/rcp2smf/tests/song_builder.h"
 #include "tools/slgc/tests/test_support.h"
+#include "tools/sng2smf/tests/demo_song.h"
 #include "ui/screen.h"
 
 namespace quon {
@@ -76,6 +77,25 @@ TEST_F(ConvertedSongTest, AnRcpSongShowsThePictureOfWhatRcp2smfMakesOfIt) {
   EXPECT_TRUE(grid_text(1).starts_with(" SLG text of DEMO.RCP (rcp2smf)  Shift-JIS "))
       << grid_text(1);
   EXPECT_EQ(grid_text(2).substr(0, 9), "%MIDIFILE");
+}
+
+TEST_F(ConvertedSongTest, ABalladeSongShowsThePictureOfWhatSng2smfMakesOfIt) {
+  slg_testing::write_file(dir.file("kohaku.sng"), sng_testing::sng_file(sng_testing::demo_song()));
+  slg_testing::ProgramResult made = slg_testing::run_program(
+      {SNG2SMF_BINARY, "-o", dir.file("by-program.mid"), dir.file("kohaku.sng")});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::vector<std::string> before = dir.names();
+  ViewedFile file = read_viewed_file(dir.file("kohaku.sng"));
+  ASSERT_TRUE(file.trouble.empty()) << file.trouble;
+  ASSERT_NE(file.converted, nullptr);
+  EXPECT_EQ(file.converted->name, "SNG");
+  EXPECT_EQ(file.bytes.view(), slg_testing::read_file(dir.file("by-program.mid")));
+  EXPECT_EQ(dir.names(), before);
+  file.name = "kohaku.sng";
+  open_viewer(std::move(file), viewer);
+  EXPECT_EQ(viewer.mode, ViewMode::kPicture);
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(1).starts_with(" kohaku.sng (sng2smf)  ")) << grid_text(1);
 }
 
 TEST_F(ConvertedSongTest, ASongThatDoesNotConvertSaysWhy) {
