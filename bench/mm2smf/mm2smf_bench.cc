@@ -1,0 +1,90 @@
+// mm2smf on large songs, in figures from one run: an MMC song (16 tracks of notes with repeats
+// and a rhythm part), an MM2 song (16 tracks of notes) and an ESEQ stream of 16 channels, each of
+// about MEGABYTES (8) MB, built here, converted in memory (reading, playing and writing the SMF
+// bytes). The goal: at least 50 MB/s of song read. Each figure is given by the wall clock and by
+// the CPU time spent, which a busy machine disturbs less.
+// Usage: mm2smf_bench [MEGABYTES]
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/mm2smf/lib/song_reading.h"
+#include "tools/mm2smf/lib/song_smf.h"
+#include "tools/mm2smf/tests/large_songs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double mb(size_t bytes) {
+  return static_cast<double>(bytes) / 1e6;
+}
+
+// Converts the song in memory; the SMF's size, or 0 when it failed.
+size_t convert_once(const std::string& file) {
+  mm2::ReadOptions options;
+  // Every note of these songs is played: the budget is the song's, not a bound to stop at.
+  options.limits.max_played = uint64_t{1} << 26;
+  options.limits.max_work = uint64_t{1} << 28;
+  mm2::Song song;
+  mm2::Report report;
+  std::string smf;
+  if (!mm2::read_song(file, options, song, report) || !mm2::write_smf(song, smf, report)) {
+    fprintf(stderr, "the conversion failed: %s\n", report.error.c_str());
+    return 0;
+  }
+  return smf.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double megabytes = argc > 1 ? atof(argv[1]) : 8;
+  if (megabytes <= 0 || megabytes > 200) {
+    fprintf(stderr, "usage: mm2smf_bench [MEGABYTES (up to 200)]\n");
+    return 2;
+  }
+  const size_t bytes = static_cast<size_t>(megabytes * 1e6);
+  printf("%-6s %9s %9s %6s %10s %10s %15s %15s\n", "format", "song MB", "SMF MB", "runs", "wall ms",
+         "CPU ms", "MB/s song wall", "MB/s song CPU");
+  struct Format {
+    const char* name;
+    std::string (*make)(size_t);
+  } formats[] = {{"MMC", mm2_testing::large_mmc},
+                 {"MM2", mm2_testing::large_mm2},
+                 {"ESEQ", mm2_testing::large_eseq}};
+  for (const Format& f : formats) {
+    const std::string file = f.make(bytes);
+    // As many conversions as take a second, at least three.
+    size_t smf_size = 0;
+    int runs = 0;
+    const auto start = Clock::now();
+    const double cpu_start = cpu_seconds();
+    while (runs < 3 || seconds_since(start) < 1.0) {
+      smf_size = convert_once(file);
+      if (smf_size == 0) return 1;
+      ++runs;
+    }
+    const double each = seconds_since(start) / runs;
+    const double cpu_each = (cpu_seconds() - cpu_start) / runs;
+    printf("%-6s %9.2f %9.2f %6d %10.2f %10.2f %15.1f %15.1f\n", f.name, mb(file.size()),
+           mb(smf_size), runs, each * 1e3, cpu_each * 1e3, mb(file.size()) / each,
+           mb(file.size()) / cpu_each);
+  }
+  printf("goal: at least 50 MB/s of song read\n");
+  return 0;
+}

@@ -1,0 +1,19 @@
+// A Micro Musician 2 song (MM2) played out: the header's meter, tempo, channels, volumes and pans,
+// then the sixteen track sections (8-byte notes, 4-byte commands) and the rhythm part, a bar of a
+// pattern for each entry of its order. Records it does not know are passed over and told.
+#pragma once
+
+#include <string_view>
+
+#include "read_options.h"
+#include "report.h"
+#include "song.h"
+
+namespace mm2 {
+
+inline constexpr size_t kMm2HeaderSize = 0xD40;
+
+// False with report.error for a file whose header is not whole.
+bool convert_mm2(std::string_view bytes, const ReadOptions& options, Song& song, Report& report);
+
+}  // namespace mm2

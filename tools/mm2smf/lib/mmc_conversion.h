@@ -1,0 +1,20 @@
+// A Micro Musician song played out: its tracks read as a score (score_reading.h), their bars laid
+// side by side (bar_lengths.h), the rhythm track's patterns following the bars of the first track
+// that jumps, the tempo records read as the options say.
+#pragma once
+
+#include "mmc_file.h"
+#include "read_options.h"
+#include "report.h"
+#include "song.h"
+
+namespace mm2 {
+
+// False with report.error for a song that cannot be played into an SMF.
+bool convert_mmc(const MmcFile& file, const ReadOptions& options, Song& song, Report& report);
+
+// The key signature of a header's key byte: 00-0C sharps (beyond seven by their enharmonic key),
+// 81-88 flats. False for a byte of neither.
+bool mmc_key_sharps(uint8_t code, int& sharps);
+
+}  // namespace mm2

@@ -1,0 +1,19 @@
+// How a song of the MM2 group is read where the user may choose.
+#pragma once
+
+#include "score_reading.h"
+
+namespace mm2 {
+
+// The two readings of an MMC tempo record `FA ss tt nn`.
+enum class FaTempo {
+  kBeatsPerMinute,  // tt is the new tempo in quarter notes a minute
+  kFactor,          // tt is a factor of the header's tempo, 64 for the same
+};
+
+struct ReadOptions {
+  PlayingLimits limits;
+  FaTempo fa_tempo = FaTempo::kBeatsPerMinute;
+};
+
+}  // namespace mm2

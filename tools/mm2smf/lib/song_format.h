@@ -1,0 +1,20 @@
+// Which format of the MM2 group a file holds, by its signature and never by its name: MMC by "MC"
+// and its layout, MM2 by "MicroMusicianVer2", ESEQ by "COM-ESEQ". Anything else is refused with a
+// message saying what mm2smf reads (and, for a few formats often met beside these, what it is).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "song.h"
+
+namespace mm2 {
+
+// False with `refusal` set for a file of no format this reads.
+bool identify_format(std::string_view bytes, SongFormat& format, std::string& refusal);
+
+// Whether the records from 0x200 on reach the end of the eighth track and the mark after it, as
+// the track data of an MMC song do.
+bool mmc_section_mark_found(std::string_view bytes);
+
+}  // namespace mm2
