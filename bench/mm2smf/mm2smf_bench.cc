@@ -1,6 +1,7 @@
-// mm2smf on large songs, in figures from one run: an MMC song (16 tracks of notes with repeats
-// and a rhythm part), an MM2 song (16 tracks of notes) and an ESEQ stream of 16 channels, each of
-// about MEGABYTES (8) MB, built here, converted in memory (reading, playing and writing the SMF
+// mm2smf on large songs, in figures from one run: MMC songs (16 tracks of notes and a rhythm
+// part, half of their bars in repeats, and all of them: the song plays twice), an MM2 song (16
+// tracks of notes; its sections reach a megabyte at most) and an ESEQ stream of 16 channels, each
+// of about MEGABYTES (8) MB, built here, converted in memory (reading, playing and writing the SMF
 // bytes). The goal: at least 50 MB/s of song read. Each figure is given by the wall clock and by
 // the CPU time spent, which a busy machine disturbs less.
 // Usage: mm2smf_bench [MEGABYTES]
@@ -12,8 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/mm2smf/lib/song_reading.h"
-#include "tools/mm2smf/lib/song_smf.h"
+#include "tools/mm2smf/lib/song_conversion.h"
 #include "tools/mm2smf/tests/large_songs.h"
 
 namespace {
@@ -40,10 +40,9 @@ size_t convert_once(const std::string& file) {
   // Every note of these songs is played: the budget is the song's, not a bound to stop at.
   options.limits.max_played = uint64_t{1} << 26;
   options.limits.max_work = uint64_t{1} << 28;
-  mm2::Song song;
-  mm2::Report report;
+  converter::Report report;
   std::string smf;
-  if (!mm2::read_song(file, options, song, report) || !mm2::write_smf(song, smf, report)) {
+  if (!mm2::convert_song(file, options, smf, report)) {
     fprintf(stderr, "the conversion failed: %s\n", report.error.c_str());
     return 0;
   }
@@ -59,12 +58,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const size_t bytes = static_cast<size_t>(megabytes * 1e6);
-  printf("%-6s %9s %9s %6s %10s %10s %15s %15s\n", "format", "song MB", "SMF MB", "runs", "wall ms",
+  printf("%-14s %9s %9s %6s %10s %10s %15s %15s\n", "song", "song MB", "SMF MB", "runs", "wall ms",
          "CPU ms", "MB/s song wall", "MB/s song CPU");
   struct Format {
     const char* name;
     std::string (*make)(size_t);
-  } formats[] = {{"MMC", mm2_testing::large_mmc},
+  } formats[] = {{"MMC", [](size_t n) { return mm2_testing::large_mmc(n, 8); }},
+                 {"MMC repeated", [](size_t n) { return mm2_testing::large_mmc(n, 16); }},
                  {"MM2", mm2_testing::large_mm2},
                  {"ESEQ", mm2_testing::large_eseq}};
   for (const Format& f : formats) {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
     const double each = seconds_since(start) / runs;
     const double cpu_each = (cpu_seconds() - cpu_start) / runs;
-    printf("%-6s %9.2f %9.2f %6d %10.2f %10.2f %15.1f %15.1f\n", f.name, mb(file.size()),
+    printf("%-14s %9.2f %9.2f %6d %10.2f %10.2f %15.1f %15.1f\n", f.name, mb(file.size()),
            mb(smf_size), runs, each * 1e3, cpu_each * 1e3, mb(file.size()) / each,
            mb(file.size()) / cpu_each);
   }

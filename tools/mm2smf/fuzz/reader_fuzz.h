@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/mm2smf/lib/song_reading.h"
-#include "tools/mm2smf/lib/song_smf.h"
+#include "tools/mm2smf/lib/song_conversion.h"
 #include "tools/slgc/tests/smf_listing.h"
 
 namespace mm2_fuzz {
@@ -18,10 +17,10 @@ inline void check_song(const std::string& file, uint8_t choices) {
   options.limits.max_played = 1 << 14;
   options.limits.max_work = 1 << 16;
   options.fa_tempo = (choices & 0x40) != 0 ? mm2::FaTempo::kFactor : mm2::FaTempo::kBeatsPerMinute;
-  mm2::Song song;
-  mm2::Report report;
+  options.fade_bars = (choices & 0x80) != 0 ? 1 + (choices >> 1 & 3) : 0;
+  converter::Report report;
   std::string smf;
-  if (!mm2::read_song(file, options, song, report) || !mm2::write_smf(song, smf, report)) {
+  if (!mm2::convert_song(file, options, smf, report)) {
     if (report.error.empty()) abort();  // every refusal says why
     return;
   }

@@ -65,10 +65,4 @@ bool meter_for(int64_t length, int timebase, const Meter& current, Meter& meter)
   return false;
 }
 
-std::string time_signature_data(const Meter& meter) {
-  int power = 0;
-  while ((1 << power) < meter.denominator) ++power;
-  return {static_cast<char>(meter.numerator), static_cast<char>(power), 24, 8};
-}
-
 }  // namespace mm2

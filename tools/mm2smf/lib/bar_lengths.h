@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace mm2 {
@@ -28,8 +27,5 @@ std::vector<int64_t> agreed_bar_lengths(const std::vector<std::vector<int64_t>>&
 // The meter of a bar of `length` ticks: `current` when that is as long, else the first of n/4,
 // n/8, ..., n/64 whose beat is a whole number of ticks. False when none fits.
 bool meter_for(int64_t length, int timebase, const Meter& current, Meter& meter);
-
-// The data of a time signature meta: a click each quarter note, eight 32nds to it.
-std::string time_signature_data(const Meter& meter);
 
 }  // namespace mm2

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "played_track.h"
-
 namespace mm2 {
 
 uint32_t quarter_microseconds(int64_t numerator, int64_t denominator) {
@@ -17,9 +15,10 @@ std::string key_signature_data(int sharps) {
   return {static_cast<char>(sharps), 0};
 }
 
-slg::Track make_conductor(const ConductorPlan& plan, int64_t end) {
-  PlayedTrack out;
-  if (!plan.title.empty()) out.meta(kMetaTrackName, plan.title);
+const slg::Track& make_conductor(const ConductorPlan& plan, int64_t end,
+                                 converter::EventList& list) {
+  list.clear();
+  if (!plan.title.empty()) list.meta(0, converter::kMetaTrackName, plan.title);
   // Meters first, then the key, then the tempos: at one tick in that order.
   struct Point {
     int64_t tick;
@@ -37,28 +36,26 @@ slg::Track make_conductor(const ConductorPlan& plan, int64_t end) {
   std::optional<uint32_t> tempo;
   for (size_t i = 0; i < points.size(); ++i) {
     const Point& p = points[i];
-    // Of points of one kind at one tick the last counts.
     if (i + 1 < points.size() && points[i + 1].tick == p.tick && points[i + 1].kind == p.kind) {
       continue;
     }
-    out.move_to(p.tick);
     if (p.kind == 0) {
       const Meter& m = plan.meters[p.index].second;
       if (meter && *meter == m) continue;
-      out.meta(slg::kMetaTimeSignature, time_signature_data(m));
+      list.time_signature(p.tick, m.numerator, m.denominator);
       meter = m;
     } else if (p.kind == 1) {
-      out.meta(kMetaKeySignature, key_signature_data(*plan.key));
+      list.meta(0, converter::kMetaKeySignature, key_signature_data(*plan.key));
     } else {
       const uint32_t us = plan.tempos[p.index].microseconds;
       if (tempo && *tempo == us) continue;
-      const char data[3] = {static_cast<char>(us >> 16), static_cast<char>(us >> 8),
-                            static_cast<char>(us)};
-      out.meta(slg::kMetaTempo, std::string_view(data, 3));
+      list.tempo(p.tick, us);
       tempo = us;
     }
   }
-  return out.finish(end);
+  int64_t last = end;
+  if (!points.empty()) last = std::max(last, points.back().tick);
+  return list.finish(static_cast<uint32_t>(std::clamp<int64_t>(last, 0, slg::kMaxTick)));
 }
 
 }  // namespace mm2

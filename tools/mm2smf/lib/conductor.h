@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bar_lengths.h"
-#include "tools/slgc/lib/track.h"
+#include "tools/converter/event_list.h"
 
 namespace mm2 {
 
@@ -31,7 +31,9 @@ uint32_t quarter_microseconds(int64_t numerator, int64_t denominator);
 // The data of a key signature meta.
 std::string key_signature_data(int sharps);
 
-// Points at one tick: the last counts; a point or meter that changes nothing is left out.
-slg::Track make_conductor(const ConductorPlan& plan, int64_t end);
+// The conductor made in `list`, ended at `end`. Of points of one kind at one tick the last
+// counts; a point that changes nothing is left out.
+const slg::Track& make_conductor(const ConductorPlan& plan, int64_t end,
+                                 converter::EventList& list);
 
 }  // namespace mm2

@@ -7,8 +7,11 @@
 
 #include "bar_lengths.h"
 #include "conductor.h"
+#include "passed_over.h"
 #include "played_track.h"
+#include "song_output.h"
 #include "text_field.h"
+#include "tools/converter/byte_view.h"
 
 namespace mm2 {
 namespace {
@@ -19,17 +22,8 @@ constexpr size_t kLongHeaderStream = 0x7C;
 constexpr size_t kSecondVariantStream = 0x200;
 constexpr int kChannels = 16;
 
-std::string hex_byte(int value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4 & 15] + kDigits[value & 15];
-}
-
-uint32_t u32_at(std::string_view bytes, size_t offset) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = v << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
-  return v;
-}
+using converter::hex;
+using converter::Report;
 
 struct Layout {
   size_t stream = kNormalStream;
@@ -39,7 +33,7 @@ struct Layout {
 };
 
 Layout find_layout(std::string_view bytes, Report& report) {
-  const uint32_t length = u32_at(bytes, 0x1F);
+  const uint32_t length = converter::ByteView(bytes).u32(0x1F);
   auto ends_there = [&](size_t start) {
     return length > 0 && start + length <= bytes.size() &&
            static_cast<uint8_t>(bytes[start + length - 1]) == 0xF2;
@@ -52,15 +46,15 @@ Layout find_layout(std::string_view bytes, Report& report) {
   if (ends_there(kUntitledStream)) return {kUntitledStream, 0x24, false, true};
   if (ends_there(kLongHeaderStream)) return {kLongHeaderStream, 0x33, true, true};
   report.warn("the stream length in its header (" + std::to_string(length) +
-              " bytes) does not end at an end mark; the stream is read from " +
-              hex_byte(static_cast<int>(kNormalStream)) + " up to its end mark");
+              " bytes) does not end at an end mark; the stream is read from " + hex(kNormalStream) +
+              " up to its end mark");
   return {};
 }
 
 class EseqPlayer {
  public:
-  EseqPlayer(std::string_view bytes, const ReadOptions& options, Song& song, Report& report)
-      : bytes_(bytes), options_(options), song_(song), report_(report) {}
+  EseqPlayer(std::string_view bytes, const ReadOptions& options, std::string& smf, Report& report)
+      : bytes_(bytes), options_(options), smf_(smf), report_(report) {}
   bool play();
 
  private:
@@ -73,7 +67,7 @@ class EseqPlayer {
 
   std::string_view bytes_;
   const ReadOptions& options_;
-  Song& song_;
+  std::string& smf_;
   Report& report_;
   int tempo_ = 120;
   int64_t now_ = 0;
@@ -231,7 +225,7 @@ void EseqPlayer::read_stream(size_t pos, size_t end) {
         pos += 2;
         break;
       default:
-        passed_.count("the byte " + hex_byte(b) + " is not known; passed over");
+        passed_.count("the byte " + hex(b) + " is not known; passed over");
         ++pos;
         break;
     }
@@ -275,9 +269,6 @@ bool EseqPlayer::play() {
     return report_.fail("the file is cut in its header (" + std::to_string(bytes_.size()) +
                         " bytes of an ESEQ song's " + std::to_string(kNormalStream) + ")");
   }
-  song_ = {};
-  song_.format = SongFormat::kEseq;
-  song_.timebase = kEseqTimebase;
   volume_before_note_.fill(-1);
   const Layout layout = find_layout(bytes_, report_);
   tempo_ = at(layout.tempo_byte) + 29;
@@ -301,31 +292,32 @@ bool EseqPlayer::play() {
     if (n >= 1 && d >= 1 && d <= 64 && (d & (d - 1)) == 0) shown = {n, d};
     plan_.meters.push_back({0, shown});
   }
-  int64_t end = now_;
-  auto keep = [&](PlayedTrack& out) {
-    slg::Track track = out.finish(end);
-    if (out.overflowed()) return false;
-    song_.tracks.push_back(std::move(track));
-    return true;
-  };
-  if (exclusives_.size() > 0) {
-    if (!keep(exclusives_)) return report_.fail("the song plays longer than a MIDI file can hold");
-  }
-  for (int c = 0; c < kChannels; ++c) {
-    if (!used_[static_cast<size_t>(c)]) continue;
-    if (!keep(channels_[static_cast<size_t>(c)])) {
+  const int64_t end = now_;
+  if (end > slg::kMaxTick) return report_.fail("the song plays longer than a MIDI file can hold");
+  SongOutput output(options_, kEseqTimebase, report_);
+  output.set_endless_end(-1, {});
+  output.reserve(bytes_.size() + bytes_.size() / 4);  // delays become delta times
+  auto keep = [&](PlayedTrack& out, const std::string& what) {
+    const slg::Track* track = nullptr;
+    if (!out.finish(end, track)) {
       return report_.fail("the song plays longer than a MIDI file can hold");
     }
+    return output.add_track(*track, what);
+  };
+  if (exclusives_.size() > 0 && !keep(exclusives_, "the track of exclusives")) return false;
+  for (int c = 0; c < kChannels; ++c) {
+    if (!used_[static_cast<size_t>(c)]) continue;
+    if (!keep(channels_[static_cast<size_t>(c)], "channel " + std::to_string(c + 1))) return false;
   }
-  if (end > slg::kMaxTick) return report_.fail("the song plays longer than a MIDI file can hold");
-  song_.conductor = make_conductor(plan_, end);
-  return true;
+  converter::EventList conductor;
+  return output.finish(make_conductor(plan_, end, conductor), smf_);
 }
 
 }  // namespace
 
-bool convert_eseq(std::string_view bytes, const ReadOptions& options, Song& song, Report& report) {
-  return EseqPlayer(bytes, options, song, report).play();
+bool convert_eseq(std::string_view bytes, const ReadOptions& options, std::string& smf,
+                  Report& report) {
+  return EseqPlayer(bytes, options, smf, report).play();
 }
 
 }  // namespace mm2

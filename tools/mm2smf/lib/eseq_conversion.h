@@ -8,17 +8,18 @@
 //   - Files that carry "Q11V1.00" at 0x0F have their stream at 0x200.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "read_options.h"
-#include "report.h"
-#include "song.h"
+#include "tools/converter/report.h"
 
 namespace mm2 {
 
 inline constexpr int kEseqTimebase = 384;
 
-// False with report.error for a file whose header is not whole.
-bool convert_eseq(std::string_view bytes, const ReadOptions& options, Song& song, Report& report);
+// The SMF of the song; false with report.error for a file whose header is not whole.
+bool convert_eseq(std::string_view bytes, const ReadOptions& options, std::string& smf,
+                  converter::Report& report);
 
 }  // namespace mm2

@@ -7,7 +7,10 @@
 
 #include "bar_lengths.h"
 #include "conductor.h"
+#include "passed_over.h"
 #include "played_track.h"
+#include "song_output.h"
+#include "tools/converter/byte_view.h"
 
 namespace mm2 {
 namespace {
@@ -20,10 +23,8 @@ constexpr size_t kVelocityTable = 0xD32;
 constexpr int kTimebase = 48;
 constexpr int kDefaultTempo = 120;
 
-std::string hex_byte(int value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4 & 15] + kDigits[value & 15];
-}
+using converter::hex;
+using converter::Report;
 
 struct Section {
   size_t begin = 0;
@@ -38,24 +39,30 @@ struct Hit {
 
 class Mm2Player {
  public:
-  Mm2Player(std::string_view bytes, const ReadOptions& options, Song& song, Report& report)
-      : bytes_(bytes), options_(options), song_(song), report_(report) {}
+  Mm2Player(std::string_view bytes, const ReadOptions& options, std::string& smf, Report& report)
+      : in_(bytes),
+        options_(options),
+        smf_(smf),
+        report_(report),
+        output_(options, kTimebase, report) {}
   bool play();
 
  private:
-  uint8_t at(size_t offset) const { return static_cast<uint8_t>(bytes_[offset]); }
+  uint8_t at(size_t offset) const { return static_cast<uint8_t>(in_.u8(offset)); }
   void find_sections();
   // The channel, volume and pan of section `i` at the start of its track.
   void start_of_part(int i, PlayedTrack& out);
   bool play_track(int t);
   bool play_rhythm();
   std::vector<std::vector<Hit>> read_patterns(PassedOver& passed);
-  bool keep(PlayedTrack& out, size_t events_before, const std::string& name, int64_t end);
+  bool keep(size_t events_before, const std::string& name, int64_t end);
 
-  std::string_view bytes_;
+  converter::ByteView in_;
   const ReadOptions& options_;
-  Song& song_;
+  std::string& smf_;
   Report& report_;
+  SongOutput output_;
+  PlayedTrack out_;  // one track at a time, its room kept for the next
   std::array<Section, kSections> sections_;
   Meter meter_;
   int tempo_ = kDefaultTempo;
@@ -75,22 +82,26 @@ void Mm2Player::find_sections() {
       report_.warn("section " + std::to_string(k + 1) + " ends before it begins; it is left empty");
       end = begin;
     }
-    if (end > bytes_.size()) {
+    if (end > in_.size()) {
       cut.push_back(k);
-      end = std::max(begin, bytes_.size());
+      end = std::max(begin, in_.size());
     }
-    sections_[static_cast<size_t>(k)] = {std::min(begin, bytes_.size()), end};
+    sections_[static_cast<size_t>(k)] = {std::min(begin, in_.size()), end};
     begin = end;
   }
-  if (!cut.empty()) {
-    auto part = [](int k) {
-      return k < kRhythmOrder
-                 ? "track " + std::to_string(k + 1)
-                 : std::string(k == kRhythmOrder ? "the rhythm order" : "the rhythm patterns");
-    };
-    report_.warn("the file is cut: " + part(cut.front()) +
-                 (cut.size() > 1 ? " to " + part(cut.back()) : "") +
-                 (cut.size() > 1 ? " are" : " is") + " played as far as whole");
+  if (cut.empty()) return;
+  // A section cut short is left out, and so is every one after it.
+  if (cut.front() < kRhythmOrder) {
+    std::vector<int> tracks;
+    for (int k = cut.front(); k < kRhythmOrder; ++k) tracks.push_back(k + 1);
+    report_.warn(converter::cut_short_warning("track", "tracks", tracks, kRhythmOrder, in_.size()) +
+                 ", and so is the rhythm part");
+  } else {
+    report_.warn("the file ends at byte " + std::to_string(in_.size()) +
+                 ", inside the rhythm part: it is left out");
+  }
+  for (int k = cut.front(); k < kSections; ++k) {
+    sections_[static_cast<size_t>(k)].begin = sections_[static_cast<size_t>(k)].end;
   }
 }
 
@@ -102,21 +113,26 @@ void Mm2Player::start_of_part(int i, PlayedTrack& out) {
   if (pan < 0x80) out.channel_message(0xB0 | channel, 10, pan);
 }
 
-bool Mm2Player::keep(PlayedTrack& out, size_t events_before, const std::string& name, int64_t end) {
-  const bool any = out.size() > events_before;
-  slg::Track track = out.finish(end);
-  if (out.overflowed()) return report_.fail(name + " plays longer than a MIDI file can hold");
-  if (!any) return true;
-  end_ = std::max<int64_t>(end_, track.end_tick);
-  song_.tracks.push_back(std::move(track));
-  return true;
+bool Mm2Player::keep(size_t events_before, const std::string& name, int64_t end) {
+  const bool any = out_.size() > events_before;
+  const slg::Track* track = nullptr;
+  const bool whole = out_.finish(end, track);
+  bool added = true;
+  if (!whole) {
+    added = report_.fail(name + " plays longer than a MIDI file can hold");
+  } else if (any) {
+    end_ = std::max<int64_t>(end_, track->end_tick);
+    added = output_.add_track(*track, name);
+  }
+  out_.clear();
+  return added;
 }
 
 bool Mm2Player::play_track(int t) {
   const Section s = sections_[static_cast<size_t>(t)];
   if (s.begin >= s.end) return true;
   const std::string name = "track " + std::to_string(t + 1);
-  PlayedTrack out;
+  PlayedTrack& out = out_;
   out.reserve((s.end - s.begin) / 4);
   PassedOver passed;
   const int channel = at(0x1A9 + static_cast<size_t>(t)) & 0x0F;
@@ -178,19 +194,18 @@ bool Mm2Player::play_track(int t) {
         if (step == 0xFC) {
           ended = true;
         } else {
-          passed.count("the record " + hex_byte(code) + " " + hex_byte(step) +
-                       " is not known; passed over");
+          passed.count("the record " + hex(code) + " " + hex(step) + " is not known; passed over");
         }
         continue;  // takes no time
       default:
-        passed.count("the record " + hex_byte(code) + " is not known; passed over");
+        passed.count("the record " + hex(code) + " is not known; passed over");
         break;
     }
     now += step;
   }
   out.move_to(now);
   passed.tell(name, report_);
-  return keep(out, events_before, name, now);
+  return keep(events_before, name, now);
 }
 
 std::vector<std::vector<Hit>> Mm2Player::read_patterns(PassedOver& passed) {
@@ -205,13 +220,13 @@ std::vector<std::vector<Hit>> Mm2Player::read_patterns(PassedOver& passed) {
         patterns.emplace_back();
         now = 0;
       } else {
-        passed.count("the pattern record " + hex_byte(code) + " " + hex_byte(b1) +
+        passed.count("the pattern record " + hex(code) + " " + hex(b1) +
                      " is not known; passed over");
       }
       continue;
     }
     if (code >= 0x80) {
-      passed.count("the pattern record " + hex_byte(code) + " is not known; passed over");
+      passed.count("the pattern record " + hex(code) + " is not known; passed over");
       continue;
     }
     if (patterns.empty()) {
@@ -236,8 +251,8 @@ bool Mm2Player::play_rhythm() {
   if (order.begin >= order.end) return true;
   PassedOver passed;
   const std::vector<std::vector<Hit>> patterns = read_patterns(passed);
-  PlayedTrack out;
-  out.meta(kMetaTrackName, "Rhythm");
+  PlayedTrack& out = out_;
+  out.meta(converter::kMetaTrackName, "Rhythm");
   const int channel = at(0x1A9 + kRhythmOrder) & 0x0F;
   start_of_part(kRhythmOrder, out);
   const size_t events_before = out.size();
@@ -271,17 +286,14 @@ bool Mm2Player::play_rhythm() {
     }
   }
   passed.tell("the rhythm part", report_);
-  return keep(out, events_before, "the rhythm part", bar_start);
+  return keep(events_before, "the rhythm part", bar_start);
 }
 
 bool Mm2Player::play() {
-  if (bytes_.size() < kMm2HeaderSize) {
-    return report_.fail("the file is cut in its header (" + std::to_string(bytes_.size()) +
+  if (in_.size() < kMm2HeaderSize) {
+    return report_.fail("the file is cut in its header (" + std::to_string(in_.size()) +
                         " bytes of an MM2 song's " + std::to_string(kMm2HeaderSize) + ")");
   }
-  song_ = {};
-  song_.format = SongFormat::kMm2;
-  song_.timebase = kTimebase;
   const int n = at(0x194), d = at(0x195);
   meter_.numerator = n >= 1 && n <= 32 ? n : 4;
   meter_.denominator = d >= 1 && d <= 64 && (d & (d - 1)) == 0 ? d : 4;
@@ -297,6 +309,8 @@ bool Mm2Player::play() {
     tempo_ = kDefaultTempo;
   }
   find_sections();
+  output_.set_endless_end(-1, {});
+  output_.reserve(in_.size());  // an 8-byte note becomes about as much
   for (int t = 0; t < kRhythmOrder; ++t) {
     if (!play_track(t)) return false;
   }
@@ -307,14 +321,15 @@ bool Mm2Player::play() {
   std::stable_sort(tempos_.begin(), tempos_.end(),
                    [](const TempoPoint& a, const TempoPoint& b) { return a.tick < b.tick; });
   plan.tempos.insert(plan.tempos.end(), tempos_.begin(), tempos_.end());
-  song_.conductor = make_conductor(plan, end_);
-  return true;
+  converter::EventList conductor;
+  return output_.finish(make_conductor(plan, end_, conductor), smf_);
 }
 
 }  // namespace
 
-bool convert_mm2(std::string_view bytes, const ReadOptions& options, Song& song, Report& report) {
-  return Mm2Player(bytes, options, song, report).play();
+bool convert_mm2(std::string_view bytes, const ReadOptions& options, std::string& smf,
+                 Report& report) {
+  return Mm2Player(bytes, options, smf, report).play();
 }
 
 }  // namespace mm2

@@ -3,17 +3,18 @@
 // pattern for each entry of its order. Records it does not know are passed over and told.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "read_options.h"
-#include "report.h"
-#include "song.h"
+#include "tools/converter/report.h"
 
 namespace mm2 {
 
 inline constexpr size_t kMm2HeaderSize = 0xD40;
 
-// False with report.error for a file whose header is not whole.
-bool convert_mm2(std::string_view bytes, const ReadOptions& options, Song& song, Report& report);
+// The SMF of the song; false with report.error for a file whose header is not whole.
+bool convert_mm2(std::string_view bytes, const ReadOptions& options, std::string& smf,
+                 converter::Report& report);
 
 }  // namespace mm2

@@ -80,11 +80,16 @@ TEST(Mm2Conversion, ACutSongIsPlayedAsFarAsItsSectionsAreWhole) {
   ASSERT_NE(second, std::string::npos);
   Converted c = convert(whole.substr(0, second + 4));
   ASSERT_TRUE(c.ok) << c.error;
-  ASSERT_EQ(c.listing.tracks.size(), 3u);
-  EXPECT_EQ(c.events(2), (Events{"0: B1 07 5A", "0: B1 0A 20", "0: 91 30 50", "144: 91 30 00"}));
-  EXPECT_TRUE(
-      c.warned("the file is cut: track 2 to the rhythm patterns are played as far as whole"));
-  EXPECT_TRUE(c.warned("track 2: a record cut by the end of its section is left out"));
+  ASSERT_EQ(c.listing.tracks.size(), 2u);
+  EXPECT_EQ(c.events(1)[0], "0: B0 07 64");
+  EXPECT_TRUE(c.warned("the file ends at byte " + std::to_string(second + 4) +
+                       ", inside track 2 of 16: tracks 2 to 16 are left out, and so is the "
+                       "rhythm part"));
+  // Cut in the rhythm patterns: the tracks play.
+  Converted rhythmless = convert(whole.substr(0, whole.size() - 20));
+  ASSERT_TRUE(rhythmless.ok) << rhythmless.error;
+  EXPECT_EQ(rhythmless.listing.tracks.size(), 3u);
+  EXPECT_TRUE(rhythmless.warned(", inside the rhythm part: it is left out"));
   Converted header = convert(whole.substr(0, 0xD3F));
   EXPECT_FALSE(header.ok);
   EXPECT_EQ(header.error, "the file is cut in its header (3391 bytes of an MM2 song's 3392)");

@@ -7,6 +7,8 @@
 #include "conductor.h"
 #include "played_track.h"
 #include "score_reading.h"
+#include "song_output.h"
+#include "tools/converter/event_list.h"
 
 namespace mm2 {
 namespace {
@@ -14,10 +16,8 @@ namespace {
 constexpr int kRhythmTimebase = 48;  // of the rhythm patterns' timings and gates
 constexpr int kDefaultTempo = 120;
 
-std::string hex_byte(int value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4 & 15] + kDigits[value & 15];
-}
+using converter::hex;
+using converter::Report;
 
 ScoreItem score_item(const MmcRecord& r) {
   switch (r.code) {
@@ -82,8 +82,8 @@ class BarGrid {
 
 class MmcPlayer {
  public:
-  MmcPlayer(const MmcFile& file, const ReadOptions& options, Song& song, Report& report)
-      : file_(file), options_(options), song_(song), report_(report) {}
+  MmcPlayer(const MmcFile& file, const ReadOptions& options, std::string& smf, Report& report)
+      : file_(file), options_(options), smf_(smf), report_(report) {}
   bool play();
 
  private:
@@ -91,16 +91,21 @@ class MmcPlayer {
   void lay_out_rhythm_bars();
   int64_t pattern_length(const RhythmPattern* pattern, int number) const;
   const RhythmPattern* pattern_of(uint32_t source_bar, int& number) const;
+  int64_t tick_of(const TrackReading& reading, int64_t played) const;
+  int64_t endless_end() const;
   bool play_track(const TrackReading& reading);
   bool play_rhythm();
   void record(const MmcRecord& r, int& channel, PlayedTrack& out, PassedOver& passed);
-  bool keep(PlayedTrack& out, const std::string& name, int64_t end);
-  void make_conductor_track();
+  bool keep(const std::string& name, int64_t end);
+  const slg::Track& conductor_track();
 
   const MmcFile& file_;
   const ReadOptions& options_;
-  Song& song_;
+  std::string& smf_;
   Report& report_;
+  std::optional<SongOutput> output_;
+  PlayedTrack out_;  // one track at a time, its room kept for the next
+  converter::EventList conductor_;
   int timebase_ = 48;
   int tempo_ = kDefaultTempo;
   Meter meter_;
@@ -184,21 +189,42 @@ void MmcPlayer::lay_out_rhythm_bars() {
   }
 }
 
-bool MmcPlayer::keep(PlayedTrack& out, const std::string& name, int64_t end) {
-  const size_t events = out.size();
-  slg::Track track = out.finish(end);
-  if (out.overflowed()) {
+bool MmcPlayer::keep(const std::string& name, int64_t end) {
+  const slg::Track* track = nullptr;
+  if (!out_.finish(end, track))
     return report_.fail(name + " plays longer than a MIDI file can hold");
+  end_ = std::max<int64_t>(end_, track->end_tick);
+  const bool added = output_->add_track(*track, name);
+  out_.clear();
+  return added;
+}
+
+// The tick at which the record at `played` of a track's played order starts.
+int64_t MmcPlayer::tick_of(const TrackReading& reading, int64_t played) const {
+  const std::vector<MmcRecord>& records = file_.tracks[static_cast<size_t>(reading.number - 1)];
+  const ScoreReading& s = reading.score;
+  size_t bar = 0;
+  while (bar + 1 < s.bars.size() && s.bars[bar + 1].begin <= played) ++bar;
+  int64_t tick = s.has_bar_lines ? grid_->start(bar) : 0;
+  for (size_t k = s.has_bar_lines ? s.bars[bar].begin : 0; static_cast<int64_t>(k) < played; ++k) {
+    tick += step_of(records[s.played[k]]);
   }
-  end_ = std::max<int64_t>(end_, track.end_tick);
-  if (events > 0) song_.tracks.push_back(std::move(track));
-  return true;
+  return tick;
+}
+
+// Where the last pass of the first repeat without end ends, the latest of the tracks'.
+int64_t MmcPlayer::endless_end() const {
+  int64_t end = -1;
+  for (const TrackReading& r : readings_) {
+    if (r.score.endless_end >= 0) end = std::max(end, tick_of(r, r.score.endless_end));
+  }
+  return end;
 }
 
 void MmcPlayer::record(const MmcRecord& r, int& channel, PlayedTrack& out, PassedOver& passed) {
   auto seven_bit = [&](int a, int b) {
     if (a < 0x80 && b < 0x80) return true;
-    passed.count("a command " + hex_byte(r.code) + " with a value above 127 is left out");
+    passed.count("a command " + hex(r.code) + " with a value above 127 is left out");
     return false;
   };
   if (r.code < 0x80) {
@@ -245,11 +271,10 @@ void MmcPlayer::record(const MmcRecord& r, int& channel, PlayedTrack& out, Passe
                    " is left out (where a song keeps its data is not known)");
       return;
     case kMmcScoreMark:
-      passed.count("the score mark " + hex_byte(r.code) + " " + hex_byte(r.a) +
-                   " is not known; passed over");
+      passed.count("the score mark " + hex(r.code) + " " + hex(r.a) + " is not known; passed over");
       return;
     default:
-      passed.count("the record code " + hex_byte(r.code) + " is not known; passed over");
+      passed.count("the record code " + hex(r.code) + " is not known; passed over");
       return;
   }
 }
@@ -259,18 +284,18 @@ bool MmcPlayer::play_track(const TrackReading& reading) {
   const ScoreReading& s = reading.score;
   const size_t t = static_cast<size_t>(reading.number - 1);
   const std::string name = "track " + std::to_string(reading.number);
-  PlayedTrack out;
+  PlayedTrack& out = out_;
   out.reserve(std::min<size_t>(s.played.size() * 2, size_t{1} << 22));
-  if (!file_.comments[t].empty()) out.meta(kMetaTrackName, file_.comments[t]);
+  if (!file_.comments[t].empty()) out.meta(converter::kMetaTrackName, file_.comments[t]);
   int sharps = 0;
   if (mmc_key_sharps(file_.keys[t], sharps)) {
     if (!conductor_key_) {
       conductor_key_ = sharps;
     } else if (*conductor_key_ != sharps) {
-      out.meta(kMetaKeySignature, key_signature_data(sharps));
+      out.meta(converter::kMetaKeySignature, key_signature_data(sharps));
     }
   } else {
-    report_.warn(name + ": its key byte " + hex_byte(file_.keys[t]) + " names no key");
+    report_.warn(name + ": its key byte " + hex(file_.keys[t]) + " names no key");
   }
   const size_t events_before = out.size();
   int channel = file_.channels[t];
@@ -281,28 +306,26 @@ bool MmcPlayer::play_track(const TrackReading& reading) {
     const size_t end = j + 1 < s.bars.size() ? s.bars[j + 1].begin : s.played.size();
     if (aligned) now = grid_->start(j);
     for (size_t k = s.bars[j].begin; k < end; ++k) {
-      if (static_cast<int64_t>(k) == s.endless_end)
-        song_.endless_end = std::max(song_.endless_end, now);
       const MmcRecord& r = records[s.played[k]];
       out.move_to(now);
       record(r, channel, out, passed);
       now += step_of(r);
     }
   }
-  if (s.endless_end >= 0 && static_cast<size_t>(s.endless_end) == s.played.size()) {
-    song_.endless_end = std::max(song_.endless_end, now);
-  }
   out.move_to(now);
   passed.tell(name, report_);
-  if (out.size() == events_before && s.played.empty()) return true;
-  return keep(out, name, now);
+  if (out.size() == events_before && s.played.empty()) {
+    out.clear();
+    return true;
+  }
+  return keep(name, now);
 }
 
 bool MmcPlayer::play_rhythm() {
   const MmcRhythm& rhythm = file_.rhythm;
   if (rhythm_bars_.empty()) return true;
-  PlayedTrack out;
-  out.meta(kMetaTrackName, "Rhythm");
+  PlayedTrack& out = out_;
+  out.meta(converter::kMetaTrackName, "Rhythm");
   const size_t events_before = out.size();
   PassedOver passed;
   std::vector<RhythmHit> hits;
@@ -344,11 +367,14 @@ bool MmcPlayer::play_rhythm() {
     }
   }
   passed.tell("the rhythm part", report_);
-  if (out.size() == events_before) return true;
-  return keep(out, "the rhythm part", grid_->start(rhythm_bars_.size()));
+  if (out.size() == events_before) {
+    out.clear();
+    return true;
+  }
+  return keep("the rhythm part", grid_->start(rhythm_bars_.size()));
 }
 
-void MmcPlayer::make_conductor_track() {
+const slg::Track& MmcPlayer::conductor_track() {
   ConductorPlan plan;
   plan.title = file_.title;
   plan.meters.push_back({0, meter_});
@@ -394,7 +420,7 @@ void MmcPlayer::make_conductor_track() {
                  std::to_string(fastest) + "; --fa-tempo=" + (bpm ? "factor" : "bpm") +
                  " reads them the other way");
   }
-  song_.conductor = make_conductor(plan, end_);
+  return make_conductor(plan, end_, conductor_);
 }
 
 bool MmcPlayer::play() {
@@ -409,15 +435,12 @@ bool MmcPlayer::play() {
     tempo_ = kDefaultTempo;
   }
   const int n = file_.numerator, d = file_.denominator;
-  if (n >= 1 && d >= 1 && d <= 64 && (d & (d - 1)) == 0) {
+  if (converter::is_time_signature(n, d)) {
     meter_ = {n, d};
   } else {
     report_.warn("the header's meter " + std::to_string(n) + "/" + std::to_string(d) +
                  " is no time signature; 4/4 is taken");
   }
-  song_ = {};
-  song_.format = SongFormat::kMmc;
-  song_.timebase = timebase_;
   readings_.reserve(file_.tracks.size());
   read_tracks();
   lay_out_rhythm_bars();
@@ -427,14 +450,17 @@ bool MmcPlayer::play() {
   }
   agreed_ = agreed_bar_lengths(lengths, rhythm_lengths_, bar_ticks(meter_, timebase_));
   grid_.emplace(agreed_);
+  output_.emplace(options_, timebase_, report_);
+  output_->set_endless_end(endless_end(), grid_->starts());
+  // A played record is mostly a note: two events of three or four bytes.
+  output_->reserve(std::min<uint64_t>(budget_.played * 7, uint64_t{1} << 30));
   for (const TrackReading& r : readings_) {
     if (!play_track(r)) return false;
   }
   if (!play_rhythm()) return false;
   end_ = std::max(end_, grid_->starts().back());
-  make_conductor_track();
-  if (song_.endless_end > slg::kMaxTick) song_.endless_end = -1;
-  return true;
+  if (std::optional<int64_t> fade_end = output_->fade_end()) end_ = *fade_end;
+  return output_->finish(conductor_track(), smf_);
 }
 
 }  // namespace
@@ -451,8 +477,9 @@ bool mmc_key_sharps(uint8_t code, int& sharps) {
   return true;
 }
 
-bool convert_mmc(const MmcFile& file, const ReadOptions& options, Song& song, Report& report) {
-  return MmcPlayer(file, options, song, report).play();
+bool convert_mmc(const MmcFile& file, const ReadOptions& options, std::string& smf,
+                 Report& report) {
+  return MmcPlayer(file, options, smf, report).play();
 }
 
 }  // namespace mm2

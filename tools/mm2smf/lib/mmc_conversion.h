@@ -3,15 +3,17 @@
 // that jumps, the tempo records read as the options say.
 #pragma once
 
+#include <string>
+
 #include "mmc_file.h"
 #include "read_options.h"
-#include "report.h"
-#include "song.h"
+#include "tools/converter/report.h"
 
 namespace mm2 {
 
-// False with report.error for a song that cannot be played into an SMF.
-bool convert_mmc(const MmcFile& file, const ReadOptions& options, Song& song, Report& report);
+// The SMF of the song; false with report.error for a song that cannot be played into one.
+bool convert_mmc(const MmcFile& file, const ReadOptions& options, std::string& smf,
+                 converter::Report& report);
 
 // The key signature of a header's key byte: 00-0C sharps (beyond seven by their enharmonic key),
 // 81-88 flats. False for a byte of neither.

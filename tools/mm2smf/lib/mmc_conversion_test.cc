@@ -197,7 +197,7 @@ TEST(MmcConversion, TheRhythmFollowsTheLeadingTrackBackToTheSegno) {
                     "97: 99 24 00", "144: 99 25 7F", "145: 99 25 00"}));
 }
 
-TEST(MmcConversion, ARepeatWithoutEndPlaysTheLoopsAskedAndMarksItsEnd) {
+TEST(MmcConversion, ARepeatWithoutEndPlaysTheLoopsAskedOrEndsFadedOut) {
   MmcPlan song;
   song.tracks[0] = {mmc_note(60, 48, 48, 100),   mmc_bar(),         mmc_repeat_start(),
                     mmc_note(62, 192, 192, 100), mmc_repeat_end(0), mmc_bar(),
@@ -207,11 +207,34 @@ TEST(MmcConversion, ARepeatWithoutEndPlaysTheLoopsAskedAndMarksItsEnd) {
   Converted c = convert(mmc_file(song), three);
   ASSERT_TRUE(c.ok) << c.error;
   // Bar 1 is a quarter note long in the only track: a bar of 1/4, then 4/4.
-  EXPECT_EQ(c.events(1), (Events{"0: 90 3C 64", "48: 90 3C 00", "48: 90 3E 64", "240: 90 3E 00",
-                                 "240: 90 3E 64", "432: 90 3E 00", "432: 90 3E 64", "624: 90 3E 00",
-                                 "624: 90 40 64", "672: 90 40 00"}));
-  EXPECT_EQ(c.song.endless_end, 624);
+  const Events played = {"0: 90 3C 64",   "48: 90 3C 00",  "48: 90 3E 64",  "240: 90 3E 00",
+                         "240: 90 3E 64", "432: 90 3E 00", "432: 90 3E 64", "624: 90 3E 00",
+                         "624: 90 40 64", "672: 90 40 00"};
+  EXPECT_EQ(c.events(1), played);
   EXPECT_TRUE(c.warned("track 1: a repeat without end is played 3 times"));
+  // Faded over its last bar: the song ends with the third pass, the expression falling a step a
+  // 16th note from 127 to nothing, and set back at the end.
+  three.fade_bars = 1;
+  Converted faded = convert(mmc_file(song), three);
+  ASSERT_TRUE(faded.ok) << faded.error;
+  Events expected(played.begin(), played.begin() + 5);
+  for (int tick = 432; tick < 624; tick += 12) {
+    char step[32];
+    snprintf(step, sizeof step, "%d: B0 0B %02X", tick, 127 * (624 - tick) / 192);
+    expected.push_back(step);
+    if (tick == 432) expected.insert(expected.end(), {"432: 90 3E 00", "432: 90 3E 64"});
+  }
+  expected.insert(expected.end(), {"624: 90 3E 00", "624: B0 0B 7F"});
+  EXPECT_EQ(faded.events(1), expected);
+  EXPECT_EQ(faded.listing.tracks[1].back(), "624: end |");
+  EXPECT_EQ(faded.listing.tracks[0].back(), "624: end |");
+  EXPECT_EQ(mm2_testing::time_signatures(faded), (Events{"0: 1/4", "48: 4/4"}));
+  // A song without such a repeat says that the fade changes nothing.
+  MmcPlan plain;
+  plain.tracks[0] = {mmc_note(60, 48, 48, 100)};
+  Converted unchanged = convert(mmc_file(plain), three);
+  EXPECT_TRUE(unchanged.warned("it has no repeat without end, so --fade changes nothing"));
+  EXPECT_EQ(unchanged.events(1), (Events{"0: 90 3C 64", "48: 90 3C 00"}));
 }
 
 TEST(MmcConversion, TitleAndCommentsNameTheTracksAndEmptyTracksAreLeftOut) {
@@ -233,22 +256,24 @@ TEST(MmcConversion, ACutSongIsPlayedAsFarAsItsTracksAreWhole) {
   song.tracks[1] = {mmc_note(48, 96, 96, 100), mmc_note(50, 96, 96, 100)};
   song.tracks[2] = {mmc_note(36, 96, 96, 100), mmc_note(38, 96, 96, 100)};
   const std::string whole = mmc_file(song);
-  // Cut inside track 3's second record: tracks 1 and 2 whole, track 3 its first note.
+  // Cut inside track 3's second record: tracks 1 and 2 whole, track 3 left out.
   const size_t track3 = whole.find(std::string("\x24\x60\x60\x64", 4));
   ASSERT_NE(track3, std::string::npos);
   Converted c = convert(whole.substr(0, track3 + 6));
   ASSERT_TRUE(c.ok) << c.error;
-  ASSERT_EQ(c.listing.tracks.size(), 4u);
-  EXPECT_EQ(c.events(3), (Events{"0: 92 24 64", "96: 92 24 00"}));
-  EXPECT_TRUE(
-      c.warned("the file is cut in track 3, which is played as far as it is whole; "
-               "tracks 4 to 16 and the rhythm part are missing"));
+  ASSERT_EQ(c.listing.tracks.size(), 3u);
+  EXPECT_EQ(c.events(2), (Events{"0: 91 30 64", "96: 91 30 00", "96: 91 32 64", "192: 91 32 00"}));
+  EXPECT_TRUE(c.warned("the file ends at byte " + std::to_string(track3 + 6) +
+                       ", inside track 3 of 16: tracks 3 to 16 are left out, and so is the "
+                       "rhythm part"));
   // Cut in the rhythm patterns: the tracks are whole, the rhythm is left out.
   const size_t patterns = whole.find(std::string("\xFF\xFF\xFF\xF4", 4)) + 4;
   Converted rhythmless = convert(whole.substr(0, patterns + 3));
   ASSERT_TRUE(rhythmless.ok) << rhythmless.error;
   EXPECT_EQ(rhythmless.listing.tracks.size(), 4u);
-  EXPECT_TRUE(rhythmless.warned("the file is cut in rhythm pattern 1"));
+  EXPECT_TRUE(
+      rhythmless.warned(", inside rhythm pattern 1 of 64: rhythm patterns 1 to 64 are "
+                        "left out"));
   // Cut in the header: refused.
   Converted header = convert(whole.substr(0, 0x1FF));
   EXPECT_FALSE(header.ok);

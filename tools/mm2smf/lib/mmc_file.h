@@ -1,6 +1,7 @@
 // The bytes of a Micro Musician song (MMC) as its file holds them, before anything is played:
 // the header's fields, the sixteen tracks' 4-byte records, the rhythm track's pattern numbers, the
-// rhythm header's tables and the 64 rhythm patterns. A file cut short gives what is whole of it.
+// rhythm header's tables and the 64 rhythm patterns. A file cut short gives the tracks and the
+// patterns that are whole.
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report.h"
+#include "tools/converter/report.h"
 
 namespace mm2 {
 
@@ -69,12 +70,12 @@ struct MmcFile {
   int denominator = 4;
   std::array<uint8_t, kMmcTracks> keys{}, channels{};
   std::array<std::string, kMmcTracks> comments;
-  std::vector<std::vector<MmcRecord>> tracks;  // those read, the last maybe cut
+  std::vector<std::vector<MmcRecord>> tracks;  // those whole
   MmcRhythm rhythm;
 };
 
 // False with report.error when not even the header is whole; what is cut or out of place is a
 // warning.
-bool read_mmc(std::string_view bytes, MmcFile& file, Report& report);
+bool read_mmc(std::string_view bytes, MmcFile& file, converter::Report& report);
 
 }  // namespace mm2

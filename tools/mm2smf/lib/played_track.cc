@@ -4,31 +4,12 @@
 
 namespace mm2 {
 
-slg::Event& PlayedTrack::add(int64_t tick, uint8_t status) {
-  uint32_t at = 0;
-  if (tick > slg::kMaxTick) {
-    overflowed_ = true;
-    at = slg::kMaxTick;
-  } else if (tick > 0) {
-    at = static_cast<uint32_t>(tick);
-  }
-  if (!track_.events.empty() && at < track_.events.back().tick) in_order_ = false;
-  last_ = std::max<int64_t>(last_, at);
-  slg::Event& e = track_.events.emplace_back();
-  e.tick = at;
-  e.seq = static_cast<uint32_t>(track_.events.size() - 1);
-  e.status = status;
-  return e;
-}
-
 void PlayedTrack::release_until(int64_t tick) {
   if (tick < earliest_end_) return;
   if (sounding_.size() == 1) {  // the common case of one note at a time
-    const Sounding s = sounding_.back();
+    note_off(sounding_.back());
     sounding_.clear();
     earliest_end_ = std::numeric_limits<int64_t>::max();
-    slg::Event& e = add(s.end, static_cast<uint8_t>(0x90 | s.channel));
-    e.data1 = s.key;
     return;
   }
   ending_.clear();
@@ -48,11 +29,7 @@ void PlayedTrack::release_until(int64_t tick) {
       return a.end != b.end ? a.end < b.end : a.order < b.order;
     });
   }
-  for (const Sounding& s : ending_) {
-    // A note-on of velocity 0, which running status keeps short.
-    slg::Event& e = add(s.end, static_cast<uint8_t>(0x90 | s.channel));
-    e.data1 = s.key;
-  }
+  for (const Sounding& s : ending_) note_off(s);
 }
 
 void PlayedTrack::move_to(int64_t tick) {
@@ -61,8 +38,7 @@ void PlayedTrack::move_to(int64_t tick) {
 }
 
 void PlayedTrack::note(int channel, int key, int velocity, int64_t gate) {
-  for (size_t i = 0; i < sounding_.size(); ++i) {
-    Sounding& s = sounding_[i];
+  for (Sounding& s : sounding_) {
     if (s.key == key && s.channel == channel) {  // struck again: the first ends here
       s.end = now_;
       earliest_end_ = now_;
@@ -71,53 +47,30 @@ void PlayedTrack::note(int channel, int key, int velocity, int64_t gate) {
     }
   }
   channel_message(0x90 | channel, key, velocity);
-  sounding_.push_back({now_ + std::max<int64_t>(gate, 1), order_++, static_cast<uint8_t>(channel),
-                       static_cast<uint8_t>(key)});
-  last_ = std::max(last_, sounding_.back().end);
-  earliest_end_ = std::min(earliest_end_, sounding_.back().end);
-}
-
-void PlayedTrack::channel_message(int status, int data1, int data2) {
-  slg::Event& e = add(now_, static_cast<uint8_t>(status));
-  e.data1 = static_cast<uint8_t>(data1);
-  e.data2 = static_cast<uint8_t>(data2);
-}
-
-void PlayedTrack::meta(uint8_t type, std::string_view data) {
-  slg::Event& e = add(now_, slg::kMeta);
-  e.data1 = type;
-  e.offset = static_cast<uint32_t>(track_.bytes.size());
-  e.size = static_cast<uint32_t>(data.size());
-  track_.bytes.insert(track_.bytes.end(), data.begin(), data.end());
+  const int64_t end = now_ + std::max<int64_t>(gate, 1);
+  sounding_.push_back({end, order_++, static_cast<uint8_t>(channel), static_cast<uint8_t>(key)});
+  last_ = std::max(last_, end);
+  earliest_end_ = std::min(earliest_end_, end);
 }
 
 void PlayedTrack::sysex(std::string_view message) {
-  slg::Event& e = add(now_, slg::kSysex);
-  // The event's data are the bytes after the F0, its closing F7 among them.
-  e.offset = static_cast<uint32_t>(track_.bytes.size());
-  e.size = static_cast<uint32_t>(message.size() - 1);
-  track_.bytes.insert(track_.bytes.end(), message.begin() + 1, message.end());
+  message_.assign(message.begin(), message.end());
+  list_.sysex(now_, message_);
 }
 
-slg::Track PlayedTrack::finish(int64_t end) {
+bool PlayedTrack::finish(int64_t end, const slg::Track*& track) {
   release_until(std::numeric_limits<int64_t>::max());
-  if (!in_order_) {
-    std::stable_sort(track_.events.begin(), track_.events.end(),
-                     [](const slg::Event& a, const slg::Event& b) { return a.tick < b.tick; });
-    for (size_t i = 0; i < track_.events.size(); ++i) {
-      track_.events[i].seq = static_cast<uint32_t>(i);
-    }
-  }
-  int64_t at = std::max(end, last_);
-  if (at > slg::kMaxTick) overflowed_ = true;
-  track_.end_tick = static_cast<uint32_t>(std::clamp<int64_t>(at, 0, slg::kMaxTick));
-  slg::Track done = std::move(track_);
-  track_ = {};
+  const int64_t at = std::max(end, last_);
+  track = &list_.finish(static_cast<uint32_t>(std::clamp<int64_t>(at, 0, slg::kMaxTick)));
+  return !list_.overflowed() && at <= slg::kMaxTick;
+}
+
+void PlayedTrack::clear() {
+  list_.clear();
   sounding_.clear();
   earliest_end_ = std::numeric_limits<int64_t>::max();
   now_ = last_ = 0;
-  in_order_ = true;
-  return done;
+  order_ = 0;
 }
 
 }  // namespace mm2

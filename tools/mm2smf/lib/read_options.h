@@ -12,7 +12,8 @@ enum class FaTempo {
 };
 
 struct ReadOptions {
-  PlayingLimits limits;
+  PlayingLimits limits;  // with the passes of a repeat without end (--loops)
+  int fade_bars = 0;     // --fade: the song ends with such a repeat's last pass, faded out
   FaTempo fa_tempo = FaTempo::kBeatsPerMinute;
 };
 

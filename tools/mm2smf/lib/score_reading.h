@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "report.h"
+#include "passed_over.h"
 
 namespace mm2 {
 

@@ -69,7 +69,7 @@ Played play(const std::string& text, int loops = 2) {
     p.source_bars += static_cast<char>('0' + reading.bars[j].source_bar);
   }
   p.endless_end = reading.endless_end;
-  Report report;
+  converter::Report report;
   passed.tell("t", report);
   for (const std::string& w : report.warnings) p.notes += w + ";";
   return p;
@@ -142,7 +142,7 @@ TEST(ScoreReading, RepeatsThatWouldNotEndStopAtTheBudget) {
   PassedOver passed;
   read_score(items, limits, budget, reading, passed);
   EXPECT_EQ(reading.played.size(), 10000u);
-  Report report;
+  converter::Report report;
   passed.tell("track 1", report);
   ASSERT_EQ(report.warnings.size(), 1u);
   EXPECT_NE(report.warnings[0].find("would play on without end"), std::string::npos);

@@ -6,9 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "song.h"
-
 namespace mm2 {
+
+enum class SongFormat {
+  kMmc,   // Micro Musician
+  kMm2,   // Micro Musician 2
+  kEseq,  // Yamaha ESEQ
+};
+
+// The name a message gives the format: "MMC", "MM2", "ESEQ".
+const char* format_name(SongFormat format);
 
 // False with `refusal` set for a file of no format this reads.
 bool identify_format(std::string_view bytes, SongFormat& format, std::string& refusal);

@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include "tools/mm2smf/lib/report.h"
-#include "tools/mm2smf/lib/song_reading.h"
-#include "tools/mm2smf/lib/song_smf.h"
+#include "tools/converter/report.h"
+#include "tools/mm2smf/lib/song_conversion.h"
 
 namespace mm2_testing {
 namespace {
@@ -64,8 +63,8 @@ bool Converted::warned(const std::string& text) const {
 
 Converted convert(const std::string& file, const mm2::ReadOptions& options) {
   Converted c;
-  mm2::Report report;
-  c.ok = mm2::read_song(file, options, c.song, report) && mm2::write_smf(c.song, c.smf, report);
+  converter::Report report;
+  c.ok = mm2::convert_song(file, options, c.smf, report);
   c.error = report.error;
   c.warnings = report.warnings;
   if (c.ok) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tools/mm2smf/lib/read_options.h"
-#include "tools/mm2smf/lib/song.h"
 #include "tools/slgc/tests/smf_listing.h"
 
 namespace mm2_testing {
@@ -15,7 +14,6 @@ struct Converted {
   bool ok = false;
   std::string error;
   std::vector<std::string> warnings;
-  mm2::Song song;
   std::string smf;
   slg_testing::SmfListing listing;  // tracks[0] is the conductor
 

@@ -6,9 +6,9 @@
 
 namespace mm2_testing {
 
-// Sixteen tracks of bars of four notes, a controller now and then, a repeat of two passes every
-// eight bars; the rhythm a pattern a bar.
-std::string large_mmc(size_t bytes) {
+// Sixteen tracks of bars of four notes, a controller now and then, the first `repeated` bars of
+// every sixteen in a repeat of two passes; the rhythm a pattern a bar.
+std::string large_mmc(size_t bytes, int repeated) {
   MmcPlan song;
   const size_t records = bytes / 4 / 16;
   for (size_t t = 0; t < 16; ++t) {
@@ -16,13 +16,13 @@ std::string large_mmc(size_t bytes) {
     r.reserve(records + 8);
     int bar = 0;
     while (r.size() < records) {
-      if (bar % 8 == 0) r.push_back(mmc_repeat_start());
+      if (repeated > 0 && bar % 16 == 0) r.push_back(mmc_repeat_start());
       for (int n = 0; n < 4; ++n) {
         r.push_back(mmc_note(48 + static_cast<int>((t * 5 + static_cast<size_t>(bar + n)) % 36), 48,
                              40, 90 + n));
       }
       if (bar % 4 == 1) r.push_back(mmc_command(0xE2, 0, 11, 100 - bar % 20));
-      if (bar % 8 == 7) r.push_back(mmc_repeat_end(2));
+      if (repeated > 0 && bar % 16 == repeated - 1) r.push_back(mmc_repeat_end(2));
       r.push_back(mmc_bar());
       ++bar;
     }

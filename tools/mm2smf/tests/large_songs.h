@@ -7,7 +7,8 @@
 
 namespace mm2_testing {
 
-std::string large_mmc(size_t bytes);
+// `repeated` of every 16 bars lie in a repeat of two passes (16: the whole song plays twice).
+std::string large_mmc(size_t bytes, int repeated = 8);
 std::string large_mm2(size_t bytes);
 std::string large_eseq(size_t bytes);
 

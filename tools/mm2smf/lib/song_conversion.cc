@@ -1,4 +1,4 @@
-#include "song_reading.h"
+#include "song_conversion.h"
 
 #include "eseq_conversion.h"
 #include "mm2_conversion.h"
@@ -8,19 +8,20 @@
 
 namespace mm2 {
 
-bool read_song(std::string_view bytes, const ReadOptions& options, Song& song, Report& report) {
+bool convert_song(std::string_view bytes, const ReadOptions& options, std::string& smf,
+                  converter::Report& report) {
   SongFormat format;
   std::string refusal;
   if (!identify_format(bytes, format, refusal)) return report.fail(refusal);
   switch (format) {
     case SongFormat::kMmc: {
       MmcFile file;
-      return read_mmc(bytes, file, report) && convert_mmc(file, options, song, report);
+      return read_mmc(bytes, file, report) && convert_mmc(file, options, smf, report);
     }
     case SongFormat::kMm2:
-      return convert_mm2(bytes, options, song, report);
+      return convert_mm2(bytes, options, smf, report);
     case SongFormat::kEseq:
-      return convert_eseq(bytes, options, song, report);
+      return convert_eseq(bytes, options, smf, report);
   }
   return report.fail("is of no format that mm2smf reads");
 }
