@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds quon and starts it on the bundled demo songs with the shipped quon.cfg.
 # The songs are kept as SLG texts in demo/ and compiled into build/demo/ afresh on every start,
-# with the RCP and SNG songs beside them as they are, so the demo directory can be played with freely.
+# with the older songs (RCP, SNG, MMC) beside them as they are, so the demo directory can be
+# played with freely.
 #
 # QUON_BUILD_DIR names a build that is already made (nothing is installed or built then), and
 # QUON_DEMO_DIR where the songs go (default: the build's demo/); the tests use both.
@@ -14,7 +15,8 @@ else
   build=$PWD/build
   scripts/install-deps.sh
   cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc rcp2smf sng2smf quon-view
+  cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc rcp2smf sng2smf mm2smf \
+    quon-view
 fi
 demo=${QUON_DEMO_DIR:-$build/demo}
 
@@ -24,7 +26,7 @@ for text in demo/*.slg; do
   name=$(basename "$text" .slg)
   "$build/bin/slgc" -o "$demo/$name.mid" "$text"
 done
-cp demo/*.RCP demo/*.SNG "$demo/"
+cp demo/*.RCP demo/*.SNG demo/*.MMC "$demo/"
 
 cd "$demo"
 export LANG=${LANG:-C.UTF-8}

@@ -13,7 +13,7 @@ completions=$(cd "$(dirname "$0")/../../share/bash-completion" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/songs" "$work/songs/old"
-touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav,h.g36,I.R36,j.mcp}
+touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav,h.g36,I.R36,j.mcp,K.MMC,l.seq}
 failures=0
 
 # What the completion of PROGRAM offers for the words typed, the last one being completed.
@@ -47,7 +47,7 @@ check() {  # expected, program, words...
   fi
 }
 
-check "B.MID a.mid c.slg d.RCP e.sng f.mm2 j.mcp old " quon-merge ""
+check "B.MID K.MMC a.mid c.slg d.RCP e.sng f.mm2 j.mcp l.seq old " quon-merge ""
 check "B.MID a.mid old " quon-merge -o ""
 check "B.MID a.mid old " quon-merge --output=""
 check "--keep-going --keep-text " quon-merge --k
@@ -64,12 +64,12 @@ check "--markers " quon-merge --mar
 check "--gap= " quon-merge --ga
 check "--plan --plan=json " quon-merge --pl
 check "B.MID a.mid c.slg old " slgc ""
-check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " slgc -o ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " slgc -o ""
 check "--force " slgc --f
 check "--help " slgc --he
 check "I.R36 d.RCP h.g36 j.mcp old " rcp2smf ""
 check "I.R36 d.RCP h.g36 j.mcp old " rcp2smf --keep-muted ""
-check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " rcp2smf -o ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " rcp2smf -o ""
 check "--keep-muted " rcp2smf --k
 check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
@@ -78,9 +78,17 @@ check "e.sng old " sng2smf --no-setup ""
 check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " sng2smf -o ""
 check "--no-lead-in --no-setup " sng2smf --no
 check "--report " sng2smf --r
+check "K.MMC f.mm2 l.seq old " mm2smf ""
+check "K.MMC f.mm2 l.seq old " mm2smf --loops 3 ""
+check "" mm2smf --fade ""  # a number of bars
+check "bpm factor " mm2smf --fa-tempo ""
+check "factor " mm2smf --fa-tempo=f
+check "--fa-tempo= --fade " mm2smf --fa
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " mm2smf -o ""
+check "" mm2smf -- --h  # a file name after "--"
 check "--encoding " slgc --e
 check "shift-jis utf-8 " slgc --encoding ""
-check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " quon-view ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " quon-view ""
 check "g.wav old " quon-view --render ""
 check "--render " quon-view --r
 check "" quon-view --bar ""

@@ -37,7 +37,7 @@ begin_quon_test() {
   export XDG_CONFIG_HOME="$work/user-config" XDG_CONFIG_DIRS="$work/system-config"
   bin="$work/bin"
   mkdir -p "$bin"
-  for program in quon quon-system slgc rcp2smf sng2smf quon-view quon.cfg; do
+  for program in quon quon-system slgc rcp2smf sng2smf mm2smf quon-view quon.cfg; do
     cp "$built/$program" "$bin/" || fail "$program is not built in $built"
   done
 }
@@ -207,7 +207,7 @@ run_marked() {
 
 # The notes that sound in an SMF, counted by midicsv.
 notes_in() { midicsv "$1" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l; }
-# The notes of a song: an SMF, or an RCP or SNG song as rcp2smf or sng2smf converts it.
+# The notes of a song: an SMF, or an RCP, SNG or MMC song as its converter converts it.
 song_notes() {
   case $1 in
     *.RCP)
@@ -216,6 +216,9 @@ song_notes() {
     *.SNG)
       "$bin/sng2smf" -o "$work/converted.mid" "$1" && notes_in "$work/converted.mid"
       ;;
+    *.MMC)
+      "$bin/mm2smf" -o "$work/converted.mid" "$1" && notes_in "$work/converted.mid"
+      ;;
     *) notes_in "$1" ;;
   esac
 }
@@ -223,8 +226,8 @@ song_notes() {
 # Marks in the file list of session NAME the songs of the rows given (the first row after ".."
 # is 1) with Down and Space, as the README does, then Esc, Down and Enter run the menu's item, y
 # goes on and n drops the merged text. Then DIRECTORY/SMFmerge.MID must hold the notes of the
-# songs marked (an RCP or SNG song's as its converter makes them), told apart by their sizes as
-# the list showed them, and the merged text must be gone.
+# songs marked (an RCP, SNG or MMC song's as its converter makes them), told apart by their
+# sizes as the list showed them, and the merged text must be gone.
 #   merge_rows NAME DIRECTORY ROW...
 merge_rows() {
   local name=$1 directory=$2 sizes="" size song total=0 merged row at=0
@@ -246,7 +249,7 @@ merge_rows() {
     return
   fi
   for size in $sizes; do
-    for song in "$directory"/*.mid "$directory"/*.RCP "$directory"/*.SNG; do
+    for song in "$directory"/*.mid "$directory"/*.RCP "$directory"/*.SNG "$directory"/*.MMC; do
       [ "$(stat -c %s "$song" 2>/dev/null)" = "$size" ] && total=$((total + $(song_notes "$song")))
     done
   done

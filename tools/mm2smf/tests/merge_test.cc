@@ -1,0 +1,75 @@
+// A song of the MM2 group merges like an RCP song: quon-merge with the shipped quon.cfg converts
+// it with mm2smf and puts an SMF after it, from the bar line after the song's end. midicsv, which
+// shares nothing with these programs, judges the result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "song_builders.h"
+#include "tools/slgc/tests/test_support.h"
+
+namespace mm2_testing {
+namespace {
+
+using Records = std::vector<std::string>;
+
+// The records of the merged SMF of these kinds, in time order: "tick kind values".
+Records records_of(const std::string& path, const std::vector<std::string>& kinds) {
+  slg_testing::MidicsvView view;
+  std::string error;
+  Records found;
+  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
+    ADD_FAILURE() << error;
+    return found;
+  }
+  std::vector<std::pair<long, std::string>> timed;
+  for (const auto& [track, records] : view.tracks) {
+    for (const std::string& r : records) {
+      const size_t comma = r.find(", ");
+      const std::string rest = r.substr(comma + 2);
+      const std::string kind = rest.substr(0, rest.find(','));
+      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+      if (kind == "Note_on_c" && rest.substr(rest.rfind(", ") + 2) == "0") continue;
+      timed.push_back({std::stol(r.substr(0, comma)), rest});
+    }
+  }
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [tick, rest] : timed) found.push_back(std::to_string(tick) + " " + rest);
+  return found;
+}
+
+TEST(Merge, AMarkedMmcSongIsConvertedAndMergedWithItsRepeatPlayed) {
+  slg_testing::ScratchDirectory dir;
+  // Two bars of 2/4 in a repeat, then a bar: three bars played, 288 ticks at timebase 48.
+  MmcPlan song;
+  song.numerator = 2;
+  song.tracks[0] = {
+      mmc_repeat_start(), mmc_note(60, 48, 40, 100), mmc_note(62, 48, 40, 100), mmc_repeat_end(2),
+      mmc_bar(),          mmc_note(64, 96, 90, 100)};
+  slg_testing::write_file(dir.file("A.MMC"), mmc_file(song));
+  // An SMF of 4/4 at the same timebase: two notes.
+  const std::string conductor =
+      slg_testing::bytes({0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
+  const std::string notes = slg_testing::bytes(
+      {0, 0x90, 72, 100, 48, 0x90, 72, 0, 0, 0x90, 74, 100, 48, 0x90, 74, 0, 0, 0xFF, 0x2F, 0});
+  slg_testing::write_file(dir.file("B.MID"), slg_testing::smf_file(1, 48, {conductor, notes}));
+  const std::string a_before = slg_testing::read_file(dir.file("A.MMC"));
+
+  const std::string bin = MM2SMF_BIN_DIR;
+  slg_testing::ProgramResult r = slg_testing::run_program(
+      {"env", "QUON_HOME=" + bin, bin + "/quon-merge", "A.MMC", "B.MID", "-o", "merged.mid"},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      records_of(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
+      (Records{"0 Time_signature, 2, 2, 24, 8", "0 Note_on_c, 0, 60, 100",
+               "48 Note_on_c, 0, 62, 100", "96 Note_on_c, 0, 60, 100", "144 Note_on_c, 0, 62, 100",
+               "192 Note_on_c, 0, 64, 100", "288 Time_signature, 4, 2, 24, 8",
+               "288 Note_on_c, 0, 72, 100", "336 Note_on_c, 0, 74, 100"}));
+  EXPECT_EQ(slg_testing::read_file(dir.file("A.MMC")), a_before);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.MMC", "B.MID", "merged.mid"}));
+}
+
+}  // namespace
+}  // namespace mm2_testing
