@@ -75,7 +75,7 @@ check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
 check "e.sng old " sng2smf ""
 check "e.sng old " sng2smf --no-setup ""
-check "B.MID I.R36 a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp notes.txt old " sng2smf -o ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " sng2smf -o ""
 check "--no-lead-in --no-setup " sng2smf --no
 check "--report " sng2smf --r
 check "K.MMC f.mm2 l.seq old " mm2smf ""
