@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "tools/mm2smf/program/mm2smf_row.h"
 #include "tools/rcp2smf/program/rcp2smf_row.h"
 #include "tools/sng2smf/program/sng2smf_row.h"
 
@@ -11,9 +12,10 @@ namespace quon {
 namespace {
 
 // A converter that quon ships joins with one row here (and its library in CMakeLists.txt).
-const std::array<ConvertedKind, 2> kConvertedKinds = {{
+const std::array<ConvertedKind, 3> kConvertedKinds = {{
     {"RCP", " RCP MCP R36 G36 G18", &rcp::kRcp2smf},
     {"SNG", " SNG", &sng::kSng2smf},
+    {"MM2", " MM2 MMC SEQ", &mm2::kMm2smf},
 }};
 
 // The extension of a path in upper case, or nothing.

@@ -6,6 +6,7 @@
 
 #include "convert/file_kinds.h"
 #include "tests/support/grid_text.h"
+#include "tools/mm2smf/tests/demo_song.h"
 #include "tools/quon-view/viewed_file.h"
 #include "tools/quon-view/viewer.h"
 #include "tools/rcp2smf/tests/demo_song.h"
@@ -96,6 +97,25 @@ TEST_F(ConvertedSongTest, ABalladeSongShowsThePictureOfWhatSng2smfMakesOfIt) {
   EXPECT_EQ(viewer.mode, ViewMode::kPicture);
   draw_viewer(viewer);
   EXPECT_TRUE(grid_text(1).starts_with(" kohaku.sng (sng2smf)  ")) << grid_text(1);
+}
+
+TEST_F(ConvertedSongTest, AMicroMusicianSongShowsThePictureOfWhatMm2smfMakesOfIt) {
+  slg_testing::write_file(dir.file("MARCH.MMC"), mm2_testing::mmc_file(mm2_testing::demo_song()));
+  slg_testing::ProgramResult made = slg_testing::run_program(
+      {MM2SMF_BINARY, "-o", dir.file("by-program.mid"), dir.file("MARCH.MMC")});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::vector<std::string> before = dir.names();
+  ViewedFile file = read_viewed_file(dir.file("MARCH.MMC"));
+  ASSERT_TRUE(file.trouble.empty()) << file.trouble;
+  ASSERT_NE(file.converted, nullptr);
+  EXPECT_EQ(file.converted->name, "MM2");
+  EXPECT_EQ(file.bytes.view(), slg_testing::read_file(dir.file("by-program.mid")));
+  EXPECT_EQ(dir.names(), before);
+  file.name = "MARCH.MMC";
+  open_viewer(std::move(file), viewer);
+  EXPECT_EQ(viewer.mode, ViewMode::kPicture);
+  draw_viewer(viewer);
+  EXPECT_TRUE(grid_text(1).starts_with(" MARCH.MMC (mm2smf)  ")) << grid_text(1);
 }
 
 TEST_F(ConvertedSongTest, ASongThatDoesNotConvertSaysWhy) {
