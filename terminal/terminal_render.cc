@@ -35,6 +35,14 @@ char32_t single_glyph(uint8_t code, GlyphWidth width) {
   return width(kUnknownSingleByte) == 1 ? kUnknownSingleByte : U'?';
 }
 
+// The character of a Unicode cell, or its stand-in where the terminal would not draw it in one
+// column.
+char32_t unicode_glyph(uint16_t code, GlyphWidth width) {
+  char32_t glyph = code;
+  if (width(glyph) == 1) return glyph;
+  return width(kUnknownSingleByte) == 1 ? kUnknownSingleByte : U'?';
+}
+
 // The glyph of a double-byte character and its width, 1 or 2 columns.
 char32_t double_glyph(uint16_t code, GlyphWidth width, int& columns) {
   for (char32_t glyph : {glyph_of_double_byte(code), kUnknownDoubleByte}) {
@@ -58,6 +66,8 @@ void layout_row(const ScreenGrid& grid, int row, bool display_on, GlyphWidth wid
     } else if (cell.half == kWholeCell) {
       shown = shown_glyph(single_glyph(static_cast<uint8_t>(cell.code), width), cell.attribute,
                           kNarrowGlyph);
+    } else if (cell.half == kUnicodeCell) {
+      shown = shown_glyph(unicode_glyph(cell.code, width), cell.attribute, kNarrowGlyph);
     } else if (cell.half == kLeftHalf && c < last_column &&
                grid.at(row, c + 1).half == kRightHalf && grid.at(row, c + 1).code == cell.code) {
       const TextCell& right = grid.at(row, c + 1);

@@ -148,6 +148,16 @@ TEST(TerminalLayout, MachineCodesAndStandIns) {
   EXPECT_EQ(shown_text(1, 8), "│ └ ├ 〓+");
 }
 
+TEST(TerminalLayout, AUnicodeCellShowsItsCharacterInOneColumn) {
+  ResetScreen();
+  write_at(1, 1, "Sp r 1");
+  the_screen().grid.at(1, 3) = TextCell{0xE5, kWhiteVisible, kUnicodeCell};    // å
+  the_screen().grid.at(1, 7) = TextCell{0x4E00, kWhiteVisible, kUnicodeCell};  // wide: a stand-in
+  the_screen().grid.at(1, 8) = TextCell{0x01, kWhiteVisible, kUnicodeCell};    // a control
+  EXPECT_EQ(shown_text(1, 8), "Spår 1\uFFFD\uFFFD");
+  EXPECT_EQ(shown_at(1, 3).kind, kNarrowGlyph);
+}
+
 TEST(TerminalLayout, ADoubleByteCharacterStartingInTheLastColumnIsABlank) {
   ResetScreen();
   the_screen().grid.at(1, 80) = TextCell{0x8ABF, kWhiteVisible, kLeftHalf};

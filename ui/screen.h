@@ -20,10 +20,14 @@ constexpr uint8_t kWhiteVisible = 225;  // white, visible: the attribute of a cl
 
 // Which part of a character a cell holds. A double-byte character takes two adjacent cells of
 // one row, both carrying its full code; rectangle operations repair characters they cut in half.
-enum CellHalf : uint8_t { kWholeCell = 0, kLeftHalf = 1, kRightHalf = 2 };
+// A Unicode cell holds a character that Shift-JIS lacks (Spår's å), one column wide, its code the
+// character's (below U+10000): only a tool beside the system writes one, for the names and texts
+// of files from elsewhere; the system's own texts are Shift-JIS.
+enum CellHalf : uint8_t { kWholeCell = 0, kLeftHalf = 1, kRightHalf = 2, kUnicodeCell = 3 };
 
 struct TextCell {
-  uint16_t code = 32;  // single byte (0-255), or the double-byte code (lead << 8 | second)
+  uint16_t code = 32;  // single byte (0-255), the double-byte code (lead << 8 | second), or the
+                       // character of a Unicode cell
   uint8_t attribute = kWhiteVisible;
   uint8_t half = kWholeCell;
 };

@@ -92,6 +92,9 @@ check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq n
 check "g.wav old " quon-view --render ""
 check "--render " quon-view --r
 check "" quon-view --bar ""
+check "--encoding " quon-view --e
+check "latin-1 " quon-view --encoding l
+check "auto latin-1 shift-jis utf-8 " quon-view --encoding ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

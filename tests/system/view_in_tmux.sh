@@ -10,7 +10,8 @@
 #   - a player that is a wrapper script, it and its child ignoring SIGTERM, ends with quon-view
 #     when quon-view is hung up;
 #   - what is no plain file is refused with a message, at once;
-#   - an RCP song is shown as the picture of what rcp2smf makes of it, nothing written beside it.
+#   - an RCP song is shown as the picture of what rcp2smf makes of it, nothing written beside it;
+#   - names in Latin-1 and UTF-8 show as what they are, beside the Shift-JIS ones.
 #
 #   view_in_tmux.sh BIN_DIR
 set -u
@@ -192,5 +193,21 @@ if wait_for "the RCP song's picture" pane_shows rcp " TUNE.RCP (rcp2smf)  1 bar 
 fi
 [ "$(ls "$songs")" = "$listing_before" ] || fail "files were written beside the song: $(ls "$songs")"
 tm send-keys -t rcp q
+
+# 11. Names of three codings in one song: a Latin-1 title, a Latin-1 track and a UTF-8 one.
+{
+  echo "0, 0, Header, 1, 3, 480"
+  printf '1, 0, Start_track\n1, 0, Title_t, "Ma ch\350re"\n1, 0, Tempo, 500000\n1, 1920, End_track\n'
+  printf '2, 0, Start_track\n2, 0, Title_t, "Sp\345r 1"\n2, 0, Note_on_c, 0, 60, 100\n'
+  printf '2, 480, Note_off_c, 0, 60, 0\n2, 1920, End_track\n'
+  printf '3, 0, Start_track\n3, 0, Title_t, "Caf\303\251"\n3, 0, Note_on_c, 1, 64, 100\n'
+  printf '3, 480, Note_off_c, 1, 64, 0\n3, 1920, End_track\n0, 0, End_of_file\n'
+} | csvmidi - "$songs/NAMES.MID" || fail "csvmidi could not make NAMES.MID"
+tm new-session -d -s names -x 80 -y 25 -c "$songs" "'$bin/quon-view' NAMES.MID; sleep 600"
+if wait_for "the names' song" pane_shows names " NAMES.MID  \"Ma chère\"  1 bar"; then
+  pane_shows names " 2 ch1  Spår 1" || fail "the Latin-1 name: $(row_of names 5)"
+  pane_shows names " 3 ch2  Café" || fail "the UTF-8 name: $(row_of names 6)"
+fi
+tm send-keys -t names q
 
 tmux_finish

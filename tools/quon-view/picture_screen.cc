@@ -96,7 +96,8 @@ int column_of(const Geometry& g, const PictureView& view, int64_t slice) {
 
 std::string title_line(const PictureScreen& screen) {
   const SongMap& song = *screen.song;
-  std::string title = song.title.empty() ? "" : "  \"" + one_line_of(song.title) + "\"";
+  std::string title =
+      song.title.empty() ? "" : "  \"" + one_line_of(song.title, screen.coding) + "\"";
   return " " + screen.name + title +
          formatted("  %d bar%s  ", song.bar_count(), song.bar_count() == 1 ? "" : "s") +
          clock_text(seconds_at(song, song.end_tick)) +
@@ -322,24 +323,25 @@ std::string listed_changes(const SongMap& song, const PictureView& view, const G
   return list;
 }
 
-void draw_markers(const SongMap& song, const PictureView& view, const Geometry& g) {
+void draw_markers(const SongMap& song, const PictureView& view, const Geometry& g,
+                  CodingChoice coding) {
   std::vector<Placed> placed;
   auto [first, last] = shown_changes(song.markers, song, view, g);
   for (auto m = first; m != last; ++m) {
     int column = column_of(g, view, slice_of_tick(song, view.zoom, m->tick));
     if (column != 0) {
-      placed.push_back({column, sjis("▼") + one_line_of(m->text), kYellow, false});
+      placed.push_back({column, sjis("▼") + one_line_of(m->text, coding), kYellow, false});
     }
   }
   draw_placed(kMarkerRow, " marker", placed, g);
 }
 
-std::string lane_title(const Lane& lane) {
-  return formatted("%2d ch%-2d ", lane.track, lane.channel) + one_line_of(lane.name);
+std::string lane_title(const Lane& lane, CodingChoice coding) {
+  return formatted("%2d ch%-2d ", lane.track, lane.channel) + one_line_of(lane.name, coding);
 }
 
-void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, int row,
-               int index) {
+void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, int row, int index,
+               CodingChoice coding) {
   const Lane& lane = song.lanes[static_cast<size_t>(index)];
   int step = bar_step(song, view.zoom);
   std::string cells(static_cast<size_t>(g.width), ' ');
@@ -356,7 +358,7 @@ void draw_lane(const SongMap& song, const PictureView& view, const Geometry& g, 
     }
     cells[static_cast<size_t>(c)] = mark;
   }
-  put_cells(row, 1, g.left - 2, lane_title(lane));
+  put_cells(row, 1, g.left - 2, lane_title(lane, coding));
   put_cells(row, g.left - 1, 1, "\x96");
   put_cells(row, g.left, g.width, cells);
   int colour = kLaneColours[static_cast<size_t>(index) % std::size(kLaneColours)];
@@ -372,7 +374,8 @@ std::string keys_line() {
 
 }  // namespace
 
-std::string cursor_line(const SongMap& song, const PictureView& view, int columns) {
+std::string cursor_line(const SongMap& song, const PictureView& view, int columns,
+                        CodingChoice coding) {
   Slice s = slice_at(song, view.zoom, view.cursor);
   std::string line;
   if (s.first_bar == s.last_bar && view.zoom > 0) {
@@ -393,7 +396,7 @@ std::string cursor_line(const SongMap& song, const PictureView& view, int column
   if (!changes.empty()) return line + changes;
   if (song.lanes.empty()) return line + "   no notes";
   const Lane& lane = song.lanes[static_cast<size_t>(view.lane)];
-  line += "   " + lane_title(lane) + ":";
+  line += "   " + lane_title(lane, coding) + ":";
   NotesInSpan notes = notes_in_span(lane, s.start, s.end);
   int lowest = 0, highest = 0;
   if (!keys_in_span(lane, s.start, s.end, lowest, highest)) return line + " silent";
@@ -413,18 +416,18 @@ void draw_picture(const PictureScreen& screen) {
   put_row(kTitleRow, g.columns, title_line(screen), kReverseBit, kCyan);
   draw_bar_row(song, view, g);
   draw_changes(song, view, g);
-  draw_markers(song, view, g);
+  draw_markers(song, view, g, screen.coding);
   int rows = lane_rows(g.rows);
   for (int r = 0; r < rows; ++r) {
     int row = kFirstLaneRow + r;
     int index = view.first_lane + r;
     if (index < static_cast<int>(song.lanes.size())) {
-      draw_lane(song, view, g, row, index);
+      draw_lane(song, view, g, row, index, screen.coding);
     } else {
       put_row(row, g.columns, "", 0, kWhite);
     }
   }
-  put_row(g.rows - 1, g.columns, cursor_line(song, view, g.columns), 0, kWhite);
+  put_row(g.rows - 1, g.columns, cursor_line(song, view, g.columns, screen.coding), 0, kWhite);
   put_keys_or_message(g.rows, g.columns, keys_line(), screen.message);
   int lane_row = song.lanes.empty() ? kBarRow : kFirstLaneRow + view.lane - view.first_lane;
   int column = column_of(g, view, view.cursor);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/quon-view/picture_layout.h"
+#include "tools/quon-view/shown_text.h"
 #include "tools/quon-view/song_map.h"
 
 namespace quon {
@@ -26,12 +27,14 @@ struct PictureScreen {
   const SongMap* song = nullptr;
   std::string name;  // of the file, in Shift-JIS
   PictureView view;
-  std::string message;  // Shift-JIS; the keys are shown while it is empty
+  std::string message;                        // Shift-JIS; the keys are shown while it is empty
+  CodingChoice coding = CodingChoice::kAuto;  // of the names of the song
 };
 
 void draw_picture(const PictureScreen& screen);
 
 // The cursor's line (Shift-JIS) on a grid `columns` wide.
-std::string cursor_line(const SongMap& song, const PictureView& view, int columns);
+std::string cursor_line(const SongMap& song, const PictureView& view, int columns,
+                        CodingChoice coding);
 
 }  // namespace quon

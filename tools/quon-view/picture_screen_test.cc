@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/sjis.h"
+#include "terminal/terminal_render.h"
 #include "tests/support/grid_text.h"
 #include "tools/quon-view/test_songs.h"
 #include "tools/quon-view/viewer.h"
@@ -307,6 +308,71 @@ TEST_F(PictureScreenTest, TheTitleIsTheFirstTracksName) {
   EXPECT_EQ(grid_text(1), padded(" MORNING.MID  \"Morning \x89\xCC\"  1 bar  0:02.4   format 1, 2 "
                                  "tracks, 480 ticks a quarter"));
   EXPECT_EQ(attribute_at(1, 20), kCyanReverse);
+}
+
+// A row as a Unicode terminal shows it: kana and kanji two columns wide, the rest one.
+std::string terminal_row(int row, int first, int last) {
+  ShownRow cells;
+  layout_row(
+      the_screen().grid, row, true,
+      [](char32_t c) { return c < 0x20                     ? -1
+                              : c >= 0x3000 && c <= 0x9FFF ? 2
+                                                           : 1; }, cells);
+  std::string text;
+  for (int c = first; c <= last; ++c) {
+    if (cells[static_cast<size_t>(c - 1)].kind == kCoveredColumn) continue;
+    char32_t g = cells[static_cast<size_t>(c - 1)].glyph;
+    if (g < 0x80) {
+      text += static_cast<char>(g);
+    } else if (g < 0x800) {
+      text += static_cast<char>(0xC0 | g >> 6);
+      text += static_cast<char>(0x80 | (g & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | g >> 12);
+      text += static_cast<char>(0x80 | (g >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (g & 0x3F));
+    }
+  }
+  return text;
+}
+
+TEST_F(PictureScreenTest, NamesShowInTheCodingTheirBytesTellOrTheOneChosen) {
+  auto track = [](int number, const std::string& name) {
+    return "@MTrk " + std::to_string(number) + "\n1|1|000 @NAME \"" + name +
+           "\"\n1|1|000 01:NOTE C4 100 1|000\n2|1|000 @EOT\n@END\n";
+  };
+  std::string smf = smf_of("@MTrk 1\n1|1|000 @NAME \"Ma ch\xE8re\"\n2|1|000 @EOT\n@END\n" +
+                           track(2, "Sp\xE5r 1") + track(3, "Caf\xC3\xA9") +
+                           track(4, "\x83\x73\x83\x41\x83\x6D"));
+  struct Case {
+    CodingChoice choice;
+    std::vector<std::string> lanes;  // as the terminal shows the names' columns
+    std::string title;
+  } cases[] = {
+      {CodingChoice::kAuto, {"Spår 1", "Café", "ピアノ"}, "\"Ma chère\""},
+      {CodingChoice::kLatin1, {"Spår 1", "CafÃ©", " s A m"}, "\"Ma chère\""},
+  };
+  for (const Case& c : cases) {
+    ViewedFile file;
+    file.name = "NAMES.MID";
+    file.bytes = smf;
+    file.smf = true;
+    ASSERT_TRUE(read_song_map(file.bytes.view(), file.song).ok());
+    viewer.coding = c.choice;
+    open_viewer(std::move(file), viewer);
+    draw_viewer(viewer);
+    for (size_t lane = 0; lane < c.lanes.size(); ++lane) {
+      int row = kFirstLaneRow + static_cast<int>(lane);
+      std::string shown = terminal_row(row, 9, 18);
+      EXPECT_TRUE(shown.starts_with(c.lanes[lane])) << lane << ": " << shown;
+    }
+    EXPECT_TRUE(terminal_row(1, 1, 40).starts_with(" NAMES.MID  " + c.title))
+        << terminal_row(1, 1, 40);
+  }
+  // The Unicode cell keeps the lane's colour and the cursor's reverse.
+  EXPECT_EQ(the_screen().grid.at(kFirstLaneRow, 11).half, kUnicodeCell);
+  EXPECT_EQ(the_screen().grid.at(kFirstLaneRow, 11).code, 0xE5);
+  EXPECT_EQ(attribute_at(kFirstLaneRow, 11), kWhiteReverse);
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ int show(const ViewOptions& options) {
   set_ending_cleanup(end_player_from_signal);
   end_player_on_signals(EndingSignals::kBeyondTheTerminals, nullptr);
   viewer.stop = stop_key_typed;
+  viewer.coding = options.coding;
   for (const std::string& path : options.files) {
     show_reading(one_line_of(path), viewer);
     ViewedFile file = read_viewed_file(path, viewer.stop);
@@ -184,6 +185,12 @@ int run_command_line(int argc, char** argv) {
   if (options.version) {
     std::printf("quon-view %s\n", QUON_VERSION);
     return tool_output::checked_standard_output("quon-view", 0);
+  }
+  const char* setting = std::getenv("QUON_VIEW_ENCODING");
+  if (quon::Outcome taken = quon::take_coding_setting(setting != nullptr ? setting : "", options);
+      !taken.ok()) {
+    std::fprintf(stderr, "quon-view: %s\n", taken.message().c_str());
+    return 2;
   }
   if (!options.render.empty()) return quon::render(options);
   return quon::show(options);

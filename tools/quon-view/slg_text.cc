@@ -68,14 +68,15 @@ class PagesSink : public slg::ByteSink {
 
   // The pages of what was written.
   Outcome finish(TextPages& pages) {
-    const TextCoding shift_jis = TextCoding::kShiftJis;  // slgc's text, as it was asked for
+    // slgc writes the names as the SMF has them, so each line is read in its own coding.
     if (descriptor_ < 0) {
-      index_.finish(TextBytes(std::move(buffer_)), pages, &shift_jis);
-      return Outcome::Done();
+      index_.finish(TextBytes(std::move(buffer_)), pages);
+    } else {
+      if (!flush()) return Outcome::Failed(error_);
+      index_.finish(TextBytes(OpenedFile::adopt(descriptor_, size_)), pages);
+      descriptor_ = -1;
     }
-    if (!flush()) return Outcome::Failed(error_);
-    index_.finish(TextBytes(OpenedFile::adopt(descriptor_, size_)), pages, &shift_jis);
-    descriptor_ = -1;
+    pages.each_line = true;
     return Outcome::Done();
   }
 

@@ -13,20 +13,22 @@ constexpr int kTabWidth = 8;
 constexpr size_t kPiece = 1 << 16;          // what a look into a file reads
 constexpr uint64_t kReadingStep = 4 << 20;  // bytes read between two looks at the keys
 
-// Tabs to blanks up to the next tab stop, stepping over double-byte characters whole.
-std::string with_tabs_set(std::string_view sjis) {
+// Tabs to blanks up to the next tab stop, stepping over characters whole.
+std::string with_tabs_set(std::string_view text) {
   std::string out;
-  out.reserve(sjis.size());
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(sjis[i]);
-    if (b == '\t') {
-      out.append(static_cast<size_t>(kTabWidth - static_cast<int>(out.size() % kTabWidth)), ' ');
-    } else if (is_text_lead_byte(b) && i + 1 < sjis.size()) {
-      out.append(sjis, i, 2);
-      ++i;
+  out.reserve(text.size());
+  size_t cells = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = grid_character_length(text, i);
+    if (text[i] == '\t') {
+      size_t blanks = kTabWidth - cells % kTabWidth;
+      out.append(blanks, ' ');
+      cells += blanks;
     } else {
-      out += static_cast<char>(b);
+      out.append(text, i, length);
+      cells += length == 3 ? 1 : length;
     }
+    i += length;
   }
   return out;
 }
@@ -65,7 +67,7 @@ std::string_view TextBytes::at(uint64_t offset, size_t n) const {
 }
 
 void LineIndex::feed(std::string_view piece) {
-  utf8_.feed(piece);
+  coding_.feed(piece);
   const char* data = piece.data();
   size_t at = 0;
   while (at < piece.size()) {
@@ -110,7 +112,7 @@ void LineIndex::finish(TextBytes bytes, TextPages& pages, const TextCoding* know
   }
   pages.marks = std::move(marks_);
   pages.widest = static_cast<int>(std::min<uint64_t>(widest_, kLongestShownLine));
-  pages.coding = known != nullptr ? *known : utf8_.coding();
+  pages.coding = known != nullptr ? *known : coding_.coding();
   pages.bytes = std::move(bytes);
 }
 
@@ -120,6 +122,12 @@ TextPages cut_into_lines(std::string text) {
   TextPages pages;
   index.finish(TextBytes(std::move(text)), pages);
   return pages;
+}
+
+void choose_coding(CodingChoice choice, TextPages& pages) {
+  if (choice == CodingChoice::kAuto) return;
+  pages.coding = chosen_coding(choice, "");
+  pages.each_line = false;
 }
 
 Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages,
@@ -151,7 +159,8 @@ std::string shown_line(const TextPages& pages, size_t line) {
   bool whole = end - start <= kLongestShownLine;
   if (whole && !raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
   if (whole && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-  return with_tabs_set(in_shift_jis(raw, pages.coding));
+  TextCoding coding = pages.each_line ? coding_of(raw) : pages.coding;
+  return with_tabs_set(grid_text_of(raw, coding));
 }
 
 }  // namespace quon

@@ -50,6 +50,7 @@ struct TextPages {
   size_t lines = 0;
   uint64_t end = 0;  // where the last line ends (before an end-of-file mark)
   TextCoding coding = TextCoding::kShiftJis;
+  bool each_line = false;  // each line's coding told from its own bytes (an SLG text's names)
   int widest = 0;  // cells of the widest line, tabs counted as eight, up to kLongestShownLine
 
   size_t line_count() const { return lines; }
@@ -72,11 +73,14 @@ class LineIndex {
   uint64_t widest_ = 0;
   char line_first_ = 0;  // the first byte of the line being fed
   char last_byte_ = 0;   // of the piece before
-  Utf8Check utf8_;
+  CodingCheck coding_;
 };
 
 // A text held in memory.
 TextPages cut_into_lines(std::string text);
+
+// Shows the text in the coding chosen; auto leaves the coding found (or each line's own).
+void choose_coding(CodingChoice choice, TextPages& pages);
 
 // A text in a file, read a piece at a time from its start; the pages keep the file. Stopped
 // between pieces when `stop` says so; the system's reason when the file cannot be read.

@@ -34,7 +34,9 @@ TEST(TextPages, TheIndexIsTheSameWhateverPiecesTheTextComesIn) {
       {"text\r\n\x1A", {"text"}, 4},              // the end-of-file mark
       {"text\r\n\x1A\r\n", {"text", "\x1A"}, 4},  // a Ctrl-Z line that is not the last byte
       {"\x1A", {}, 0},
-      {"caf\xC3\xA9\n", {"caf?"}, 5},  // UTF-8, as the grid's Shift-JIS has it
+      // UTF-8 and Latin-1: é, which Shift-JIS lacks, as a Unicode cell.
+      {"caf\xC3\xA9\n", {"caf\xFF" + std::string(1, '\0') + "\xE9"}, 5},
+      {"caf\xE9\tx\n", {"caf\xFF" + std::string(1, '\0') + "\xE9    x"}, 13},
   };
   for (const Case& c : cases) {
     TextPages whole = cut_into_lines(c.text);

@@ -13,14 +13,27 @@ namespace quon {
 
 namespace {
 
+const char* coding_name(const TextPages& pages) {
+  if (pages.each_line) return "Shift-JIS";  // an SLG text; its names each in their own coding
+  switch (pages.coding) {
+    case TextCoding::kUtf8:
+      return "UTF-8";
+    case TextCoding::kLatin1:
+      return "Latin-1";
+    case TextCoding::kShiftJis:
+      break;
+  }
+  return "Shift-JIS";
+}
+
 std::string title_line(const TextScreen& screen, int rows) {
   const TextPages& pages = *screen.pages;
   size_t count = pages.line_count();
   size_t first = std::min(screen.view.first_line + 1, count);
   size_t last = std::min(screen.view.first_line + static_cast<size_t>(rows), count);
   char lines[96];
-  std::snprintf(lines, sizeof lines, "  %s  lines %zu-%zu of %zu",
-                pages.coding == TextCoding::kUtf8 ? "UTF-8" : "Shift-JIS", first, last, count);
+  std::snprintf(lines, sizeof lines, "  %s  lines %zu-%zu of %zu", coding_name(pages), first, last,
+                count);
   return " " + screen.name + lines;
 }
 

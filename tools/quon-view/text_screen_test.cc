@@ -20,20 +20,42 @@ std::string padded(std::string text, size_t width = 80) {
   return text;
 }
 
-TEST(ShownText, UnicodeTextsAreTakenForWhatTheyAre) {
+TEST(ShownText, EachNameIsTakenInTheCodingItsBytesTell) {
+  const std::string kU = std::string(1, kUnicodeMark);
   struct Case {
     std::string bytes;
     TextCoding coding;
+    std::string grid;  // as the grid holds it
   } cases[] = {
-      {"plain ASCII", TextCoding::kShiftJis},
-      {"\x83\x73\x83\x41\x83\x6D", TextCoding::kShiftJis},  // ピアノ in Shift-JIS
-      {"ピアノ", TextCoding::kUtf8},
-      {"caf\xC3\xA9", TextCoding::kUtf8},
-      {"\xB1\xB2\xB3", TextCoding::kShiftJis},     // half-width katakana: no UTF-8
-      {"ピアノ \x83\x41", TextCoding::kShiftJis},  // mixed: not UTF-8 throughout
+      {"plain ASCII", TextCoding::kShiftJis, "plain ASCII"},
+      {"\x83\x73\x83\x41\x83\x6D", TextCoding::kShiftJis, "\x83\x73\x83\x41\x83\x6D"},  // ピアノ
+      {"\xB1\xB2\xB3", TextCoding::kShiftJis, "\xB1\xB2\xB3"},              // half-width katakana
+      {"E.\xCB\xDF\xB1\xC9", TextCoding::kShiftJis, "E.\xCB\xDF\xB1\xC9"},  // E.ﾋﾟｱﾉ
+      {"Piano\x94\xBA\x91\x74", TextCoding::kShiftJis, "Piano\x94\xBA\x91\x74"},  // Piano伴奏
+      {"ピアノ", TextCoding::kUtf8, "\x83\x73\x83\x41\x83\x6D"},
+      {"caf\xC3\xA9", TextCoding::kUtf8, "caf" + kU + std::string("\x00\xE9", 2)},
+      {"Straße ♪", TextCoding::kUtf8, "Stra" + kU + std::string("\x00\xDF", 2) + "e \x81\xF4"},
+      {"\xF0\x9D\x84\x9E", TextCoding::kUtf8, "?"},  // beyond U+FFFF
+      {"Sp\xE5r 1", TextCoding::kLatin1, "Sp" + kU + std::string("\x00\xE5", 2) + "r 1"},
+      {"M\xFCller", TextCoding::kLatin1, "M" + kU + std::string("\x00\xFC", 2) + "ller"},
+      {"\xC7"
+       "a va",
+       TextCoding::kLatin1, kU + std::string("\x00\xC7", 2) + "a va"},
+      {"Caf\xE9", TextCoding::kLatin1, "Caf" + kU + std::string("\x00\xE9", 2)},
+      {"\xA9 1994 \x96", TextCoding::kLatin1, kU + std::string("\x00\xA9", 2) + " 1994  "},
   };
-  for (const Case& c : cases) EXPECT_EQ(coding_of(c.bytes), c.coding) << c.bytes;
-  EXPECT_EQ(in_shift_jis("ピアノ€", TextCoding::kUtf8), "\x83\x73\x83\x41\x83\x6D?");
+  for (const Case& c : cases) {
+    EXPECT_EQ(coding_of(c.bytes), c.coding) << c.bytes;
+    EXPECT_EQ(one_line(grid_text_of(c.bytes, coding_of(c.bytes))), c.grid) << c.bytes;
+  }
+  // A coding chosen for all.
+  EXPECT_EQ(one_line_of("\x83\x41", CodingChoice::kLatin1), " A");  // a control code, then A
+  EXPECT_EQ(one_line_of("Sp\xE5r", CodingChoice::kShiftJis), "Sp\xE5r");
+  EXPECT_EQ(one_line_of("\xFF", CodingChoice::kShiftJis), "\xFD");  // never a cell of its own
+  CodingChoice choice = CodingChoice::kAuto;
+  EXPECT_TRUE(coding_choice_of("Latin-1", choice));
+  EXPECT_EQ(choice, CodingChoice::kLatin1);
+  EXPECT_FALSE(coding_choice_of("ebcdic", choice));
 }
 
 TEST(ShownText, FittingNeverCutsADoubleByteCharacter) {

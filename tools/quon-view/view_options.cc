@@ -5,12 +5,14 @@
 namespace quon {
 
 const char kViewUsage[] =
-    "usage: quon-view FILE...\n"
+    "usage: quon-view [--encoding E] FILE...\n"
     "       quon-view --render WAV [--bar N] FILE\n"
     "Shows each FILE in turn on the whole terminal (at least 80 x 25): a MIDI file (SMF) as a\n"
     "picture of its bars, meter and tempo changes, markers, and one lane of notes per track and\n"
-    "channel, which it can play; any other file, and with t an SMF's SLG text, as text in the\n"
-    "terminal's encoding (from Shift-JIS or UTF-8).\n"
+    "channel, which it can play; a song of Recomposer (RCP, MCP, R36, G36, G18) as the picture\n"
+    "of its conversion by rcp2smf, made in memory; any other file, and with t an SMF's SLG\n"
+    "text, as text in the terminal's encoding (from UTF-8, Shift-JIS or Latin-1, as the\n"
+    "bytes tell).\n"
     "keys of the picture:\n"
     "  Left Right          the cursor one cell (a bar, or part of one, or several)\n"
     "  PgUp PgDn Home End  a page back or on, the first or the last bar\n"
@@ -22,6 +24,8 @@ const char kViewUsage[] =
     "options:\n"
     "  --render WAV   write the song as a WAV file through the player, without a screen\n"
     "  --bar N        with --render: from bar N on (default 1)\n"
+    "  --encoding E   the names and texts in E: auto (the default: UTF-8, else Shift-JIS,\n"
+    "                 else Latin-1, as the bytes tell), utf-8, shift-jis or latin-1\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "environment:\n"
@@ -29,7 +33,8 @@ const char kViewUsage[] =
     "                  timidity; \"fluidsynth\", \"timidity\", \"none\", or a command line (words\n"
     "                  without a shell) that gets the MIDI file as its last argument\n"
     "  QUON_SOUNDFONT  fluidsynth's soundfont (default: the first found of\n"
-    "                  /usr/share/sounds/sf2/default-GM.sf2 and the like)\n";
+    "                  /usr/share/sounds/sf2/default-GM.sf2 and the like)\n"
+    "  QUON_VIEW_ENCODING  as --encoding, where it is not given\n";
 
 namespace {
 
@@ -57,7 +62,12 @@ Outcome parse_view_options(int argc, const char* const* argv, ViewOptions& optio
       value = argv[++i];
       return true;
     };
-    std::string bar;
+    std::string bar, coding;
+    bool coding_in_word = arg.starts_with("--encoding=");
+    if (coding_in_word) {
+      coding = arg.substr(11);
+      arg = "--encoding";
+    }
     if (arg == "--") {
       names_only = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -70,6 +80,11 @@ Outcome parse_view_options(int argc, const char* const* argv, ViewOptions& optio
       if (!next_value(bar) || !whole_number(bar, options.bar) || options.bar < 1) {
         return Outcome::Failed("--bar needs a bar number from 1");
       }
+    } else if (arg == "--encoding") {
+      if ((!coding_in_word && !next_value(coding)) || !coding_choice_of(coding, options.coding)) {
+        return Outcome::Failed("--encoding takes auto, utf-8, shift-jis or latin-1");
+      }
+      options.coding_given = true;
     } else {
       return Outcome::Failed("unknown option " + arg);
     }
@@ -81,6 +96,15 @@ Outcome parse_view_options(int argc, const char* const* argv, ViewOptions& optio
   }
   if (options.render.empty() && options.bar != 1)
     return Outcome::Failed("--bar goes with --render");
+  return Outcome::Done();
+}
+
+Outcome take_coding_setting(const std::string& setting, ViewOptions& options) {
+  if (options.coding_given || setting.empty()) return Outcome::Done();
+  if (!coding_choice_of(setting, options.coding)) {
+    return Outcome::Failed("QUON_VIEW_ENCODING is " + setting +
+                           ": it takes auto, utf-8, shift-jis or latin-1");
+  }
   return Outcome::Done();
 }
 

@@ -25,6 +25,29 @@ TEST(ViewOptions, FilesAndTheRenderingOptions) {
   EXPECT_TRUE(help.help);
 }
 
+TEST(ViewOptions, AnEncodingIsChosenByTheOptionOrElseTheSetting) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string setting;
+    CodingChoice coding;
+  } cases[] = {
+      {{"a.mid"}, "", CodingChoice::kAuto},
+      {{"--encoding", "latin-1", "a.mid"}, "", CodingChoice::kLatin1},
+      {{"--encoding=Shift-JIS", "a.mid"}, "utf-8", CodingChoice::kShiftJis},
+      {{"a.mid"}, "UTF-8", CodingChoice::kUtf8},
+  };
+  for (const Case& c : cases) {
+    ViewOptions options;
+    ASSERT_TRUE(parse(c.args, options).ok());
+    ASSERT_TRUE(take_coding_setting(c.setting, options).ok());
+    EXPECT_EQ(options.coding, c.coding) << c.setting;
+  }
+  ViewOptions options;
+  ASSERT_TRUE(parse({"a.mid"}, options).ok());
+  EXPECT_EQ(take_coding_setting("koi8", options).message(),
+            "QUON_VIEW_ENCODING is koi8: it takes auto, utf-8, shift-jis or latin-1");
+}
+
 TEST(ViewOptions, AWrongCommandLineSaysWhatIsWrong) {
   struct Case {
     std::vector<const char*> args;
@@ -37,6 +60,8 @@ TEST(ViewOptions, AWrongCommandLineSaysWhatIsWrong) {
       {{"--render", "o.wav", "--bar", "0", "a.mid"}, "--bar needs a bar number from 1"},
       {{"--render", "o.wav", "--bar", "x", "a.mid"}, "--bar needs a bar number from 1"},
       {{"--bar", "2", "a.mid"}, "--bar goes with --render"},
+      {{"--encoding", "ebcdic", "a.mid"}, "--encoding takes auto, utf-8, shift-jis or latin-1"},
+      {{"a.mid", "--encoding"}, "--encoding takes auto, utf-8, shift-jis or latin-1"},
   };
   for (const Case& c : cases) {
     ViewOptions options;

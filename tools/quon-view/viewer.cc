@@ -44,6 +44,7 @@ bool make_pages(Viewer& viewer) {
     viewer.pages = cut_into_lines(std::string(file.bytes.view()));
     file.bytes = FileBytes{};
   }
+  choose_coding(viewer.coding, viewer.pages);
   viewer.pages_made = true;
   viewer.text = TextView{};
   return true;
@@ -247,8 +248,10 @@ bool act_on_text_key(Viewer& viewer, ViewKey key) {
 void show_reading(const std::string& name, Viewer& viewer) {
   close_viewer(viewer);
   StopAsked stop = std::move(viewer.stop);
+  CodingChoice coding = viewer.coding;
   viewer = Viewer{};
   viewer.stop = std::move(stop);
+  viewer.coding = coding;
   viewer.file.name = name;
   viewer.reading = true;
   viewer.message = "reading; q leaves the file";
@@ -258,8 +261,10 @@ void show_reading(const std::string& name, Viewer& viewer) {
 void open_viewer(ViewedFile file, Viewer& viewer) {
   close_viewer(viewer);
   StopAsked stop = std::move(viewer.stop);
+  CodingChoice coding = viewer.coding;
   viewer = Viewer{};
   viewer.stop = std::move(stop);
+  viewer.coding = coding;
   viewer.file = std::move(file);
   viewer.message = conversion_message(viewer.file);
   if (shows_picture(viewer)) {
@@ -282,7 +287,7 @@ void draw_viewer(Viewer& viewer) {
     // The grid may have changed its size: keep both cursors in sight.
     move_cursor(song, picture_width(columns), viewer.picture.cursor, viewer.picture);
     move_lane(song, rows, viewer.picture.lane, viewer.picture);
-    draw_picture(PictureScreen{&song, shown_name(viewer), viewer.picture, message});
+    draw_picture(PictureScreen{&song, shown_name(viewer), viewer.picture, message, viewer.coding});
   } else {
     scroll_text(viewer.pages, rows, columns, 0, 0, viewer.text);
     draw_text(

@@ -25,6 +25,7 @@ struct Viewer {
   std::string playing;  // the last row while the player plays and there is no message
   PlayerProcess player;
   bool reading = false;  // the file is still being read: only its name and the message show
+  CodingChoice coding = CodingChoice::kAuto;  // of the names and texts; kept by open_viewer
   StopAsked stop;  // asked while long work runs (the SLG text of a large song); kept by open_viewer
 };
 
