@@ -76,7 +76,8 @@ struct SongLine {
     kDefaultTempo,  // "@TEMPO 120 default"
   };
   Kind kind = kEvent;
-  Position position;  // in the song's own measures and ticks
+  uint32_t tick = 0;  // in the song
+  Position position;  // in the song's own measures and ticks (not set where not wanted)
   const Event* event = nullptr;
   const Event* off = nullptr;
   uint32_t length = 0;  // in the song's ticks
@@ -105,9 +106,12 @@ uint32_t end_of(const Track& track) {
 // conductor (`conductor`, `grid` fresh) makes the grid as its lines come, as slgc's writer makes
 // it; every other track is placed by the conductor's whole grid. `starts_in_4_4`: the merge
 // starts the song in 4/4 whatever its own meter (SongRescale::needs_default_meter).
+// `as_written` false: only the lines' events and ticks are wanted, every event on a line of its
+// own (NOTE lines not made), for songs whose lines keep their ticks and order in the merged file.
 template <typename Take>
 void song_track_lines(const Track& track, bool conductor, int timebase, MeterGrid& grid,
-                      std::vector<uint32_t>& partner, bool starts_in_4_4, Take&& take) {
+                      std::vector<uint32_t>& partner, bool starts_in_4_4, Take&& take,
+                      bool as_written = true) {
   if (conductor) {
     bool own_beat = false;
     bool own_tempo = false;
@@ -141,12 +145,17 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
     }
   }
   const uint32_t end = end_of(track);
-  partner = slg::pair_notes_in_order(track.events);
+  if (as_written) {
+    partner = slg::pair_notes_in_order(track.events);
+  } else {
+    partner.assign(track.events.size(), slg::kUnpaired);
+  }
   for (size_t i = 0; i < track.events.size(); ++i) {
     if (partner[i] == slg::kEndsNote) continue;
     const Event& e = track.events[i];
     SongLine line;
-    line.position = written_position(e.tick, end, grid);
+    line.tick = e.tick;
+    if (as_written) line.position = written_position(e.tick, end, grid);
     line.event = &e;
     line.data = track.bytes.data() + e.offset;
     line.size = e.size;
@@ -169,7 +178,8 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
   }
   SongLine last;
   last.kind = SongLine::kEnd;
-  last.position = written_position(end, end, grid);
+  last.tick = end;
+  if (as_written) last.position = written_position(end, end, grid);
   last.data = track.bytes.data() + track.end_offset;
   last.size = track.end_size;
   take(last);
@@ -179,38 +189,54 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
 
 struct SongRead {
   slg::SmfHeader header;
-  MeterGrid grid{480};                                // its conductor's, whole
-  std::vector<std::pair<uint64_t, uint64_t>> chunks;  // where its tracks lie in the file
-  uint32_t channels = 0;                              // bit c: a channel event of channel c
+  uint32_t channels = 0;  // bit c: a channel event of channel c
+  // Where its tracks lie in the file: chunk_bounds[chunks_from + n - 1, + n) of the merge.
+  uint32_t chunks_from = 0;
   // The meters of its "@BEAT" lines (numerator, power of the denominator): of its first track,
   // and of every track for a format 0 song, whose lines without a channel all go to the first.
-  std::vector<std::pair<uint8_t, uint8_t>> meters;
+  // meter_list[meters_from, + meter_count) of the merge.
+  uint32_t meters_from = 0;
+  uint16_t meter_count = 0;
+  bool other_beats = false;  // a format 0 song has "@BEAT" lines in a track after its first
   // The "@BEAT" lines of its first track as its text has them (its default meter first where it
-  // has one), learnt by `rescale` where the merged timebase is not its own.
-  struct FirstTrackMeter {
-    uint32_t tick;
-    uint8_t numerator;
-    uint8_t power;
-  };
-  std::vector<FirstTrackMeter> first_track_meters;
+  // has one), learnt by `rescale` where the merged timebase is not its own, of which those
+  // `in_grid` make its conductor's grid: first_track_meters[first_track_from, +
+  // first_track_count) of the merge. (Thousands of songs are read at once: each keeps little.)
+  uint32_t first_track_from = 0;
+  uint32_t first_track_count = 0;
   uint32_t end = 0;  // the latest end of its tracks
-  std::optional<SongRescale> rescale;
+  std::unique_ptr<SongRescale> rescale;
 };
 
-void note_meter(const Track& track, const Event& e, SongRead& read) {
+// A "@BEAT" line of a song's first track: where it stands and what it is.
+struct FirstTrackMeter {
+  uint32_t tick;
+  uint8_t numerator;
+  uint8_t power;
+  bool in_grid;  // it makes the song's own grid
+};
+
+// What reading a song through learns beyond its SongRead: where its tracks lie and its meters.
+struct SongLayout {
+  std::vector<uint64_t> bounds;  // the start of its first track, then the end of each
+  std::vector<std::pair<uint8_t, uint8_t>> meters;
+  std::vector<FirstTrackMeter> first_track;
+};
+
+void note_meter(const Track& track, const Event& e, SongLayout& layout) {
   if (!is_beat_line(track, e)) return;
   const std::pair<uint8_t, uint8_t> meter{track.bytes[e.offset], track.bytes[e.offset + 1]};
-  if (std::find(read.meters.begin(), read.meters.end(), meter) == read.meters.end()) {
-    read.meters.push_back(meter);
+  if (std::find(layout.meters.begin(), layout.meters.end(), meter) == layout.meters.end()) {
+    layout.meters.push_back(meter);
   }
 }
 
-// Reads track `number` (from 1) of a song read before. False when it cannot be read again.
-bool read_track_again(const MemorySong& song, const SongRead& read, int number, Track& track,
+// Reads the track that lies at [begin, end) in the file at `path` again. False when it cannot
+// be read again.
+bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track& track,
                       std::string& buffer) {
-  const auto [begin, end] = read.chunks[static_cast<size_t>(number - 1)];
   buffer.resize(end - begin);
-  const int fd = open(song.path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   size_t got = 0;
   while (got < buffer.size()) {
@@ -229,47 +255,52 @@ bool read_track_again(const MemorySong& song, const SongRead& read, int number, 
 // Reads a song through once: its header, its conductor's grid, its last measure and where its
 // tracks lie. False when the merge of texts is to take it (it is no SMF slgc reads, or has no
 // track).
-bool read_song(const MemorySong& song, SongRead& read, MergeEntry& entry,
+bool read_song(const MemorySong& song, SongRead& read, SongLayout& layout, MergeEntry& entry,
                std::vector<std::string>& warnings) {
-  std::FILE* file = std::fopen(song.path.c_str(), "rb");
+  std::FILE* file = std::fopen(std::string(song.path).c_str(), "rb");
   if (file == nullptr) return false;
   slg::FileSource source(file);
   CountingSource counted(source);
   slg::SmfReader reader(counted);
   bool ok = reader.read_header(&read.header) && read.header.track_count > 0;
-  read.grid = MeterGrid(read.header.timebase);
+  MeterGrid grid(read.header.timebase);
   int64_t last_measure = 0;
   Track track;
   std::vector<uint32_t> partner;
+  layout.bounds.assign(1, counted.taken());
+  layout.meters.clear();
+  layout.first_track.clear();
   for (int number = 1; ok && number <= read.header.track_count; ++number) {
-    const uint64_t begin = counted.taken();
     if (!reader.read_track(&track)) {
       ok = false;
       break;
     }
-    read.chunks.emplace_back(begin, counted.taken());
+    layout.bounds.push_back(counted.taken());
     for (const Event& e : track.events) {
       if (e.status < 0xF0) {
         read.channels |= uint32_t{1} << ((e.status & 0x0F) + 1);
       } else if (number == 1 || read.header.format == 0) {
-        note_meter(track, e, read);
+        note_meter(track, e, layout);
+        if (number > 1 && is_beat_line(track, e)) read.other_beats = true;
       }
     }
     read.end = std::max(read.end, end_of(track));
     if (number == 1) {
       song_track_lines(
-          track, true, read.header.timebase, read.grid, partner, false, [&](const SongLine& line) {
+          track, true, read.header.timebase, grid, partner, false, [&](const SongLine& line) {
             last_measure = std::max(last_measure, line.position.measure);
             if (line.beat) {
-              read.first_track_meters.push_back({line.event != nullptr ? line.event->tick : 0,
-                                                 static_cast<uint8_t>(line.numerator),
-                                                 static_cast<uint8_t>(line.power)});
+              const bool in_grid =
+                  line.kind == SongLine::kEvent &&
+                  MeterGrid::moves_grid(read.header.timebase, line.numerator, line.power);
+              layout.first_track.push_back({line.tick, static_cast<uint8_t>(line.numerator),
+                                            static_cast<uint8_t>(line.power), in_grid});
             }
           });
     } else {
       // Positions grow with their ticks: the end of track has the largest measure.
       const uint32_t end = end_of(track);
-      last_measure = std::max(last_measure, written_position(end, end, read.grid).measure);
+      last_measure = std::max(last_measure, written_position(end, end, grid).measure);
     }
   }
   if (ok) reader.finish();
@@ -437,12 +468,31 @@ class MergedBlock {
   bool line(const Position& position, Event event, const uint8_t* data, bool moves_grid,
             const Event* off, uint32_t length) {
     if (fault_ != BlockFault::kNone) return false;
+    if (placing_ == Placing::kMetersOnly && !moves_grid) {
+      lines_ += off != nullptr ? 2 : 1;
+      return true;
+    }
+    uint32_t tick = 0;
+    const bool resolved = grid_.tick_of(position, &tick);
+    return line_at(resolved ? tick : UINT64_MAX, event, data, moves_grid, off, length);
+  }
+
+  // The tick where a line of the merged text starts (the start of a bar the grid knows so far).
+  uint64_t tick_of(const Position& position) const {
+    uint32_t tick = 0;
+    return grid_.tick_of(position, &tick) ? tick : UINT64_MAX;
+  }
+
+  // A line whose tick is known (above kMaxTick: none the compiler finds).
+  bool line_at(uint64_t found, Event event, const uint8_t* data, bool moves_grid, const Event* off,
+               uint32_t length) {
+    if (fault_ != BlockFault::kNone) return false;
     const uint64_t seq = 2 * lines_;
     lines_ += off != nullptr ? 2 : 1;
     if (placing_ == Placing::kMetersOnly && !moves_grid) return true;
-    uint32_t tick = 0;
-    const bool resolved = grid_.tick_of(position, &tick) &&
-                          (off == nullptr || uint64_t{tick} + length <= slg::kMaxTick);
+    const uint32_t tick = found <= slg::kMaxTick ? static_cast<uint32_t>(found) : 0;
+    const bool resolved =
+        found <= slg::kMaxTick && (off == nullptr || uint64_t{tick} + length <= slg::kMaxTick);
     if (!resolved && placing_ == Placing::kAsTheyCome) {
       in_order_ = false;  // the compiler would read the block again and hold it whole
       return true;
@@ -469,6 +519,7 @@ class MergedBlock {
       ending.size = 0;
     }
     if (held_) {
+      if (song_.empty()) song_from_ = arena_.size();
       event.offset = static_cast<uint32_t>(arena_.size());
       arena_.insert(arena_.end(), data, data + event.size);
       song_.push_back(event);
@@ -485,6 +536,17 @@ class MergedBlock {
     if (fault_ != BlockFault::kNone) return false;
     if (song_.empty()) return true;
     std::sort(song_.begin(), song_.end(), before);
+    // What waits from before this song and comes before all of it goes out first: nothing after
+    // this song comes before its first event either.
+    if (!put_waiting_before(key_of(song_.front()))) return false;
+    if (waiting_.empty() && song_from_ > 0) {
+      // Nothing from before waits: only the song's own data are still wanted.
+      arena_.erase(arena_.begin(), arena_.begin() + static_cast<ptrdiff_t>(song_from_));
+      for (Event& e : song_) {
+        if (e.size > 0) e.offset -= static_cast<uint32_t>(song_from_);
+      }
+      song_from_ = 0;
+    }
     merged_.clear();
     merged_.reserve(waiting_.size() - waiting_head_ + song_.size());
     std::merge(waiting_.begin() + static_cast<ptrdiff_t>(waiting_head_), waiting_.end(),
@@ -568,7 +630,7 @@ class MergedBlock {
     if (waiting_head_ == waiting_.size()) {
       waiting_.clear();
       waiting_head_ = 0;
-      arena_.clear();  // nothing waiting has data any more
+      if (song_.empty()) arena_.clear();  // nothing waiting has data any more
     } else if (waiting_head_ >= 4096 && 2 * waiting_head_ >= waiting_.size()) {
       waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<ptrdiff_t>(waiting_head_));
       waiting_head_ = 0;
@@ -589,6 +651,7 @@ class MergedBlock {
   size_t waiting_head_ = 0;
   std::vector<Event> merged_;
   std::vector<uint8_t> arena_;
+  size_t song_from_ = 0;  // where the held song's data begin in arena_
   uint64_t last_put_ = 0;
   uint8_t meter_[4] = {4, 2, 24, 8};
   uint8_t tempo_[3] = {0x07, 0xA1, 0x20};
@@ -666,6 +729,30 @@ class MemoryMerge {
   MergeEntry& entry(int position) { return check_.entries[static_cast<size_t>(position)]; }
   const SongRead& read_of(int position) const { return reads_[static_cast<size_t>(position - 1)]; }
   const MemorySong& song(int position) const { return songs_[static_cast<size_t>(position - 1)]; }
+  // Whether dissolving would make a piece of the song for output track `track`: one of each of
+  // its tracks, or of a split format 0 song, one of channel 1 and of each channel it plays.
+  bool has_piece(int position, int track) const {
+    const SongRead& read = read_of(position);
+    if (!split(position)) return track >= 1 && track <= read.header.track_count;
+    return track == 1 || (track <= 16 && (read.channels >> track & 1) != 0);
+  }
+  // The grid by which the song's tracks after its first are written.
+  MeterGrid grid_of(int position) const {
+    const SongRead& read = read_of(position);
+    MeterGrid grid(read.header.timebase);
+    for (uint32_t i = read.first_track_from; i < read.first_track_from + read.first_track_count;
+         ++i) {
+      const FirstTrackMeter& meter = first_track_meters_[i];
+      if (meter.in_grid) grid.apply(meter.tick, meter.numerator, meter.power);
+    }
+    return grid;
+  }
+  bool read_again(int position, int number, Track& track) {
+    const SongRead& read = read_of(position);
+    const size_t at = read.chunks_from + static_cast<size_t>(number - 1);
+    return read_track_again(song(position).path, chunk_bounds_[at], chunk_bounds_[at + 1], track,
+                            buffer_);
+  }
   // A format 0 song whose channels go to tracks of their own.
   bool split(int position) const {
     return !plain_ && !one_track_ && read_of(position).header.format == 0;
@@ -673,31 +760,42 @@ class MemoryMerge {
 
   bool read_songs() {
     reads_.resize(songs_.size());
-    result_.warnings.resize(songs_.size());
     check_.entries.resize(songs_.size() + 1);
     check_.found_count = count_;
     check_.last_found = count_;
+    SongLayout layout;
+    std::vector<std::string> warnings;
     for (int position = 1; position <= count_; ++position) {
       MergeEntry& e = entry(position);
       SongRead& read = reads_[static_cast<size_t>(position - 1)];
-      if (!read_song(song(position), read, e,
-                     result_.warnings[static_cast<size_t>(position - 1)])) {
-        return false;
+      if (!read_song(song(position), read, layout, e, warnings)) return false;
+      if (!warnings.empty()) {
+        result_.warnings.emplace_back(static_cast<size_t>(position - 1), std::move(warnings));
       }
+      read.chunks_from = static_cast<uint32_t>(chunk_bounds_.size());
+      for (uint64_t bound : layout.bounds) {
+        if (bound > UINT32_MAX) return false;  // a file of over 4 GiB
+        chunk_bounds_.push_back(static_cast<uint32_t>(bound));
+      }
+      read.first_track_from = static_cast<uint32_t>(first_track_meters_.size());
+      read.first_track_count = static_cast<uint32_t>(layout.first_track.size());
+      first_track_meters_.insert(first_track_meters_.end(), layout.first_track.begin(),
+                                 layout.first_track.end());
+      read.meters_from = static_cast<uint32_t>(meter_list_.size());
+      read.meter_count = static_cast<uint16_t>(std::min<size_t>(layout.meters.size(), 65535));
+      meter_list_.insert(meter_list_.end(), layout.meters.begin(),
+                         layout.meters.begin() + read.meter_count);
+      if (layout.meters.size() > read.meter_count) read.other_beats = true;  // not told apart
       check_.reference.format_type = std::max(check_.reference.format_type, e.format_type);
       check_.reference.timebase = std::max(check_.reference.timebase, e.timebase);
       const int tracks = read.header.track_count;
       if (split(position)) {
-        e.note_piece(1);
         int highest = 0;
         for (int channel = 1; channel <= 16; ++channel) {
-          if ((read.channels >> channel & 1) == 0) continue;
-          e.note_piece(channel);
-          highest = channel;
+          if ((read.channels >> channel & 1) != 0) highest = channel;
         }
         check_.highest_track = std::max(check_.highest_track, highest);
       } else {
-        for (int track = 1; track <= tracks; ++track) e.note_piece(track);
         check_.highest_track = std::max(check_.highest_track, tracks);
       }
     }
@@ -712,8 +810,11 @@ class MemoryMerge {
   void learn_rescale(int position) {
     SongRead& read = reads_[static_cast<size_t>(position - 1)];
     if (read.header.timebase == reference()) return;
-    SongRescale& rescale = read.rescale.emplace(read.header.timebase, reference());
-    for (const SongRead::FirstTrackMeter& meter : read.first_track_meters) {
+    read.rescale = std::make_unique<SongRescale>(read.header.timebase, reference());
+    SongRescale& rescale = *read.rescale;
+    for (uint32_t i = read.first_track_from; i < read.first_track_from + read.first_track_count;
+         ++i) {
+      const FirstTrackMeter& meter = first_track_meters_[i];
       rescale.learn_meter(meter.tick, meter.numerator, int64_t{1} << meter.power);
     }
     if (rescale.bars_differ()) {
@@ -722,7 +823,7 @@ class MemoryMerge {
   }
   const SongRescale* rescale_of(int position) const {
     const SongRead& read = read_of(position);
-    return read.rescale ? &*read.rescale : nullptr;
+    return read.rescale.get();
   }
   bool starts_in_4_4(int position) const {
     const SongRescale* rescale = rescale_of(position);
@@ -734,8 +835,8 @@ class MemoryMerge {
   bool each_line(int position, Take&& take) {
     const SongRead& read = read_of(position);
     for (int number = 1; number <= read.header.track_count; ++number) {
-      if (!read_track_again(song(position), read, number, track_, buffer_)) return false;
-      MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : read.grid;
+      if (!read_again(position, number, track_)) return false;
+      MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : grid_of(position);
       song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
                        number == 1 && starts_in_4_4(position),
                        [&](const SongLine& line) { take(number, line); });
@@ -796,6 +897,20 @@ class MemoryMerge {
   bool put_line(MergedBlock& block, const SongSequence& songs, int song_track,
                 const SongLine& line) {
     const Merged merged = merged_line(songs, song_track, line);
+    const Event event = event_of(line);
+    const bool moves =
+        merged.beat && MeterGrid::moves_grid(reference(), line.numerator, line.power);
+    if (line.kind != SongLine::kNote) {
+      return block.line(merged.position, event, line.data, moves, nullptr, 0);
+    }
+    const int64_t length = dissolved_length(line, rescale_of(songs.position));
+    if (length > slg::kMaxTick) return false;  // "note length too long"
+    return block.line(merged.position, event, line.data, false, line.off,
+                      static_cast<uint32_t>(length));
+  }
+
+  // The event of a song's line as the compiler reads it from the line.
+  static Event event_of(const SongLine& line) {
     Event event;
     switch (line.kind) {
       case SongLine::kEvent:
@@ -819,15 +934,23 @@ class MemoryMerge {
         break;
     }
     event.size = line.size;
-    const bool moves =
-        merged.beat && MeterGrid::moves_grid(reference(), line.numerator, line.power);
-    if (line.kind != SongLine::kNote) {
-      return block.line(merged.position, event, line.data, moves, nullptr, 0);
-    }
-    const int64_t length = dissolved_length(line, rescale_of(songs.position));
-    if (length > slg::kMaxTick) return false;  // "note length too long"
-    return block.line(merged.position, event, line.data, false, line.off,
-                      static_cast<uint32_t>(length));
+    return event;
+  }
+
+  // A line of a song that keeps its ticks, at its tick in the merged file.
+  bool put_line_at(MergedBlock& block, uint64_t tick, const SongLine& line) {
+    const bool moves = line.beat && MeterGrid::moves_grid(reference(), line.numerator, line.power);
+    return block.line_at(tick, event_of(line), line.data, moves, nullptr, 0);
+  }
+
+  // Whether a song's lines keep their ticks and their order in the merged file, rescaled tick by
+  // tick from the song's start: its bars are the merged file's, it starts in its own meter, and
+  // linking rewrites none of its lines. Its NOTE lines then end where its note-offs stand.
+  bool keeps_its_ticks(int position) const {
+    const SongRead& read = read_of(position);
+    const SongRescale* rescale = rescale_of(position);
+    return !rewrites_ && !read.other_beats && own_bars(position) &&
+           (rescale == nullptr || (!rescale->bars_differ() && !rescale->needs_default_meter()));
   }
 
   // The lines written where a song starts, into the first block.
@@ -853,12 +976,29 @@ class MemoryMerge {
   bool put_song_track(MergedBlock& block, const SongSequence& songs, int number, int track) {
     const int position = songs.position;
     const SongRead& read = read_of(position);
-    if (!read_track_again(song(position), read, number, track_, buffer_)) return false;
-    MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : read.grid;
+    if (!read_again(position, number, track_)) return false;
+    MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : grid_of(position);
     const bool by_channel = split(position);
     // Linking knows the piece of a split song by its channel, the block's track.
     const int linked_as = one_track_ ? number : track;
     bool ok = true;
+    if (keeps_its_ticks(position)) {
+      // Every line lands at the song's start and its tick rescaled, in the order of its events.
+      const uint64_t start = block.tick_of({songs.offset + 1, 1, 0, 0});
+      const SongRescale* rescale = rescale_of(position);
+      song_track_lines(
+          track_, number == 1, read.header.timebase, grid, partner_, false,
+          [&](const SongLine& line) {
+            if (!ok) return;
+            if (by_channel && (line.channel == 0 ? 1 : line.channel) != track) return;
+            const uint64_t tick = rescale == nullptr
+                                      ? line.tick
+                                      : static_cast<uint64_t>(rescale->merged_tick(line.tick));
+            ok = put_line_at(block, start == UINT64_MAX ? start : start + tick, line);
+          },
+          false);
+      return ok;
+    }
     song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
                      number == 1 && starts_in_4_4(position), [&](const SongLine& line) {
                        if (!ok) return;
@@ -877,13 +1017,12 @@ class MemoryMerge {
       if (!songs.next(check_, position)) continue;
       block.begin_song(!as_they_come && (one_track_ || !own_bars(position)));
       if (track == 1 && !put_start_lines(block, songs)) return false;
-      const MergeEntry& e = entry(position);
       if (one_track_) {
         const int tracks = conductor_only ? 1 : read_of(position).header.track_count;
         for (int number = 1; number <= tracks; ++number) {
-          if (e.has_piece(number) && !put_song_track(block, songs, number, 1)) return false;
+          if (has_piece(position, number) && !put_song_track(block, songs, number, 1)) return false;
         }
-      } else if (e.has_piece(track)) {
+      } else if (has_piece(position, track)) {
         if (!split(position)) {
           if (!put_song_track(block, songs, track, track)) return false;
         } else {
@@ -903,7 +1042,8 @@ class MemoryMerge {
   // merged file as in the song, in time order, and before the next song's.
   bool own_bars(int position) const {
     const SongRead& read = read_of(position);
-    for (const auto& [numerator, power] : read.meters) {
+    for (uint32_t i = read.meters_from; i < read.meters_from + read.meter_count; ++i) {
+      const auto [numerator, power] = meter_list_[i];
       if (MeterGrid::moves_grid(read.header.timebase, numerator, power) !=
           MeterGrid::moves_grid(reference(), numerator, power)) {
         return false;
@@ -945,7 +1085,7 @@ class MemoryMerge {
     for (int track = 1; track <= last; ++track) {
       bool any = false;
       for (int position = 1; position <= count_ && !any; ++position) {
-        any = entry(position).has_piece(track);
+        any = has_piece(position, track);
       }
       if (!any) {
         if (track == 1) return BlockFault::kDeclined;
@@ -975,6 +1115,9 @@ class MemoryMerge {
   const bool one_track_;  // a merged file of format 0
   const bool rewrites_;   // linking rewrites lines of the songs
   std::vector<SongRead> reads_;
+  std::vector<uint32_t> chunk_bounds_;
+  std::vector<FirstTrackMeter> first_track_meters_;
+  std::vector<std::pair<uint8_t, uint8_t>> meter_list_;
   Track track_;
   std::vector<uint32_t> partner_;
   std::string buffer_;

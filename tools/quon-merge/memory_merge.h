@@ -13,6 +13,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "byte_stream.h"
@@ -22,10 +24,10 @@
 namespace quon {
 
 // One input: the SMF at `path`, told by `shown_name` (the title of its marker where it has no
-// name of its own).
+// name of its own); the caller keeps both.
 struct MemorySong {
-  std::string path;
-  std::string shown_name;
+  std::string_view path;
+  std::string_view shown_name;
 };
 
 enum class MemoryMergeEnd {
@@ -36,8 +38,9 @@ enum class MemoryMergeEnd {
 
 struct MemoryMergeResult {
   MemoryMergeEnd end = MemoryMergeEnd::kDeclined;
-  // By input, in order: what slgc's SMF reader warned of (as its compile would print them).
-  std::vector<std::vector<std::string>> warnings;
+  // What slgc's SMF reader warned of (as its compile would print them), by the input's index,
+  // in their order; inputs without a warning have none here.
+  std::vector<std::pair<size_t, std::vector<std::string>>> warnings;
   MergeCheck check;  // the entries as placed
 };
 

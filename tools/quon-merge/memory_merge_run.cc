@@ -29,11 +29,19 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
                         const PlainTalk::BuiltIn& steps, const WorkNames& names,
                         const std::string& work_path, bool progress, std::string& failure) {
   if (!takes(options, state, steps)) return MemoryRun::kLeftOver;
+  // The inputs' links, one after another in one text that the songs look into.
+  size_t length = 0;
+  for (const EngineInput& input : state.inputs) {
+    length += work_path.size() + input.base_name.size() + input.extension.size() + 2;
+  }
+  std::string paths;
+  paths.reserve(length);
   std::vector<MemorySong> songs;
   songs.reserve(state.inputs.size());
   for (const EngineInput& input : state.inputs) {
-    songs.push_back(
-        {work_path + "/" + name_with_extension(input, input.extension), input.shown_name});
+    const size_t from = paths.size();
+    paths += work_path + "/" + name_with_extension(input, input.extension);
+    songs.push_back({std::string_view(paths).substr(from), input.shown_name});
   }
   tool_output::OutputTarget target;
   if (!tool_output::find_output_target("quon-merge", options.output, target).empty()) {
@@ -58,14 +66,14 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
       break;
   }
   // What slgc's compiles would have said of the inputs, in their order and with their names.
-  for (size_t i = 0; i < merged.warnings.size(); ++i) {
-    const EngineInput& input = state.inputs[i];
+  for (const auto& [index, warnings] : merged.warnings) {
+    const EngineInput& input = state.inputs[index];
     std::string said;
-    for (const std::string& warning : merged.warnings[i]) {
+    for (const std::string& warning : warnings) {
       said +=
           "slgc: " + name_with_extension(input, input.extension) + ": warning: " + warning + "\n";
     }
-    if (!said.empty()) std::fputs(names.with_user_names(said).c_str(), stderr);
+    std::fputs(names.with_user_names(said).c_str(), stderr);
   }
   const auto placing = options.replace == MergeCommandLine::Replace::kYes
                            ? tool_output::OutputFile::Placing::kReplace

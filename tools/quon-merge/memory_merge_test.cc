@@ -50,6 +50,9 @@ std::vector<Medley> every_medley() {
   return medleys;
 }
 
+// The names the songs are given, as the user gave them (a marker's title where a song has none).
+const char* const kNames[] = {"dir/song 0.mid", "dir/song 1.mid", "dir/song 2.mid"};
+
 void write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -86,11 +89,13 @@ TEST(MemoryMerge, WritesWhatTheMergeOfTextsWritesForEveryMedley) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     // Two songs of any kind, then three, one of them of another timebase; and one alone.
     std::vector<MemorySong> songs;
+    std::vector<std::string> paths(3);
     const int count = seed % 3 == 0 ? 1 : seed % 3 == 1 ? 2 : 3;
     for (int i = 0; i < count; ++i) {
-      const std::string path = dir + "/song" + std::to_string(i) + ".mid";
+      std::string& path = paths[static_cast<size_t>(i)];
+      path = dir + "/song" + std::to_string(i) + ".mid";
       write(path, slg_testing::random_smf(seed * 7 + static_cast<uint64_t>(i)));
-      songs.push_back({path, "dir/song " + std::to_string(i) + ".mid"});
+      songs.push_back({path, kNames[i]});
     }
     for (const Medley& medley : medleys) {
       expect_the_same(songs, medley, dir + "/texts", "seed " + std::to_string(seed), tally);
@@ -107,11 +112,13 @@ TEST(MemoryMerge, TimebasesThatRescaleByAFractionMergeAlike) {
   Tally tally;
   for (int a = 0; a < 8; ++a) {
     std::vector<MemorySong> songs;
+    std::vector<std::string> paths(2);
     for (int i = 0; i < 2; ++i) {
-      const std::string path = dir + "/tb" + std::to_string(i) + ".mid";
+      std::string& path = paths[static_cast<size_t>(i)];
+      path = dir + "/tb" + std::to_string(i) + ".mid";
       write(path, slg_testing::random_smf(100 + static_cast<uint64_t>(a * 2 + i), 1,
                                           timebases[(a + i * 3) % 8]));
-      songs.push_back({path, "tb" + std::to_string(i)});
+      songs.push_back({path, kNames[i]});
     }
     for (const Medley& medley : every_medley()) {
       expect_the_same(songs, medley, dir + "/texts", "timebases " + std::to_string(a), tally);

@@ -44,13 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view parts[2] = {bytes.substr(0, cut),
                                      cut == std::string_view::npos ? "" : bytes.substr(cut + 1)};
   std::vector<MemorySong> songs;
+  static const std::string paths[2] = {dir + "/in0.mid", dir + "/in1.mid"};
   for (int i = 0; i < 2; ++i) {
-    const std::string path = dir + "/in" + std::to_string(i) + ".mid";
+    const std::string& path = paths[i];
     const std::string smf = as_smf(parts[i]);
     // A song of thousands of tracks or blocks is no different, only slower.
     if (smf.size() > (1 << 16)) return 0;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << smf;
-    songs.push_back({path, "song" + std::to_string(i)});
+    songs.push_back({path, i == 0 ? "song0.mid" : "song1.mid"});
   }
   MergeOptions options;
   const uint8_t choice = size > 0 ? data[size - 1] : 0;

@@ -61,7 +61,7 @@ inline Outcome through_texts(const std::vector<MemorySong>& songs, const MergeOp
   for (size_t i = 0; i < songs.size(); ++i) {
     slg::Report report;
     const std::string text = scratch + "/" + name_of(i) + ".SLG";
-    if (!slg::convert_file(songs[i].path, text, slg::Direction::kToText, &report)) {
+    if (!slg::convert_file(std::string(songs[i].path), text, slg::Direction::kToText, &report)) {
       outcome.refusal = "no text: " + report.error;
       return outcome;
     }
