@@ -14,6 +14,7 @@
 
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
+#include "host/processors.h"
 #include "merge/slg_text.h"
 #include "merge/song_rescale.h"
 #include "merge/track_blocks.h"
@@ -607,9 +608,8 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   const int count = static_cast<int>(check.entries.size()) - 1;
   const int threads = std::min(options.dissolving_threads, count);
   // The processors the threads for files leave are there for the blocks of large ones.
-  const int processors = block_threads.processors > 0
-                             ? block_threads.processors
-                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int processors =
+      block_threads.processors > 0 ? block_threads.processors : usable_processors();
   ThreadBudget budget(block_threads, processors - std::max(threads, 1));
   std::optional<DissolvingAhead> ahead;
   if (threads > 1) ahead.emplace(state, check, options, threads, budget);

@@ -14,6 +14,7 @@
 #include "file_names.h"
 #include "tools/output/file_names.h"
 #include "tools/output/output_file.h"
+#include "tools/output/processors.h"
 #include "tools/output/program_status.h"
 
 namespace {
@@ -23,10 +24,10 @@ int complain(const std::string& message) {
   return 1;
 }
 
-// A conversion spreads its work over a few threads where the machine has processors to spare.
+// A conversion spreads its work over a few threads where the processors it may use leave some
+// to spare.
 int work_threads() {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 1, 1, 3);
+  return std::clamp(tool_output::usable_processors() - 1, 1, 3);
 }
 
 int run(const slg::Options& options) {
