@@ -73,6 +73,8 @@ check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq n
 check "--keep-muted " rcp2smf --k
 check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
+check "--loops " rcp2smf --l
+check "" rcp2smf --fade ""  # a number of bars
 check "e.sng old " sng2smf ""
 check "e.sng old " sng2smf --no-setup ""
 check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " sng2smf -o ""

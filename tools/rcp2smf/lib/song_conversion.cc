@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "control_files.h"
 #include "event_list.h"
 #include "meter_rebuild.h"
+#include "record_step.h"
 #include "setup_measure.h"
 #include "tempo_map.h"
 #include "text_field.h"
+#include "tools/converter/fade_out.h"
 #include "tools/converter/smf_assembly.h"
 #include "track_conversion.h"
 
@@ -65,6 +68,29 @@ bool ports_differ(const Song& song) {
   return false;
 }
 
+// The tick at which the record at `at` of a track's played order starts.
+int64_t tick_of(const Track& track, FileFormat format, const std::vector<uint32_t>& played,
+                int64_t at, int64_t start) {
+  int64_t tick = start + track.step_shift;
+  for (int64_t k = 0; k < at && k < static_cast<int64_t>(played.size()); ++k) {
+    const uint32_t index = played[static_cast<size_t>(k)];
+    if (index != kAddedMeasureEnd) tick += played_step(track.records[index], format);
+  }
+  return tick;
+}
+
+// Where the song's bars start, the setup measure's first and the song's from `start` on.
+std::vector<int64_t> bar_starts(const std::vector<int64_t>& lengths, int64_t start) {
+  std::vector<int64_t> starts = {0};
+  if (start > 0) starts.push_back(start);
+  int64_t at = start;
+  for (int64_t length : lengths) {
+    at += length;
+    starts.push_back(at);
+  }
+  return starts;
+}
+
 }  // namespace
 
 bool convert_song(const Song& song, const ConversionOptions& options,
@@ -86,11 +112,12 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   // Every track is played out first to find where the measures end, muted ones too.
   PlayingBudget budget;
   std::vector<std::vector<uint32_t>> played(song.tracks.size());
+  std::vector<int64_t> endless_ends(song.tracks.size(), -1);
   std::vector<std::vector<int64_t>> lengths;
   size_t total = 0;
   for (size_t t = 0; t < song.tracks.size(); ++t) {
     if (!expand_track(song.tracks[t], song.format, song.timebase, static_cast<int>(t + 1),
-                      options.limits, budget, played[t], report)) {
+                      options.limits, budget, played[t], endless_ends[t], report)) {
       return false;
     }
     lengths.push_back(measure_lengths(song.tracks[t], song.format, played[t]));
@@ -101,8 +128,26 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   const SetupMeasure setup =
       lay_out_setup(std::move(setup_messages), song.timebase, first, tempo_microseconds(tempo));
   const int64_t start = setup.length;
-  auto meters =
-      rebuilt_meters(agreed_measure_lengths(lengths), song.timebase, start, first, report);
+  const std::vector<int64_t> agreed = agreed_measure_lengths(lengths);
+  auto meters = rebuilt_meters(agreed, song.timebase, start, first, report);
+
+  // With a fade the song ends where the last pass of its first loop without end ends, the latest
+  // of the tracks that play.
+  std::optional<converter::FadeOut> fade;
+  if (options.fade_bars > 0) {
+    int64_t endless_end = -1;
+    for (size_t t = 0; t < song.tracks.size(); ++t) {
+      if ((song.tracks[t].muted && !options.keep_muted) || endless_ends[t] < 0) continue;
+      endless_end = std::max(
+          endless_end, tick_of(song.tracks[t], song.format, played[t], endless_ends[t], start));
+    }
+    if (endless_end < 0) {
+      report.warn("it has no loop without end, so --fade changes nothing");
+    } else {
+      fade = converter::fade_over_bars(bar_starts(agreed, start), endless_end, options.fade_bars,
+                                       song.timebase);
+    }
+  }
 
   // The conductor: title, memo, the first meter and key, then what the tracks add.
   Conductor conductor;
@@ -129,9 +174,14 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   converter::SmfAssembly assembly;
   assembly.reserve(total * 6);  // about what a played record becomes
   EventList events;             // one track's at a time, its room kept for the next
+  // Each track into its chunk, faded and cut first where the song ends with a fade.
+  auto add_track = [&](const slg::Track& made, const std::string& failure) {
+    return fade ? assembly.add_track(converter::faded_track(made, *fade), failure, report)
+                : assembly.add_track(made, failure, report);
+  };
   if (setup.length > 0) {
-    if (!assembly.add_track(write_setup_track(setup, setting.port_meta, events),
-                            "the setup track cannot be written", report)) {
+    if (!add_track(write_setup_track(setup, setting.port_meta, events),
+                   "the setup track cannot be written")) {
       return false;
     }
   }
@@ -148,20 +198,25 @@ bool convert_song(const Song& song, const ConversionOptions& options,
       return false;
     }
     end = std::max(end, track_end);
-    if (!assembly.add_track(events.finish(static_cast<uint32_t>(std::max<int64_t>(track_end, 0))),
-                            "track " + std::to_string(setting.number) +
-                                " holds events too far apart for a MIDI file",
-                            report)) {
+    if (!add_track(events.finish(static_cast<uint32_t>(std::max<int64_t>(track_end, 0))),
+                   "track " + std::to_string(setting.number) +
+                       " holds events too far apart for a MIDI file")) {
       return false;
     }
     std::vector<uint32_t>().swap(played[t]);
   }
+  if (fade) end = fade->end;
   // Tempo last, so that at a tick it follows the conductor's other events.
   add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, {start, setup.tempo},
                    conductor.events);
 
-  return assembly.finish(conductor.events.finish(static_cast<uint32_t>(end)), song.timebase,
-                         "the conductor track cannot be written", smf, report);
+  const slg::Track& made = conductor.events.finish(static_cast<uint32_t>(end));
+  const std::string failure = "the conductor track cannot be written";
+  if (fade) {
+    return assembly.finish(converter::faded_track(made, *fade), song.timebase, failure, smf,
+                           report);
+  }
+  return assembly.finish(made, song.timebase, failure, smf, report);
 }
 
 }  // namespace rcp

@@ -15,7 +15,10 @@ namespace rcp {
 struct ConversionOptions {
   bool keep_muted = false;    // muted tracks become tracks of the SMF too
   bool control_files = true;  // the settings of the control files the song names are sent first
-  PlayingLimits limits;
+  PlayingLimits limits;       // with the passes of a loop without end (--loops)
+  // --fade: the song ends with the last pass of its first loop without end, faded out over this
+  // many bars (tools/converter/fade_out.h); 0 plays on after it.
+  int fade_bars = 0;
 };
 
 // False with report.error for a song that cannot be written as an SMF.

@@ -147,5 +147,48 @@ TEST(SongConversion, ControlFilesTheSongNames) {
   }
 }
 
+TEST(SongConversion, ALoopWithoutEndPlaysTheLoopsAskedOrEndsFadedOut) {
+  SongPlan song;
+  TrackPlan t;
+  t.events = {note(60, 192, 192, 100), measure_end(), loop_start(),
+              note(62, 192, 192, 100), measure_end(), loop_end(0),
+              note(64, 192, 192, 100), measure_end()};
+  song.tracks = {t};
+  const Records played = {"0: 90 3C 64",   "192: 90 3C 00", "192: 90 3E 64", "384: 90 3E 00",
+                          "384: 90 3E 64", "576: 90 3E 00", "576: 90 40 64", "768: 90 40 00"};
+  Converted plain = convert(rcp_file(song));
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_EQ(plain.events(1), played);
+  // Faded over its last bar: the song ends with the second pass, the expression falling a step a
+  // 16th note from 127 to nothing, and set back at the end; the tempo stops there too.
+  rcp::ConversionOptions faded_options;
+  faded_options.fade_bars = 1;
+  Converted faded = convert(rcp_file(song), faded_options);
+  ASSERT_TRUE(faded.ok) << faded.error;
+  Records expected(played.begin(), played.begin() + 3);
+  for (int tick = 384; tick < 576; tick += 12) {
+    char step[32];
+    snprintf(step, sizeof step, "%d: B0 0B %02X", tick, 127 * (576 - tick) / 192);
+    expected.push_back(step);
+    if (tick == 384) expected.insert(expected.end(), {"384: 90 3E 00", "384: 90 3E 64"});
+  }
+  expected.insert(expected.end(), {"576: 90 3E 00", "576: B0 0B 7F"});
+  EXPECT_EQ(faded.events(1), expected);
+  EXPECT_EQ(faded.listing.tracks[1].back(), "576: end |");
+  EXPECT_EQ(faded.listing.tracks[0].back(), "576: end |");
+  EXPECT_TRUE(faded.warnings.empty());
+  // Three passes, and without a loop without end nothing changes but a warning.
+  rcp::ConversionOptions three;
+  three.limits.endless_passes = 3;
+  Converted longer = convert(rcp_file(song), three);
+  EXPECT_EQ(longer.events(1)[5], "576: 90 3E 00");
+  EXPECT_EQ(longer.events(1)[6], "576: 90 3E 64");
+  song.tracks[0].events[5] = loop_end(2);
+  Converted counted = convert(rcp_file(song), faded_options);
+  EXPECT_EQ(counted.events(1), played);
+  EXPECT_EQ(counted.warnings,
+            (std::vector<std::string>{"it has no loop without end, so --fade changes nothing"}));
+}
+
 }  // namespace
 }  // namespace rcp_testing

@@ -8,7 +8,6 @@ namespace rcp {
 namespace {
 
 constexpr int kMaxSameMeasureHops = 100;
-constexpr int kInfinitePasses = 2;  // a loop without end is played twice
 
 struct SameMeasure {
   bool active = false;  // playing a measure a same-measure record named
@@ -20,6 +19,7 @@ struct Loop {
   size_t played_from = 0;  // size of the played order when the pass began
   int64_t pass = 1;
   int64_t passes = -1;       // known once the loop end is reached
+  bool endless = false;      // its end gives no count
   SameMeasure same_measure;  // as it was at the loop start, for each new pass
 };
 
@@ -52,10 +52,12 @@ int64_t same_measure_target(const Record& record, FileFormat format) {
 
 bool expand_track(const Track& track, FileFormat format, int timebase, int number,
                   const PlayingLimits& limits, PlayingBudget& budget, std::vector<uint32_t>& played,
-                  Report& report) {
+                  int64_t& endless_end, Report& report) {
   const std::string name = "track " + std::to_string(number);
   const size_t n = track.records.size();
+  const int endless_passes = limits.endless_passes;
   played.clear();
+  endless_end = -1;
   std::vector<Loop> loops;
   int ignored_loops = 0;  // loop starts past the nesting limit, whose ends are ignored too
   bool warned_nesting = false, warned_dangling = false;
@@ -82,7 +84,7 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
             warned_nesting = true;
           }
         } else {
-          loops.push_back({pos + 1, played.size(), 1, -1, same});
+          loops.push_back({pos + 1, played.size(), 1, -1, false, same});
         }
         ++pos;
         continue;
@@ -102,16 +104,18 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
         }
         Loop& loop = loops.back();
         if (loop.passes < 0) {
-          loop.passes = r.step == 0 ? kInfinitePasses : r.step;
+          loop.endless = r.step == 0;
+          loop.passes = loop.endless ? endless_passes : r.step;
           int64_t steps = steps_since(played, loop.played_from, track, format);
-          if (loop.passes > kInfinitePasses &&
+          if (loop.passes > endless_passes &&
               steps * loop.passes >= limits.loop_bomb_beats * timebase) {
             if (long_loops++ == 0) {
               long_loop = name + ": a loop of " + std::to_string(steps / timebase) +
-                          " beats repeated " + std::to_string(loop.passes) +
-                          " times is played twice";
+                          " beats repeated " + std::to_string(loop.passes) + " times is played " +
+                          (endless_passes == 2 ? std::string("twice")
+                                               : std::to_string(endless_passes) + " times");
             }
-            loop.passes = kInfinitePasses;
+            loop.passes = endless_passes;
           }
         }
         if (loop.pass < loop.passes) {
@@ -119,6 +123,7 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
           same = loop.same_measure;
           pos = loop.body;
         } else {
+          if (loop.endless && endless_end < 0) endless_end = static_cast<int64_t>(played.size());
           loops.pop_back();
           ++pos;
         }

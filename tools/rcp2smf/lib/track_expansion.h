@@ -15,9 +15,11 @@ namespace rcp {
 // same measure adds.
 inline constexpr uint32_t kAddedMeasureEnd = 0xFFFFFFFF;
 
-// How far loops may take a song: a loop whose passes would play this many beats or more is played
-// twice, and what still grows past the budgets stops the conversion (a loop bomb).
+// How far loops may take a song: a loop without end is played `endless_passes` times, and so is a
+// loop whose passes would play `loop_bomb_beats` beats or more; what still grows past the budgets
+// stops the conversion (a loop bomb).
 struct PlayingLimits {
+  int endless_passes = 2;
   int max_loop_nesting = 16;
   int64_t loop_bomb_beats = 4000;
   // Far more than any song plays, and little enough that what it becomes stays in memory.
@@ -32,9 +34,10 @@ struct PlayingBudget {
 };
 
 // False with report.error for a same-measure record that leads outside the track, or a track that
-// would play past the limits. `number` names the track (from 1) in messages.
+// would play past the limits. `number` names the track (from 1) in messages. `endless_end` is
+// where in `played` the last pass of the track's first loop without end has ended (-1: none).
 bool expand_track(const Track& track, FileFormat format, int timebase, int number,
                   const PlayingLimits& limits, PlayingBudget& budget, std::vector<uint32_t>& played,
-                  Report& report);
+                  int64_t& endless_end, Report& report);
 
 }  // namespace rcp

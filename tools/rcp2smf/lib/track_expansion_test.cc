@@ -15,6 +15,7 @@ struct Played {
   std::string order;
   std::string error;
   std::vector<std::string> warnings;
+  int64_t endless_end = -1;
 };
 
 Played play(const std::vector<Event>& events, const rcp::PlayingLimits& limits = {},
@@ -33,7 +34,7 @@ Played play(const std::vector<Event>& events, const rcp::PlayingLimits& limits =
   rcp::PlayingBudget budget;
   std::vector<uint32_t> played;
   p.ok = rcp::expand_track(song.tracks[0], song.format, song.timebase, 1, limits, budget, played,
-                           report);
+                           p.endless_end, report);
   for (uint32_t index : played) {
     if (index == rcp::kAddedMeasureEnd) {
       p.order += "*";
@@ -79,6 +80,29 @@ TEST(TrackExpansion, LoopsAreRepeated) {
     EXPECT_TRUE(p.ok) << c.what << ": " << p.error;
     EXPECT_EQ(p.order, c.order) << c.what;
   }
+}
+
+TEST(TrackExpansion, ALoopWithoutEndPlaysThePassesAskedAndSaysWhereItEnded) {
+  const std::vector<Event> events = {n(1),         loop_start(), n(2),        loop_end(0), n(3),
+                                     loop_start(), n(4),         loop_end(0), n(5)};
+  Played twice = play(events);
+  EXPECT_EQ(twice.order, "1 2 2 3 4 4 5 ");
+  EXPECT_EQ(twice.endless_end, 3);  // after the second 2: the first loop without end
+  rcp::PlayingLimits three;
+  three.endless_passes = 3;
+  Played p = play(events, three);
+  EXPECT_EQ(p.order, "1 2 2 2 3 4 4 4 5 ");
+  EXPECT_EQ(p.endless_end, 4);
+  EXPECT_TRUE(p.warnings.empty());
+  // A loop too long for its count plays as often as one without end, but is none.
+  Played long_loop =
+      play({loop_start(), note(1, 48, 10, 100), note(2, 48, 10, 100), loop_end(2000)}, three, true);
+  EXPECT_EQ(long_loop.order, "1 2 1 2 1 2 ");
+  EXPECT_EQ(long_loop.endless_end, -1);
+  ASSERT_EQ(long_loop.warnings.size(), 1u);
+  EXPECT_EQ(long_loop.warnings[0],
+            "track 1: a loop of 2 beats repeated 2000 times is played 3 times");
+  EXPECT_EQ(play({loop_start(), n(1), loop_end(2)}).endless_end, -1);
 }
 
 TEST(TrackExpansion, LoopsNestedPastTheLimitPlayOnceWithTheirEnds) {

@@ -8,6 +8,7 @@
 #include "control_file_names.h"
 #include "song_conversion.h"
 #include "song_reader.h"
+#include "tools/converter/loop_options.h"
 #include "tools/converter/output_names.h"
 #include "tools/converter/song_file.h"
 #include "tools/output/file_names.h"
@@ -25,6 +26,8 @@ constexpr converter::OptionRow kOptions[] = {
     {"--no-control-files", "",
      "do not look for the control files (CM6, GSD, MTD) a song names,\nand so send none of "
      "their settings before the song"},
+    converter::kLoopsOption,
+    converter::kFadeOption,
 };
 
 bool convert_rcp(const converter::SongInput& input, const converter::CommandLine& line,
@@ -36,6 +39,9 @@ bool convert_rcp(const converter::SongInput& input, const converter::CommandLine
   rcp::ConversionOptions conversion;
   conversion.keep_muted = line.has("--keep-muted");
   conversion.control_files = !line.has("--no-control-files") && input.path != "-";
+  const converter::LoopOptions loops = converter::loop_options(line);
+  conversion.limits.endless_passes = loops.loops;
+  conversion.fade_bars = loops.fade_bars;
   auto read_control_file = [&](const std::string& name) -> std::optional<std::string> {
     for (const std::string& candidate : rcp::control_file_candidates(input.path, name)) {
       std::string found = tool_output::find_ignoring_case(candidate);
@@ -58,9 +64,9 @@ const converter::ConverterRow kRcp2smf = {
     "Converts songs of Recomposer (RCP, R36, G36, G18 and MCP files) into Standard MIDI Files\n"
     "of format 1.",
     kOptions,
-    "A loop without end is played twice, time signatures are rebuilt from where the\n"
-    "measures end, and the settings of the control files go in a setup measure before\n"
-    "the song; rcp2smf(1) tells what else is converted and how.\n",
+    "A loop without end is played twice unless asked, time signatures are rebuilt from\n"
+    "where the measures end, and the settings of the control files go in a setup measure\n"
+    "before the song; rcp2smf(1) tells what else is converted and how.\n",
     kLargestSong,
     convert_rcp,
 };

@@ -244,5 +244,34 @@ TEST(Cli, TheCommandLine) {
   EXPECT_EQ(folder.err, "rcp2smf: folder.rcp: is a directory\n");
 }
 
+TEST(Cli, LoopsWithoutEndPlayAsAskedAndMayFadeOut) {
+  ScratchDirectory dir;
+  SongPlan song;
+  TrackPlan t;
+  t.events = {loop_start(), note(60, 192, 192, 100), measure_end(),
+              loop_end(0),  note(64, 48, 40, 100),   measure_end()};
+  song.tracks = {t};
+  slg_testing::write_file(dir.file("GAME.RCP"), rcp_file(song));
+  ProgramResult plain = rcp2smf({"GAME.RCP"}, dir);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(notes_in(dir.file("GAME.MID")), (Names{"0 60", "192 60", "384 64"}));
+  ProgramResult three = rcp2smf({"--loops=3", "GAME.RCP"}, dir);
+  EXPECT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(notes_in(dir.file("GAME.MID")), (Names{"0 60", "192 60", "384 60", "576 64"}));
+  ProgramResult faded = rcp2smf({"--loops", "3", "--fade", "1", "GAME.RCP"}, dir);
+  EXPECT_EQ(faded.status, 0) << faded.err;
+  EXPECT_EQ(faded.err, "");
+  EXPECT_EQ(notes_in(dir.file("GAME.MID")), (Names{"0 60", "192 60", "384 60"}));
+  // The expression falls over the last bar and is set back at the end.
+  auto expression = midicsv_records(dir.file("GAME.MID"), "Control_c");
+  ASSERT_EQ(expression.size(), 17u);
+  EXPECT_EQ(expression.front(), (std::pair<std::string, std::string>{"384", "0, 11, 127"}));
+  EXPECT_EQ(expression[16], (std::pair<std::string, std::string>{"576", "0, 11, 127"}));
+  for (const char* bad : {"--loops=0", "--loops=100", "--fade=x"}) {
+    ProgramResult r = rcp2smf({bad, "GAME.RCP"}, dir);
+    EXPECT_EQ(r.status, 2) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace rcp_testing
