@@ -87,7 +87,7 @@ class MmcPlayer {
   bool play();
 
  private:
-  bool read_tracks();
+  void read_tracks();
   void lay_out_rhythm_bars();
   int64_t pattern_length(const RhythmPattern* pattern, int number) const;
   const RhythmPattern* pattern_of(uint32_t source_bar, int& number) const;
@@ -121,7 +121,7 @@ class MmcPlayer {
   int64_t end_ = 0;
 };
 
-bool MmcPlayer::read_tracks() {
+void MmcPlayer::read_tracks() {
   std::vector<ScoreItem> items;
   for (size_t t = 0; t < file_.tracks.size(); ++t) {
     const std::vector<MmcRecord>& records = file_.tracks[t];
@@ -145,8 +145,7 @@ bool MmcPlayer::read_tracks() {
     }
     if (lead_ == nullptr && reading.score.has_jumps) lead_ = &reading;
   }
-  // `lead_` points into `readings_`, which no longer grows.
-  return true;
+  // `lead_` points into `readings_`, which was given its room first and no longer grows.
 }
 
 const RhythmPattern* MmcPlayer::pattern_of(uint32_t source_bar, int& number) const {
