@@ -67,8 +67,12 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
   size_t pos = 0;
   while (pos < n) {
     if (++budget.work > limits.max_work || budget.events > limits.max_events) {
+      // Said by the limit that stopped it: loops of nothing make work without events.
+      const std::string passed = budget.events > limits.max_events
+                                     ? std::to_string(limits.max_events) + " events"
+                                     : std::to_string(limits.max_work) + " records visited";
       return report.fail(name + ": its loops and same measures would play without end (more " +
-                         "than " + std::to_string(limits.max_events) + " events); a loop bomb?");
+                         "than " + passed + "); a loop bomb?");
     }
     const Record& r = track.records[pos];
     switch (r.command) {

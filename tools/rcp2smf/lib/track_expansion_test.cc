@@ -197,13 +197,17 @@ TEST(TrackExpansion, LoopsThatGrowPastTheBudgetStopTheConversion) {
   std::vector<Event> empty_bomb;
   for (int i = 0; i < 5; ++i) empty_bomb.push_back(loop_start());
   for (int i = 0; i < 5; ++i) empty_bomb.push_back(loop_end(255));
-  for (const auto& events : {bomb, empty_bomb}) {
-    Played p = play(events, limits);
-    EXPECT_FALSE(p.ok);
-    EXPECT_EQ(p.error,
-              "track 1: its loops and same measures would play without end (more than 10000 "
-              "events); a loop bomb?");
-  }
+  // The message names the limit that stopped it.
+  Played notes = play(bomb, limits);
+  EXPECT_FALSE(notes.ok);
+  EXPECT_EQ(notes.error,
+            "track 1: its loops and same measures would play without end (more than 10000 "
+            "events); a loop bomb?");
+  Played nothing = play(empty_bomb, limits);
+  EXPECT_FALSE(nothing.ok);
+  EXPECT_EQ(nothing.error,
+            "track 1: its loops and same measures would play without end (more than 100000 "
+            "records visited); a loop bomb?");
 }
 
 }  // namespace
