@@ -2,11 +2,11 @@
 
 namespace tool_output {
 
-std::string escaped_name(std::string_view name) {
+std::string escaped_text(std::string_view text) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string shown;
-  shown.reserve(name.size());
-  for (char c : name) {
+  shown.reserve(text.size());
+  for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':

@@ -219,7 +219,8 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
         std::string(kind_name(files[i].kind)).c_str(), entry.format_type, entry.timebase,
         rescale_text(entry.timebase, check.reference.timebase).c_str(),
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
-        starts[i].meter.c_str(), starts[i].tempo.c_str(), static_cast<long long>(taken[i]));
+        tool_output::escaped_text(starts[i].meter).c_str(),
+        tool_output::escaped_text(starts[i].tempo).c_str(), static_cast<long long>(taken[i]));
   }
   return {};
 }

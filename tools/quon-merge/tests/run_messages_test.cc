@@ -134,5 +134,25 @@ TEST_F(QuonMerge, APlanLineHoldsItsNameWhateverTheNameHolds) {
   EXPECT_NE(plan.out.find("\n2 back\\\\slash.mid: SMF, format 1"), std::string::npos) << plan.out;
 }
 
+TEST_F(QuonMerge, WhatThePlanAndTheMergeQuoteOfATextShowsItsControlBytesEscaped) {
+  // A tempo that the merger refuses, its bytes an escape sequence that would clear the terminal:
+  // the plan prints the tempo in force where the next song starts, and both tell the refusal.
+  write("clear.slg",
+        "@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n1|1|000 @BEAT 4/4\r\n"
+        "1|1|000 @TEMPO 120\x1b[2J\r\n1|4|000 @EOT\r\n@END\r\n");
+  write("next.slg",
+        "@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n"
+        "1|1|000 @BEAT 4/4\r\n1|4|000 @EOT\r\n@END\r\n");
+  for (const char* options : {"--plan ", ""}) {
+    Result result = run(std::string(options) + "clear.slg next.slg");
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string told = result.out + result.err;
+    EXPECT_EQ(told.find('\x1b'), std::string::npos) << told;
+    EXPECT_NE(result.err.find("tempo \"120\\x1b[2J\" is not beats per minute"), std::string::npos)
+        << result.err;
+  }
+  EXPECT_NE(run("--plan clear.slg next.slg").out.find(" at 120\\x1b[2J, "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quon

@@ -3,6 +3,7 @@
 #include "cm6_settings.h"
 #include "gsd_settings.h"
 #include "roland_dt1.h"
+#include "tools/output/escaped_name.h"
 
 namespace rcp {
 namespace {
@@ -51,13 +52,15 @@ std::vector<SetupMessage> control_file_messages(const Song& song, const ControlF
   std::vector<SetupMessage> setup;
   for (const ControlFile& file : named_control_files(song)) {
     std::optional<std::string> bytes = read(file.name);
+    // The name is the song's bytes, shown as every tool shows what it quotes of its input.
+    const std::string shown = tool_output::escaped_name(file.name);
     if (!bytes) {
-      report.warn("the control file " + file.name +
+      report.warn("the control file " + shown +
                   " that the song names is not beside it; the song is converted without it");
       continue;
     }
     if (!is_control_file(file.kind, *bytes)) {
-      report.warn(file.name + " is not the control file the song names; it is left out");
+      report.warn(shown + " is not the control file the song names; it is left out");
       continue;
     }
     // Each module is reset first, so that it ends in the file's state whatever it held before.
@@ -65,7 +68,7 @@ std::vector<SetupMessage> control_file_messages(const Song& song, const ControlF
     int left_out = 0;
     switch (file.kind) {
       case ControlKind::kMtd:
-        report.warn("the settings of the control file " + file.name +
+        report.warn("the settings of the control file " + shown +
                     " are not converted; the song is converted without them");
         continue;
       case ControlKind::kGsd:
@@ -78,7 +81,7 @@ std::vector<SetupMessage> control_file_messages(const Song& song, const ControlF
         break;
     }
     if (left_out > 0) {
-      report.warn("the control file " + file.name + " holds values above 127 in " +
+      report.warn("the control file " + shown + " holds values above 127 in " +
                   std::to_string(left_out) + " of its settings; they are left out");
     }
     for (std::vector<uint8_t>& m : messages) setup.push_back({std::move(m), file.port});

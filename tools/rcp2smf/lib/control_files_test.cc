@@ -232,6 +232,16 @@ TEST(ControlFiles, AGsdFileBecomesAGsResetAndItsParameters) {
   expect_time_for_each(c, messages, 192, 48);
 }
 
+TEST(ControlFiles, AControlFileIsNamedInMessagesWithItsControlBytesEscaped) {
+  // The name is the song's own bytes: an escape sequence in it would command the terminal.
+  Converted c = convert(rcp_file(song_naming("\x1b[2J.CM6", "A\tB.GSD")), {}, files({}));
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.warnings, (Records{"the control file A\\tB.GSD that the song names is not beside "
+                                 "it; the song is converted without it",
+                                 "the control file \\x1b[2J.CM6 that the song names is not beside "
+                                 "it; the song is converted without it"}));
+}
+
 TEST(ControlFiles, TheSecondGsFileGoesToTheSecondPort) {
   // G36: the GS files of both ports and an MT-32 file, each module reset before its settings.
   SongPlan song = song_naming("MT32.CM6", "A.GSD", "B.GSD");

@@ -13,6 +13,19 @@
 
 namespace slg {
 
+// What a conversion told holds no control byte of its input: a message stays one line of the
+// terminal that shows it.
+inline void check_told(const Report& report) {
+  std::string told = report.error;
+  for (const std::string& warning : report.warnings) told += warning;
+  for (char c : told) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      fprintf(stderr, "a message holds a control byte: %s\n", told.c_str());
+      abort();
+    }
+  }
+}
+
 inline void check_round_trip(const std::string& smf, const std::string& text) {
   MemorySource text_in(text);
   StringSink compiled;

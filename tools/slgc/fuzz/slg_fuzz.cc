@@ -2,6 +2,7 @@
 // read by one reader or on threads (its blocks cut apart and compiled side by side, its lines
 // parsed ahead); a compiled SMF reads back into text that gives the same events in the same
 // order, and that text is a fixed point.
+// Its messages hold no control byte of the text.
 // An input whose first byte is odd becomes the lines of a track after a valid header, with bytes
 // E8 to FF standing for the words of the format, so that the fuzzer reaches the event lines from
 // an empty corpus.
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             report.error.c_str());
     abort();
   }
+  slg::check_told(report);
   if (!compiled) {
     if (report.error.empty()) abort();  // every refusal says why
     return 0;

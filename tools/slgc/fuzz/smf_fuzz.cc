@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slg::MemorySource in(input);
   slg::StringSink text;
   slg::Report report;
-  if (!slg::smf_to_slg(in, text, &report)) {
+  const bool read = slg::smf_to_slg(in, text, &report);
+  slg::check_told(report);
+  if (!read) {
     if (report.error.empty()) abort();  // every refusal says why
     return 0;
   }

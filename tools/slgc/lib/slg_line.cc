@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "text_escape.h"
+#include "tools/output/escaped_name.h"
 #include "value_names.h"
 
 namespace slg {
@@ -175,13 +176,12 @@ class Cursor {
   bool end_of_line(const char* after) {
     skip_blanks();
     if (at_end()) return true;
-    return fail(std::string("unexpected \"") + std::string(rest().substr(0, 20)) + "\" after " +
-                after);
+    return fail("unexpected " + quoted_start(rest()) + " after " + after);
   }
 
  private:
   bool bad_number(const char* what, std::string_view w) {
-    return fail(std::string(what) + " \"" + std::string(w.substr(0, 20)) + "\" is not a number");
+    return fail(std::string(what) + " " + quoted_start(w) + " is not a number");
   }
 
   const char* begin_;
@@ -242,7 +242,7 @@ bool read_key(Cursor& c, int* key) {
   std::string_view w = c.word();
   if (w.empty()) return c.fail("key missing");
   if (!parse_key(w, key)) {
-    return c.fail("key \"" + std::string(w.substr(0, 20)) + "\" is not a key name or 0 to 127");
+    return c.fail("key " + quoted_start(w) + " is not a key name or 0 to 127");
   }
   return true;
 }
@@ -314,7 +314,7 @@ bool read_default_mark(Cursor& c, TrackLine* out, const char* after) {
   if (c.at_end()) return true;
   std::string_view w = c.word();
   if (!same_word(w, "DEFAULT")) {
-    return c.fail("unexpected \"" + std::string(w.substr(0, 20)) + "\" after " + after);
+    return c.fail("unexpected " + quoted_start(w) + " after " + after);
   }
   out->event.flags |= kFlagDefault;
   return c.end_of_line(after);
@@ -375,7 +375,7 @@ bool read_channel_event(Cursor& c, ChannelForm which, int channel, int timebase,
     if (!c.at_end()) {
       std::string_view w = c.word();
       if (!same_word(w, "OFF")) {
-        return c.fail("unexpected \"" + std::string(w.substr(0, 20)) + "\" after the note length");
+        return c.fail("unexpected " + quoted_start(w) + " after the note length");
       }
       if (!c.number("off velocity", 0, 127, &b)) return false;
       out->off_status = 0x80 | ch;
@@ -512,8 +512,7 @@ bool read_tempo(LineParts& p, uint8_t) {
   std::string_view w = p.c.word();
   uint32_t microseconds;
   if (!parse_bpm(w, &microseconds)) {
-    return p.c.fail("tempo \"" + std::string(w.substr(0, 20)) +
-                    "\" is not beats per minute from 3.58 to 60000000");
+    return p.c.fail("tempo " + quoted_start(w) + " is not beats per minute from 3.58 to 60000000");
   }
   uint8_t data[3] = {static_cast<uint8_t>(microseconds >> 16),
                      static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)};
@@ -619,27 +618,14 @@ bool read_meta_event(Cursor& c, std::string_view keyword, int timebase, TrackLin
   for (const MetaForm& form : kMetaForms) {
     if (same_word(keyword, form.name)) return form.read(parts, form.value);
   }
-  return c.fail("unknown event \"" + std::string(keyword.substr(0, 20)) + "\"");
+  return c.fail("unknown event " + quoted_start(keyword));
 }
 
 }  // namespace
 
 std::string quoted_start(std::string_view text) {
-  std::string out(1, '"');
-  for (char c : text.substr(0, 20)) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) {
-      // Control bytes stay out of the terminal that shows the message.
-      static const char kHex[] = "0123456789ABCDEF";
-      out.append("\\x");
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 15]);
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-  return out;
+  // Control bytes stay out of the terminal that shows the message.
+  return '"' + tool_output::escaped_text(text.substr(0, 20)) + '"';
 }
 
 std::string_view trim_blanks(std::string_view text) {
@@ -726,7 +712,7 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
   }
   if (marked != 0) {
     if (keyword[0] != '@') {
-      return c.fail("unknown channel event \"" + std::string(keyword.substr(0, 20)) + "\"");
+      return c.fail("unknown channel event " + quoted_start(keyword));
     }
     return c.fail(quoted_start(keyword) + " takes no channel mark");
   }

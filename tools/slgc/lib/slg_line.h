@@ -41,8 +41,8 @@ bool parse_track_line(std::string_view line, int timebase, int channel, TrackLin
                       std::vector<uint8_t>* bytes, std::string* error,
                       TextEncoding encoding = TextEncoding::kShiftJis);
 
-// The start of a text as messages show it: at most 20 bytes, in double quotes, control bytes as
-// \xHH.
+// The start of a text as messages show it: at most 20 bytes, in double quotes, escaped as every
+// tool's messages escape what they quote (tool_output::escaped_text: control bytes as "\x1b").
 std::string quoted_start(std::string_view text);
 
 // The blanks between the fields of a line, and at either end of it.

@@ -100,7 +100,7 @@ TEST(SlgLine, RefusesGarbageWithAClearMessage) {
     const char* error;
   } cases[] = {
       {"garbage", "is not an event line"},
-      {"\x1B[2J", "\"\\x1B[2J\" is not an event line"},
+      {"\x1B[2J", "\"\\x1b[2J\" is not an event line"},
       {"0|1|000 01:CC 1 2", "measure 0"},
       {"1|0|000 01:CC 1 2", "beat 0"},
       {"1|1 01:CC 1 2", "\"|\" expected after the beat"},
@@ -140,6 +140,40 @@ TEST(SlgLine, RefusesGarbageWithAClearMessage) {
     Parsed p = parse(c.line);
     EXPECT_FALSE(p.ok) << c.line;
     EXPECT_NE(p.error.find(c.error), std::string::npos) << c.line << ": " << p.error;
+  }
+}
+
+TEST(SlgLine, AMessageShowsTheBytesOfTheLineItQuotesEscaped) {
+  // An escape sequence would clear the terminal that shows the message, a NUL would cut it.
+  const std::string nul("\0x", 2);
+  struct Case {
+    std::string line;
+    const char* error;
+  } cases[] = {
+      {"1|1|000 01:NOTE \x1b[2J 100 1|000", "key \"\\x1b[2J\" is not a key name"},
+      {"1|1|000 01:NOTE C4 1\x1b 1|000", "velocity \"1\\x1b\" is not a number"},
+      {"1|1|000 01:CC \x1b[2J 1", "controller \"\\x1b[2J\" is not a number"},
+      {"1|1|000 01:CC 7 " + nul, "value \"\\x00x\" is not a number"},
+      {"1|1|000 01:CC 7 1 \x1b[2J", "unexpected \"\\x1b[2J\" after CC"},
+      {"1|1|000 01:NOTE C4 100 1|000 \x1b", "unexpected \"\\x1b\" after the note length"},
+      {"1|1|000 01:\x1b[2J 1", "unknown channel event \"\\x1b[2J\""},
+      {"1|1|000 @CH \x1b[2J", "channel \"\\x1b[2J\" is not a number"},
+      {"1|1|000 @TEMPO \x1b[2J", "tempo \"\\x1b[2J\" is not beats per minute"},
+      {"1|1|000 @TEMPO 120 " + nul, "unexpected \"\\x00x\" after the tempo"},
+      {"1|1|000 @BEAT 4/4 \x1b[2J", "unexpected \"\\x1b[2J\" after the meter"},
+      {"1|1|000 @KEY \x1b major", "key signature \"\\x1b\" is not a number"},
+      {"1|1|000 @SEQNO \x7f", "sequence number \"\\x7f\" is not a number"},
+      {"1|1|000 @\x1b[2J", "unknown event \"@\\x1b[2J\""},
+      {"1|1|000 @SYSEX F0 \x1b[2J", "\"\\x1b[2J\": data are bytes in hex"},
+      {"x\ty\x1b[2J", "\"x\\ty\\x1b[2J\" is not an event line"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.line);
+    EXPECT_FALSE(p.ok) << c.line;
+    EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+    for (char b : p.error) {
+      EXPECT_FALSE(static_cast<uint8_t>(b) < 0x20 || b == 0x7F) << p.error;
+    }
   }
 }
 

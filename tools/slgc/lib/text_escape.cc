@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "tools/output/escaped_name.h"
+
 namespace slg {
 namespace {
 
@@ -120,7 +122,7 @@ bool read_quoted(std::string_view line, size_t* position, std::vector<uint8_t>* 
         return false;
       }
       if (!append_sjis_of_utf8(line.substr(i, length), bytes)) {
-        *error = "\"" + std::string(line.substr(i, length)) +
+        *error = "\"" + tool_output::escaped_text(line.substr(i, length)) +
                  "\" has no Shift-JIS code (write the bytes meant as \\xHH)";
         return false;
       }
