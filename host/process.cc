@@ -161,7 +161,11 @@ int run_host_command(const std::string& command_line, const std::string& host_di
   struct sigaction passing {};
   passing.sa_handler = pass_on;
   sigfillset(&passing.sa_mask);
-  passing.sa_flags = SA_RESTART;
+  // No SA_RESTART: the wait is interrupted and goes round its loop, so the signal goes on even
+  // where the handler runs only once the call it came in has returned (ThreadSanitizer defers
+  // handlers so, and a restarted waitpid would return only when the child is gone). The calls
+  // made meanwhile retry on EINTR.
+  passing.sa_flags = 0;
   struct sigaction old_passed[std::size(kPassedOnSignals)] = {};
   g_ending_signal = 0;
   for (size_t i = 0; i < std::size(kPassedOnSignals); ++i) {

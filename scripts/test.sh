@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds quon and runs every test: the check of the sources' format, the check of the layers'
-# includes, the unit and whole-program tests in a normal build and in an AddressSanitizer + UBSan
-# build (both with every warning an error), then each fuzzer for a bounded time.
+# includes, the unit and whole-program tests in a normal build, in an AddressSanitizer + UBSan
+# build and in a ThreadSanitizer build (each with every warning an error), then each fuzzer for a
+# bounded time.
 #   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer; JOBS=4 builds with four jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,6 +60,14 @@ configure build-asan -DQUON_SANITIZE=ON -DQUON_WERROR=ON -DCMAKE_BUILD_TYPE=Debu
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== ThreadSanitizer build"
+configure build-tsan -DQUON_THREAD_SANITIZE=ON -DQUON_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-tsan -j "$jobs"
+# Without address randomisation: the ThreadSanitizer of this compiler cannot start where the kernel
+# randomises more bits of the address space than it expects.
+TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== fuzzers (${fuzz_seconds}s, side by side)"
 configure build-fuzz -DQUON_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
