@@ -2,15 +2,21 @@
 // reads back as one. An input whose first byte is odd is taken as the records of one track of a
 // song with a valid header (RCP, or G36 when bit 1 is set too), so that the fuzzer reaches the
 // playing from an empty corpus; its next bytes set the timebase, channel, key, ST+ and mode. With
-// bit 2 set the song names control files (a GSD, for G36 a second one, and a CM6), and every
-// control file is found: marked as its kind, its settings the input's bytes over and over.
+// bit 2 set the song names control files (a GSD, for G36 a second one, and a CM6). Bits 3, 4 and 5
+// say whether the first, second and third (and any later) control file asked for is found: marked
+// as its kind, its settings the input's bytes over and over. Reading a control file's settings
+// costs more than most songs do, so each input pays only for those it asks for.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "byte_stream.h"
+#include "smf_reader.h"
 #include "song_conversion.h"
 #include "song_reader.h"
-#include "tools/slgc/tests/smf_listing.h"
 
 namespace {
 
@@ -28,8 +34,13 @@ std::string name_field(const char* name) {
 
 std::string control_file(const std::string& name, const std::string& input) {
   const bool gsd = name.size() > 4 && name.substr(name.size() - 4) == ".GSD";
-  std::string file(gsd ? 0xA71 : 0x5849, '\0');
-  for (size_t i = 0; i < file.size() && !input.empty(); ++i) file[i] = input[i % input.size()];
+  const size_t size = gsd ? 0xA71 : 0x5849;
+  // The input over and over, doubled until it fills the file: a loop over its bytes, or a copy
+  // of a short input at a time, would cost more than the conversion.
+  std::string file = input;
+  file.reserve(2 * size);
+  while (!file.empty() && file.size() < size) file.append(file);
+  file.resize(size, '\0');
   const std::string mark = gsd ? std::string("COME ON MUSIC\0GS CONTROL 1.0", 28)
                                : std::string("COME ON MUSIC\0\0\0R CM-64   ", 26);
   file.replace(0, mark.size(), mark);
@@ -81,12 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rcp::Report report;
   rcp::ConversionOptions options;
   // Budgets small enough that every input is quick; the loop bombs stop at them.
-  options.limits.max_events = 1 << 14;
-  options.limits.max_work = 1 << 16;
+  options.limits.max_events = 1 << 10;
+  options.limits.max_work = 1 << 12;
   std::string smf;
-  const bool control_files = size > 0 && (data[0] & 4);
+  int asked = 0;
   auto read_control_file = [&](const std::string& name) -> std::optional<std::string> {
-    if (!control_files) return std::nullopt;
+    const int bit = 3 + std::min(asked++, 2);
+    if (size == 0 || !(data[0] >> bit & 1)) return std::nullopt;
     return control_file(name, raw);
   };
   bool ok = rcp::read_song(input, rcp::NameHint::kMcp, song, report) &&
@@ -95,10 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (report.error.empty()) abort();  // every refusal says why
     return 0;
   }
-  slg_testing::SmfListing listing;
-  std::string error;
-  if (!slg_testing::list_smf(smf, &listing, &error)) {
-    fprintf(stderr, "the SMF made does not read: %s\n", error.c_str());
+  // Read back as a player would, without a listing of it: the tracks the header counts, and
+  // nothing passed over.
+  slg::MemorySource in(smf);
+  slg::SmfReader reader(in);
+  slg::SmfHeader header;
+  slg::Track track;
+  bool read = reader.read_header(&header);
+  for (int i = 0; read && i < header.track_count; ++i) read = reader.read_track(&track);
+  if (read) reader.finish();
+  if (!read || !reader.warnings().empty()) {
+    fprintf(stderr, "the SMF made does not read back cleanly: %s\n",
+            read ? reader.warnings().front().c_str() : reader.error().c_str());
     abort();
   }
   return 0;

@@ -10,6 +10,8 @@ namespace {
 
 // The buffer is written out in blocks of about this size.
 constexpr size_t kBufferSize = 1 << 20;
+// A file built in memory is appended to as it goes: its buffer only gathers small writes.
+constexpr size_t kAppendBufferSize = 1 << 12;
 
 // Room for the head of an event: a delta time, a status, a meta type and a data length.
 constexpr size_t kEventHeadSize = 4 + 1 + 1 + 5;
@@ -60,14 +62,14 @@ class AppendSink : public ByteSink {
 
 void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out) {
   AppendSink sink(*out);
-  SmfWriter writer(sink);
+  SmfWriter writer(sink, kAppendBufferSize);
   writer.write_header(format, timebase);
   writer.finish(track_count);
 }
 
 bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* bad_event) {
   AppendSink sink(*out);
-  SmfWriter writer(sink);
+  SmfWriter writer(sink, kAppendBufferSize);
   writer.begin();
   for (size_t i = 0; i < track.events.size(); ++i) {
     const Event& e = track.events[i];
@@ -93,10 +95,12 @@ void append_number(uint32_t value, std::vector<uint8_t>* out) {
   out->insert(out->end(), bytes, put_number(value, bytes));
 }
 
-SmfWriter::SmfWriter(ByteSink& out)
+SmfWriter::SmfWriter(ByteSink& out) : SmfWriter(out, kBufferSize) {}
+
+SmfWriter::SmfWriter(ByteSink& out, size_t buffer_size)
     : out_(out),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)),
-      capacity_(kBufferSize) {}
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(buffer_size)),
+      capacity_(buffer_size) {}
 
 bool SmfWriter::flush() {
   if (used_ > 0 && !failed_) {

@@ -28,6 +28,9 @@ bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* b
 class SmfWriter : public TrackOutput {
  public:
   explicit SmfWriter(ByteSink& out);
+  // With a buffer of `buffer_size` bytes instead of the default: smaller where the sink is
+  // memory, which takes small writes as cheaply as large ones.
+  SmfWriter(ByteSink& out, size_t buffer_size);
 
   // The header chunk, with a track count that finish() fills in.
   bool write_header(int format, int timebase);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace slg {
 namespace {
 
@@ -77,6 +79,41 @@ TEST(SmfWriter, GapsAnSmfDeltaCannotSpanAreRefused) {
   t.end_tick = 6 + kMaxDelta;
   EXPECT_FALSE(append_track_chunk(t, &out, &bad));
   EXPECT_EQ(bad, 1u);  // the end of track
+}
+
+TEST(SmfWriter, AChunkInMemoryKeepsDataLongerThanItsBuffer) {
+  // The sizes lie about the buffer of a chunk in memory and a quarter of it, where long data stop
+  // going through it; the end of track carries more than it holds.
+  Track t;
+  std::vector<uint8_t> body;
+  uint32_t tick = 0;
+  for (uint32_t size : {1023u, 1024u, 1025u, 4095u, 4096u, 4097u, 70000u}) {
+    std::vector<uint8_t> data(size, static_cast<uint8_t>(size % 128));
+    data.back() = 0xF7;
+    t.events.push_back(data_event(t, tick, kSysex, 0, data));
+    body.push_back(tick == 0 ? 0 : 1);
+    body.push_back(0xF0);
+    append_number(size, &body);
+    body.insert(body.end(), data.begin(), data.end());
+    tick += 1;
+  }
+  const std::vector<uint8_t> end_data(9000, 0x55);
+  t.end_offset = static_cast<uint32_t>(t.bytes.size());
+  t.end_size = static_cast<uint32_t>(end_data.size());
+  t.bytes.insert(t.bytes.end(), end_data.begin(), end_data.end());
+  t.end_tick = tick;
+  body.insert(body.end(), {1, 0xFF, 0x2F});
+  append_number(t.end_size, &body);
+  body.insert(body.end(), end_data.begin(), end_data.end());
+  std::vector<uint8_t> out;
+  size_t bad = 0;
+  ASSERT_TRUE(append_track_chunk(t, &out, &bad));
+  ASSERT_EQ(out.size(), 8 + body.size());
+  EXPECT_EQ(hex({out.begin(), out.begin() + 8}),
+            hex({'M', 'T', 'r', 'k', static_cast<uint8_t>(body.size() >> 24),
+                 static_cast<uint8_t>(body.size() >> 16), static_cast<uint8_t>(body.size() >> 8),
+                 static_cast<uint8_t>(body.size())}));
+  EXPECT_TRUE(std::equal(body.begin(), body.end(), out.begin() + 8));
 }
 
 TEST(SmfWriter, ATrackLongerThanItsBufferGetsItsLengthFilledIn) {
