@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds quon and starts it on the bundled demo songs with the shipped quon.cfg.
+# Builds quon and starts it on the bundled demo songs with the shipped quon.cfg. The Debian
+# packages the build needs are installed first where missing (scripts/install-deps.sh, apt-get).
 # The songs are kept as SLG texts in demo/ and compiled into build/demo/ afresh on every start,
 # with the older songs (RCP, SNG, MMC) beside them as they are, so the demo directory can be
 # played with freely.
@@ -14,9 +15,9 @@ if [ -n "${QUON_BUILD_DIR:-}" ]; then
 else
   build=$PWD/build
   scripts/install-deps.sh
-  cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build -j "$(nproc)" --target quon-companion quon-system slgc rcp2smf sng2smf mm2smf \
-    quon-view
+  scripts/configure.sh build >/dev/null
+  # Every program the README names, not only those the demo runs.
+  cmake --build build -j "$(nproc)" --target programs
 fi
 demo=${QUON_DEMO_DIR:-$build/demo}
 

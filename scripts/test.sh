@@ -12,9 +12,7 @@ jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 configure() {  # build-dir, extra cmake arguments...
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  scripts/configure.sh "$@" >/dev/null
 }
 
 echo "== format"
@@ -48,12 +46,24 @@ echo "== Debian package"
 rm -rf build/package
 (cd build && cpack -G DEB -B package >/dev/null)
 deb=$(ls build/package/*.deb)
-dpkg-deb -c "$deb" | tee build/package/contents.txt
-for place in /usr/bin/quon /usr/bin/quon-merge /usr/bin/slgc /usr/libexec/quon/quon-system \
-  /usr/share/quon/quon.cfg /usr/share/man/man1/quon.1 /usr/share/man/man5/quon.cfg.5 \
-  /usr/share/bash-completion/completions/slgc; do
-  grep -q -- " \.$place\$" build/package/contents.txt || { echo "$deb lacks $place"; exit 1; }
+dpkg-deb -c "$deb" | sed 's|.* \./|/|' >build/package/contents.txt
+echo "$(basename "$deb"): $(wc -l <build/package/contents.txt) entries"
+# Every program with its manual page, the full screen, the default configuration, a completion,
+# the licence and the changelog.
+places=(/usr/libexec/quon/quon-system /usr/share/quon/quon.cfg /usr/share/man/man5/quon.cfg.5.gz
+  /usr/share/bash-completion/completions/slgc /usr/share/doc/quon/copyright
+  /usr/share/doc/quon/changelog.gz)
+while read -r program; do
+  places+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
+done <build/programs.txt
+for place in "${places[@]}"; do
+  grep -qx -- "$place" build/package/contents.txt || { echo "$deb lacks $place"; exit 1; }
 done
+# Debian's own check of the package: no error and no warning.
+lintian_status=0
+lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' ||
+  lintian_status=${PIPESTATUS[0]}
+[ "$lintian_status" -eq 0 ] || { echo "lintian finds fault with $deb"; exit 1; }
 
 echo "== AddressSanitizer + UBSan build"
 configure build-asan -DQUON_SANITIZE=ON -DQUON_WERROR=ON -DCMAKE_BUILD_TYPE=Debug

@@ -44,7 +44,8 @@ as_user() {
 
 for place in bin/quon bin/quon-merge bin/slgc bin/quon-view libexec/quon/quon-system \
   share/quon/quon.cfg share/bash-completion/completions/quon-merge \
-  share/bash-completion/completions/slgc share/man/man1/quon.1 share/man/man5/quon.cfg.5; do
+  share/bash-completion/completions/slgc share/man/man1/quon.1.gz share/man/man5/quon.cfg.5.gz \
+  share/doc/quon/copyright; do
   [ -e "$prefix/$place" ] || fail "$place is not installed"
 done
 
