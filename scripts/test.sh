@@ -80,37 +80,6 @@ TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== fuzzers (${fuzz_seconds}s, side by side)"
-configure build-fuzz -DQUON_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz -j "$jobs" --target fuzzers
-mkdir -p build-fuzz/logs build-fuzz/artifacts
-# The fuzzers run side by side: each is bounded by its time, so the stage takes about that long
-# whatever their number.
-names=()
-pids=()
-for fuzzer in build-fuzz/fuzz/*_fuzz; do
-  [ -x "$fuzzer" ] || continue
-  name=$(basename "$fuzzer")
-  mkdir -p "build-fuzz/corpus/$name"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/artifacts/$name-" "build-fuzz/corpus/$name" \
-    >"build-fuzz/logs/$name.log" 2>&1 &
-  names+=("$name")
-  pids+=($!)
-done
-failed=0
-for i in "${!names[@]}"; do
-  name=${names[$i]}
-  log="build-fuzz/logs/$name.log"
-  status=0
-  wait "${pids[$i]}" || status=$?
-  echo "-- $name"
-  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|INFO: fuzz)' "$log" || true
-  if [ "$status" -ne 0 ]; then
-    tail -n 40 "$log"
-    echo "$name failed (status $status); the input is in build-fuzz/artifacts/, all of it in $log"
-    failed=1
-  fi
-done
-[ "$failed" -eq 0 ] || exit 1
+# Each is bounded by its time, so the stage takes about that long whatever their number.
+scripts/fuzz-long.sh "$fuzz_seconds"
 echo "== all tests passed"
