@@ -72,7 +72,8 @@ struct DosEntry {
 // home as D:, C=/ alone when the home is "/" or unknown) and makes the drive that
 // holds `host_cwd` current, with that directory as its current directory (the deepest mount
 // wins; no mount holds it: the lowest mounted letter at its root). Returns 0, or 1 with a message
-// in `error` for a malformed setting. Does not change the process's working directory.
+// in `error` for a malformed setting (what is wrong with it; the caller names the setting). Does
+// not change the process's working directory.
 int start_dos_machine(DosMachine& machine, const char* drives_setting, const std::string& host_cwd,
                       std::string& error);
 

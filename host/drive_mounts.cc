@@ -32,13 +32,13 @@ int read_drive_setting(std::string_view setting, std::array<std::string, 27>& mo
     bool has_letter = letter >= 'A' && letter <= 'Z' && item.size() >= 2 && item[1] == '=';
     std::string_view path = has_letter ? item.substr(2) : std::string_view();
     if (!has_letter || path.empty() || path[0] != '/') {
-      error = "QUON_DRIVES: \"" + std::string(item) +
+      error = "\"" + std::string(item) +
               "\" is not a drive letter, \"=\" and an absolute host path (as in C=/)";
       return 1;
     }
     std::string& mount = mounts[letter - 'A' + 1];
     if (!mount.empty()) {
-      error = "QUON_DRIVES: \"" + std::string(item) + "\" mounts drive " + letter + " again";
+      error = "\"" + std::string(item) + "\" mounts drive " + letter + " again";
       return 1;
     }
     mount = normal_host_path(path);

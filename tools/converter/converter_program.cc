@@ -1,12 +1,15 @@
 #include "converter_program.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "output_names.h"
 #include "song_file.h"
 #include "tools/output/escaped_name.h"
 #include "tools/output/file_names.h"
+#include "tools/output/messages.h"
 #include "tools/output/output_file.h"
 #include "tools/output/program_status.h"
 
@@ -42,7 +45,7 @@ SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const 
   std::string input = given;
   if (given != "-") {
     input = tool_output::find_ignoring_case(given);
-    if (input.empty()) return refuse_song("no such file");
+    if (input.empty()) return refuse_song(std::strerror(ENOENT));
     outcome.shown = tool_output::escaped_name(input);
   }
   std::string bytes;
@@ -60,11 +63,10 @@ SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const 
     const std::string name = tool_output::escaped_name(target.name);
     return refuse(name + ": " + problem, name + ": " + problem);
   }
-  if (target.kind == tool_output::OutputTarget::kFile && input != "-" &&
-      tool_output::same_file(input, target.path)) {
-    const std::string name = tool_output::escaped_name(target.name);
-    return refuse(name + ": would replace the song itself",
-                  name + ": would replace the song itself");
+  if (input != "-" && tool_output::replaces(target, input)) {
+    const std::string refused =
+        tool_output::about_file(target.name, tool_output::kReplacesTheInput);
+    return refuse(refused, refused);
   }
   if (std::string problem = tool_output::write_output(row.program, target, smf); !problem.empty()) {
     return refuse(problem, problem);

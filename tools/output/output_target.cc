@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "file_names.h"
+#include "messages.h"
 #include "standard_descriptors.h"
 
 namespace tool_output {
@@ -81,8 +82,12 @@ std::string find_output_target(const std::string& program, const std::string& gi
     target.path = path;
     return "";
   }
-  if (S_ISDIR(info.st_mode)) return "is a directory";
+  if (S_ISDIR(info.st_mode)) return std::string(kIsADirectory);
   return "is not a file, a device or a FIFO; " + program + " does not write it";
+}
+
+bool replaces(const OutputTarget& target, const std::string& input_path) {
+  return target.kind == OutputTarget::kFile && same_file(input_path, target.path);
 }
 
 }  // namespace tool_output

@@ -32,4 +32,9 @@ struct OutputTarget {
 std::string find_output_target(const std::string& program, const std::string& given,
                                OutputTarget& target);
 
+// Whether writing the target would replace the file at `input_path`: the same file under any of
+// its names (a symbolic link, a hard link, another letter case), which an output may never be
+// (messages.h: kReplacesTheInput).
+bool replaces(const OutputTarget& target, const std::string& input_path);
+
 }  // namespace tool_output

@@ -66,7 +66,7 @@ TEST(ConverterProgram, OneOutputNamedOrStandardOutput) {
   EXPECT_EQ(dir.names(), (Names{"a.prb", "out.smf"}));
   ProgramResult itself = probe({"a.prb", "-o", "A.PRB"}, dir);
   EXPECT_EQ(itself.status, 1);
-  EXPECT_EQ(itself.err, "probe2smf: a.prb: would replace the song itself\n");
+  EXPECT_EQ(itself.err, "probe2smf: a.prb: would replace the input itself\n");
   mkdir(dir.file("folder.prb").c_str(), 0755);
   ProgramResult folder = probe({"folder.prb", "-o", "x.mid"}, dir);
   EXPECT_EQ(folder.err, "probe2smf: folder.prb: is a directory\n");
@@ -93,7 +93,7 @@ TEST(ConverterProgram, WarningsLineByLineOrOneReportLineASong) {
             "probe2smf: ODD.PRB: warning: 2 records passed over\n"
             "probe2smf: BAD.PRB: warning: first\n"
             "probe2smf: BAD.PRB: part 2 (at 0x9E): broken\n"
-            "probe2smf: GONE.PRB: no such file\n");
+            "probe2smf: GONE.PRB: No such file or directory\n");
   std::vector<std::string> reported = songs;
   reported.push_back("-v");
   ProgramResult report = probe(reported, dir);
@@ -102,7 +102,7 @@ TEST(ConverterProgram, WarningsLineByLineOrOneReportLineASong) {
             "probe2smf: GOOD.PRB: nothing changed or left out\n"
             "probe2smf: ODD.PRB: part 3 is cut; 2 records passed over\n"
             "probe2smf: BAD.PRB: not converted: part 2 (at 0x9E): broken\n"
-            "probe2smf: GONE.PRB: not converted: no such file\n");
+            "probe2smf: GONE.PRB: not converted: No such file or directory\n");
   EXPECT_EQ(slg_testing::read_file(dir.file("BAD.MID")), "old");
   // A name that holds a line break is still one line of the report.
   slg_testing::write_file(dir.file("two\nlines.prb"), "PROBE\nwarn odd\nnote 60\n");

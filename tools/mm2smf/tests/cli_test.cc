@@ -109,7 +109,7 @@ TEST(Cli, AFileOfAnotherFormatIsRefusedAndLeavesNothingBehind) {
   std::string expected;
   for (const Case& c : cases)
     expected += "mm2smf: " + std::string(c.name) + ": " + c.message + "\n";
-  expected += "mm2smf: MISSING.MM2: no such file\n";
+  expected += "mm2smf: MISSING.MM2: No such file or directory\n";
   EXPECT_EQ(r.err, expected);
   EXPECT_EQ(dir.names(), before);
   EXPECT_EQ(slg_testing::read_file(dir.file("CUT.MID")), "old");
@@ -134,7 +134,7 @@ TEST(Cli, TheReportSaysInALineASongWhatItsConversionChanged) {
                 ", inside track 2 of 16: tracks 2 to 16 are left out, and so is the rhythm part; "
                 "track 1: a velocity above 127 is played as 127\n"
                 "mm2smf: PLAIN.MMC: nothing changed or left out\n"
-                "mm2smf: NONE.MMC: not converted: no such file\n");
+                "mm2smf: NONE.MMC: not converted: No such file or directory\n");
   // Without -v each warning is a line of its own.
   ProgramResult plain = mm2smf({"LOUD.MMC"}, dir);
   EXPECT_EQ(plain.err,

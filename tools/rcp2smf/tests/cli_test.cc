@@ -116,7 +116,7 @@ TEST(Cli, OutputNamedOrToStandardOutput) {
   EXPECT_EQ(dir.names(), (Names{"a.rcp", "out.smf"}));
   ProgramResult itself = rcp2smf({"a.rcp", "-o", "A.RCP"}, dir);
   EXPECT_EQ(itself.status, 1);
-  EXPECT_EQ(itself.err, "rcp2smf: a.rcp: would replace the song itself\n");
+  EXPECT_EQ(itself.err, "rcp2smf: a.rcp: would replace the input itself\n");
 }
 
 TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
@@ -162,7 +162,7 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
   std::string expected;
   for (const Case& c : cases)
     expected += "rcp2smf: " + std::string(c.name) + ": " + c.message + "\n";
-  expected += "rcp2smf: MISSING.RCP: no such file\n";
+  expected += "rcp2smf: MISSING.RCP: No such file or directory\n";
   EXPECT_EQ(r.err, expected);
   before.push_back("GOOD.MID");
   before.push_back("GOOD.RCP");

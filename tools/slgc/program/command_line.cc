@@ -16,7 +16,7 @@ const char kUsage[] =
     "              Shift-JIS bytes, and bytes that are no Shift-JIS stay escaped\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n"
-    "The SLG text format is described in docs/slg-format.md.\n";
+    "See slgc(1); the SLG text format is described in slg(5).\n";
 
 bool parse_command_line(int argc, const char* const* argv, Options* options, std::string* error) {
   bool names_only = false;

@@ -13,6 +13,7 @@
 #include "convert.h"
 #include "file_names.h"
 #include "tools/output/file_names.h"
+#include "tools/output/messages.h"
 #include "tools/output/output_file.h"
 #include "tools/output/processors.h"
 #include "tools/output/program_status.h"
@@ -20,7 +21,7 @@
 namespace {
 
 int complain(const std::string& message) {
-  fprintf(stderr, "slgc: %s\n", message.c_str());
+  tool_output::tell("slgc", message);
   return 1;
 }
 
@@ -36,14 +37,14 @@ int run(const slg::Options& options) {
   FILE* in = stdin;
   if (input != "-") {
     std::string found = tool_output::find_ignoring_case(input);
-    if (found.empty()) return complain(input + ": no such file");
+    if (found.empty()) return complain(tool_output::about_file(input, ENOENT));
     input = found;
     struct stat info;
     if (stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      return complain(input + ": is a directory");
+      return complain(tool_output::about_file(input, tool_output::kIsADirectory));
     }
     in = fopen(input.c_str(), "rb");
-    if (in == nullptr) return complain(input + ": " + strerror(errno));
+    if (in == nullptr) return complain(tool_output::about_file(input, errno));
   }
   const std::string shown = input == "-" ? "(standard input)" : input;
 
@@ -60,19 +61,22 @@ int run(const slg::Options& options) {
   if (output.empty()) output = input == "-" ? "-" : slg::output_path_for(input, to_smf);
   tool_output::OutputTarget target;
   if (std::string error = tool_output::find_output_target("slgc", output, target); !error.empty()) {
-    return complain(target.name + ": " + error);
+    return complain(tool_output::about_file(target.name, error));
   }
   if (target.kind == tool_output::OutputTarget::kFile) {
-    if (input != "-" && tool_output::same_file(input, target.path)) {
+    if (input != "-" && tool_output::replaces(target, input)) {
       // Its own name is the SMF's that its text would compile into: it was meant as an SMF.
       if (options.output.empty() && to_smf) {
         const std::string why = slg::why_not_an_smf(std::string_view(first, got));
-        return complain(shown + ": is not an SMF (" + why + ")" +
-                        (why == "it is SLG text" ? "; -o names the SMF to compile it into" : ""));
+        return complain(tool_output::about_file(
+            shown, "is not an SMF (" + why + ")" +
+                       (why == "it is SLG text" ? "; -o names the SMF to compile it into" : "")));
       }
-      return complain(target.name + ": would replace the input itself");
+      return complain(tool_output::about_file(target.name, tool_output::kReplacesTheInput));
     }
-    if (to_smf && !options.force) return complain(target.name + ": exists; use -f to replace it");
+    if (to_smf && !options.force) {
+      return complain(tool_output::about_file(target.name, "exists; use -f to replace it"));
+    }
   }
 
   // Written whole or not at all, so that a refused input writes nothing anywhere.
@@ -84,13 +88,13 @@ int run(const slg::Options& options) {
                    : slg::smf_to_slg(source, sink, &report, options.encoding, work_threads());
   if (in != stdin) fclose(in);
   for (const std::string& warning : report.warnings) {
-    fprintf(stderr, "slgc: %s: warning: %s\n", shown.c_str(), warning.c_str());
+    tool_output::tell("slgc", tool_output::about_file(shown, "warning: " + warning));
   }
   if (!ok) {
     if (report.output_failed) {
       return complain("cannot write " + target.name + ": " + strerror(sink.error_number()));
     }
-    return complain(shown + ": " + report.error);
+    return complain(tool_output::about_file(shown, report.error));
   }
   if (std::string error = out.commit(); !error.empty()) return complain(error);
   return 0;

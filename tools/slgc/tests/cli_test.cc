@@ -115,7 +115,7 @@ TEST(Cli, NamedOutputsAndStandardStreams) {
   EXPECT_NE(self.err.find("would replace the input itself"), std::string::npos);
   ProgramResult missing = run_slgc({"NONE.MID"}, dir);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("slgc: NONE.MID: no such file"), std::string::npos);
+  EXPECT_EQ(missing.err, "slgc: NONE.MID: No such file or directory\n");
 }
 
 TEST(Cli, BadInputGetsAClearMessageAndLeavesNoOutput) {

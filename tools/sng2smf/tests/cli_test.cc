@@ -137,7 +137,7 @@ TEST(Cli, TheCommandLine) {
   EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "sng2smf: unknown option --lead-in");
   ProgramResult missing = sng2smf({"GONE.SNG"}, dir);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "sng2smf: GONE.SNG: no such file\n");
+  EXPECT_EQ(missing.err, "sng2smf: GONE.SNG: No such file or directory\n");
 }
 
 }  // namespace
