@@ -26,6 +26,10 @@ bool list_holds(std::string_view list, std::string_view extension) {
 
 }  // namespace
 
+std::span<const ConverterKind> converter_kinds() {
+  return kConverterKinds;
+}
+
 const ConverterKind* converter_for(std::string_view extension) {
   for (const ConverterKind& kind : kConverterKinds) {
     if (list_holds(kind.extensions, extension)) return &kind;

@@ -5,6 +5,7 @@
 // conversion and quon-merge alike.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct ConverterKind {
   std::string ToolCommands::*command;
   std::string_view name;  // what quon-merge calls the kind
 };
+
+// Every converter kind of the table, in its order.
+std::span<const ConverterKind> converter_kinds();
 
 // The converter kind whose list holds `extension` (upper case, as listed), whatever the switches;
 // null for an SMF, an SLG text or anything else.

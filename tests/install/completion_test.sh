@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The bash completions of share/bash-completion/, run as bash runs them on Tab: each program's
 # options, and file names filtered to the kinds it takes (directories always, to go on into).
+# quon-merge's are the kinds its own table holds, as the built program lists them.
 #
-#   completion_test.sh
+#   completion_test.sh BIN_DIR
 set -u
+bin=$(cd "$1" && pwd)
+export PATH="$bin:$PATH"
 library=/usr/share/bash-completion/bash_completion
 if [ ! -r "$library" ]; then
   echo "SKIP: bash-completion is not installed (scripts/install-deps.sh installs it)"
@@ -13,16 +16,17 @@ completions=$(cd "$(dirname "$0")/../../share/bash-completion" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/songs" "$work/songs/old"
-touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav,h.g36,I.R36,j.mcp,K.MMC,l.seq}
+touch "$work/songs/"{a.mid,B.MID,c.slg,d.RCP,e.sng,f.mm2,notes.txt,g.wav,h.g36,I.R36,j.mcp,k.G18,K.MMC,l.seq}
 failures=0
 
-# What the completion of PROGRAM offers for the words typed, the last one being completed.
+# What the completion of PROGRAM offers for the words typed, the last one being completed, in the
+# directory $place (the songs unless set).
 #   offered PROGRAM WORD...
 offered() {
   local program=$1
   shift
   (
-    cd "$work/songs" || exit 1
+    cd "${place:-$work/songs}" || exit 1
     # shellcheck disable=SC1090
     source "$library"
     source "$completions/$program"
@@ -47,7 +51,8 @@ check() {  # expected, program, words...
   fi
 }
 
-check "B.MID K.MMC a.mid c.slg d.RCP e.sng f.mm2 j.mcp l.seq old " quon-merge ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 h.g36 j.mcp k.G18 l.seq old " quon-merge ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 h.g36 j.mcp k.G18 l.seq old " quon-merge a.mid -- ""
 check "B.MID a.mid old " quon-merge -o ""
 check "B.MID a.mid old " quon-merge --output=""
 check "--keep-going --keep-text " quon-merge --k
@@ -64,12 +69,12 @@ check "--markers " quon-merge --mar
 check "--gap= " quon-merge --ga
 check "--plan --plan=json " quon-merge --pl
 check "B.MID a.mid c.slg old " slgc ""
-check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " slgc -o ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp k.G18 l.seq notes.txt old " slgc -o ""
 check "--force " slgc --f
 check "--help " slgc --he
-check "I.R36 d.RCP h.g36 j.mcp old " rcp2smf ""
-check "I.R36 d.RCP h.g36 j.mcp old " rcp2smf --keep-muted ""
-check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " rcp2smf -o ""
+check "I.R36 d.RCP h.g36 j.mcp k.G18 old " rcp2smf ""
+check "I.R36 d.RCP h.g36 j.mcp k.G18 old " rcp2smf --keep-muted ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp k.G18 l.seq notes.txt old " rcp2smf -o ""
 check "--keep-muted " rcp2smf --k
 check "--no-control-files " rcp2smf --no
 check "" rcp2smf -- --h  # a file name after "--"
@@ -77,7 +82,7 @@ check "--loops " rcp2smf --l
 check "" rcp2smf --fade ""  # a number of bars
 check "e.sng old " sng2smf ""
 check "e.sng old " sng2smf --no-setup ""
-check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " sng2smf -o ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp k.G18 l.seq notes.txt old " sng2smf -o ""
 check "--no-lead-in --no-setup " sng2smf --no
 check "--report " sng2smf --r
 check "K.MMC f.mm2 l.seq old " mm2smf ""
@@ -86,17 +91,33 @@ check "" mm2smf --fade ""  # a number of bars
 check "bpm factor " mm2smf --fa-tempo ""
 check "factor " mm2smf --fa-tempo=f
 check "--fa-tempo= --fade " mm2smf --fa
-check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " mm2smf -o ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp k.G18 l.seq notes.txt old " mm2smf -o ""
 check "" mm2smf -- --h  # a file name after "--"
 check "--encoding " slgc --e
 check "shift-jis utf-8 " slgc --encoding ""
-check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp l.seq notes.txt old " quon-view ""
+check "B.MID I.R36 K.MMC a.mid c.slg d.RCP e.sng f.mm2 g.wav h.g36 j.mcp k.G18 l.seq notes.txt old " quon-view ""
 check "g.wav old " quon-view --render ""
 check "--render " quon-view --r
 check "" quon-view --bar ""
 check "--encoding " quon-view --e
 check "latin-1 " quon-view --encoding l
 check "auto latin-1 shift-jis utf-8 " quon-view --encoding ""
+
+# Every extension the program takes (its table of kinds, whatever rows it has) is offered, and
+# nothing else.
+mkdir "$work/kinds"
+expected=""
+for extension in $(quon-merge --extensions); do
+  touch "$work/kinds/song.$extension"
+  expected+="song.$extension "
+done
+touch "$work/kinds/song.txt"
+expected=$(printf '%s\n' $expected | LC_ALL=C sort | tr '\n' ' ')
+got=$(place="$work/kinds" offered quon-merge "")
+if [ "$got" != "$expected" ]; then
+  echo "FAIL: quon-merge offered \"$got\" of the kinds it takes, not \"$expected\""
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -122,11 +122,12 @@ std::map<std::string, std::string> left_by_quon_merge(Failure failure) {
   Scene scene(failure);
   ScratchDirectory messages;
   WorkNames names;
+  Progress quiet(Verbosity::kQuiet, false);
   if (failure == Failure::kStopBetweenDissolvingAndLinking) {
-    StoppedTalk<PlainTalk> talk(scene.state, false, messages.path(), names);
+    StoppedTalk<PlainTalk> talk(scene.state, quiet, messages.path(), names);
     merge_selection(scene.state, talk);
   } else {
-    PlainTalk talk(false, messages.path(), names);
+    PlainTalk talk(quiet, messages.path(), names);
     merge_selection(scene.state, talk);
   }
   return scene.files();

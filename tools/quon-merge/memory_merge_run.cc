@@ -7,6 +7,8 @@
 
 #include "byte_stream.h"
 #include "memory_merge.h"
+#include "smf_length.h"
+#include "tools/output/escaped_name.h"
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
 
@@ -27,7 +29,8 @@ bool takes(const MergeCommandLine& options, const AppState& state,
 
 MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
                         const PlainTalk::BuiltIn& steps, const WorkNames& names,
-                        const std::string& work_path, bool progress, std::string& failure) {
+                        const std::string& work_path, Progress& progress, MemoryWritten& written,
+                        std::string& failure) {
   if (!takes(options, state, steps)) return MemoryRun::kLeftOver;
   // The inputs' links, one after another in one text that the songs look into.
   size_t length = 0;
@@ -49,10 +52,8 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
   }
   tool_output::OutputFile out("quon-merge");
   if (!out.open(target).empty()) return MemoryRun::kLeftOver;
-  if (progress) {
-    std::fprintf(stderr, "quon-merge: merging %zu files in memory into %s\n", songs.size(),
-                 target.name.c_str());
-  }
+  progress.step("merging " + std::to_string(songs.size()) + " files in memory into " +
+                tool_output::escaped_name(target.name));
   slg::FileSink sink(out.file());
   MemoryMergeResult merged = merge_in_memory(songs, options.merge, sink);
   switch (merged.end) {
@@ -73,7 +74,14 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
       said +=
           "slgc: " + name_with_extension(input, input.extension) + ": warning: " + warning + "\n";
     }
-    std::fputs(names.with_user_names(said).c_str(), stderr);
+    progress.tools_said(names.with_user_names(said));
+  }
+  // Its length, read back from the file it was written into (by a name of its own, so that
+  // where the file stands to be written stays as it is).
+  written.songs = songs.size();
+  if (std::fflush(out.file()) != 0 ||
+      !smf_bars("/proc/self/fd/" + std::to_string(fileno(out.file())), written.bars)) {
+    written.bars = 0;
   }
   const auto placing = options.replace == MergeCommandLine::Replace::kYes
                            ? tool_output::OutputFile::Placing::kReplace

@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "merge_command_line.h"
 #include "plain_talk.h"
+#include "progress.h"
 #include "work_names.h"
 
 namespace quon {
@@ -19,9 +20,17 @@ enum class MemoryRun {
   kFailed,    // the merged SMF could not be written: `failure` says why; nothing was written
 };
 
-// The inputs are reached through their links in the work directory `work_path`.
+// What a merge in memory wrote: songs and bars, for the line that ends the run.
+struct MemoryWritten {
+  size_t songs = 0;
+  int64_t bars = 0;  // 0: not known
+};
+
+// The inputs are reached through their links in the work directory `work_path`; the steps and the
+// tools' warnings are told to `progress`.
 MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
                         const PlainTalk::BuiltIn& steps, const WorkNames& names,
-                        const std::string& work_path, bool progress, std::string& failure);
+                        const std::string& work_path, Progress& progress, MemoryWritten& written,
+                        std::string& failure);
 
 }  // namespace quon

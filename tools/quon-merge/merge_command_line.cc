@@ -29,7 +29,10 @@ const char kMergeUsage[] =
     "                     one track holding every event\n"
     "  --plan[=json]      change nothing; print where each file would start and what it holds\n"
     "                     (=json: as one JSON object, for scripts)\n"
+    "  -v, --verbose      a line per step on standard error, and what was written\n"
+    "  -q, --quiet        nothing on standard error but what went wrong\n"
     "  -h, --help         this text     --version   the version\n"
+    "  --extensions       the extensions of the files it takes, one a line\n"
     "Any number of files can be merged. quon.cfg is the first of $QUON_HOME/quon.cfg,\n"
     "~/.config/quon/quon.cfg ($XDG_CONFIG_HOME), the $XDG_CONFIG_DIRS and the one that comes\n"
     "with this program. When its compiler is the slgc that lies beside this program\n"
@@ -146,6 +149,10 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
       options.keep_text = true;
     } else if (word == "--keep-going") {
       options.keep_going = true;
+    } else if (word == "-q" || word == "--quiet") {
+      options.verbosity = Verbosity::kQuiet;
+    } else if (word == "-v" || word == "--verbose") {
+      options.verbosity = Verbosity::kVerbose;
     } else if (word == "--plan" || word == "--plan=text") {
       options.plan = true;
       options.plan_json = false;
@@ -161,11 +168,15 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
       options.help = true;
     } else if (word == "--version") {
       options.version = true;
+    } else if (word == "--extensions") {
+      options.extensions = true;
     } else {
       return "unknown option " + std::string(word);
     }
   }
-  if (!options.help && !options.version && options.files.empty()) return "no files to merge";
+  if (!options.help && !options.version && !options.extensions && options.files.empty()) {
+    return "no files to merge";
+  }
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "merge/merge_options.h"
+#include "progress.h"
 
 namespace quon {
 
@@ -16,11 +17,13 @@ struct MergeCommandLine {
   // A song that cannot be merged is left out and named, and the rest are merged; without it the
   // first such song ends the run.
   bool keep_going = false;
+  Verbosity verbosity = Verbosity::kNormal;  // what is said on standard error (progress.h)
   bool plan = false;
   bool plan_json = false;  // the plan as one JSON object, for scripts
   MergeOptions merge;      // seams, gap, song ends, markers, format
   bool help = false;
   bool version = false;
+  bool extensions = false;  // print the extensions of the files it takes (the bash completion)
 };
 
 // Returns empty when the words make sense, else the message for a wrong command line.

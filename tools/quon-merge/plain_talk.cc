@@ -11,6 +11,8 @@
 
 #include "file_conversion.h"
 #include "host/process.h"
+#include "tools/output/escaped_name.h"
+#include "tools/output/messages.h"
 #include "work_directory.h"
 
 namespace quon {
@@ -91,8 +93,9 @@ std::string contents_of(const std::string& path) {
 
 }  // namespace
 
-void PlainTalk::progress(const std::string& line) const {
-  std::fprintf(stderr, "quon-merge: %s\n", line.c_str());
+void PlainTalk::tell_step(Job& job) const {
+  progress_.step(job.shown, job.input, job.input > 0 ? names_.input_count() : 0, job.detail);
+  job.shown.clear();
 }
 
 bool PlainTalk::done_here(const ToolRun& run) const {
@@ -104,18 +107,29 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
   auto job = std::make_unique<Job>();
   job->run = run;
   const bool here = done_here(run);
-  if (progress_) {
-    const std::string& file = run.step == ToolStep::kMerge ? run.target : run.source;
-    job->shown = here ? std::string(run.step == ToolStep::kMerge ? "merging into " : "compiling ") +
-                            names_.user_name(file.substr(file.rfind('/') + 1)) +
-                            " with the built-in slgc"
-                      : "running " + names_.with_user_names(run.command_line);
+  const std::string& file = run.step == ToolStep::kMerge ? run.target : run.source;
+  const std::string file_name = file.substr(file.rfind('/') + 1);
+  switch (run.step) {
+    case ToolStep::kConvert:
+      job->shown = "converting " + names_.user_name(file_name);
+      break;
+    case ToolStep::kCompile:
+      job->shown = "compiling " + names_.user_name(file_name);
+      break;
+    case ToolStep::kMerge:
+      job->shown = "merging into " + output_name_;
+      break;
   }
+  job->shown = tool_output::escaped_name(job->shown);
+  job->detail = here ? " with the built-in slgc"
+                     : ": " + tool_output::escaped_name(names_.with_user_names(run.command_line));
+  size_t index = 0;
+  if (run.step != ToolStep::kMerge && names_.index_of(file_name, index)) job->input = index + 1;
   const bool side_by_side = side_by_side_limit_ > 0;
-  // Side by side, the line waits for the messages it goes with.
-  if (!side_by_side && progress_) {
-    progress(job->shown);
-    job->shown.clear();
+  // Side by side, the line waits for the messages it goes with; else the tool runs now.
+  if (!side_by_side) {
+    tell_step(*job);
+    progress_.show();
   }
   const bool ahead = here && run.step == ToolStep::kMerge && ahead_ != nullptr &&
                      ahead_->text() == run.source && ahead_->smf() == run.target;
@@ -154,6 +168,12 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
 }
 
 int PlainTalk::finish_tool(Job& job) {
+  // Side by side, the step is told once it is the one waited for, before its messages.
+  if (!job.shown.empty()) tell_step(job);
+  const bool waits =
+      job.child > 0 ||
+      (job.done.valid() && job.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+  if (waits) progress_.show();
   if (job.done.valid()) job.done.wait();
   if (job.child > 0) {
     job.status = finish_host_command(job.child);
@@ -166,12 +186,10 @@ int PlainTalk::finish_tool(Job& job) {
     }
     take_in_its_case(job.run.target);
   }
-  if (!job.shown.empty()) progress(job.shown);
   if (job.run.step == ToolStep::kMerge && job.status != 0 && done_here(job.run)) {
     merger_messages_ = names_.with_user_names(job.messages);
   } else if (!job.messages.empty()) {
-    const std::string messages = names_.with_user_names(job.messages);
-    std::fputs(messages.c_str(), stderr);
+    std::string messages = names_.with_user_names(job.messages);
     // Kept by the input they are about, for the plan and the run's own messages: the base name of
     // the file the tool read.
     std::string base = job.run.source.substr(job.run.source.rfind('/') + 1);
@@ -180,6 +198,19 @@ int PlainTalk::finish_tool(Job& job) {
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty()) messages_[base].push_back(line);
     }
+    // The last line of a converter or compiler that failed says why: the run tells it with the
+    // input it is about (take_last_words), and only once.
+    if (job.status != 0 && job.run.step != ToolStep::kMerge && !messages_[base].empty()) {
+      const size_t cut = messages.rfind(messages_[base].back());
+      if (cut != std::string::npos) messages.erase(cut);
+      auto [held, first] = held_.try_emplace(base, messages_[base].back());
+      if (!first) {
+        // The input's earlier tool failed too: its line is told now.
+        messages.insert(0, held->second + "\n");
+        held->second = messages_[base].back();
+      }
+    }
+    progress_.tools_said(messages);
   }
   return job.status;
 }
@@ -206,6 +237,21 @@ void PlainTalk::finish_tools() {
   side_by_side_limit_ = 0;
 }
 
+std::string PlainTalk::take_last_words(const std::string& base_name) {
+  auto found = held_.find(base_name);
+  if (found == held_.end()) return {};
+  std::string words = std::move(found->second);
+  held_.erase(found);
+  return words;
+}
+
+void PlainTalk::tell_held_words() {
+  std::string lines;
+  for (const auto& [base, line] : held_) lines += line + "\n";
+  held_.clear();
+  progress_.tools_said(lines);
+}
+
 const std::vector<std::string>& PlainTalk::messages_about(const std::string& base_name) const {
   static const std::vector<std::string> kNone;
   auto found = messages_.find(base_name);
@@ -217,41 +263,50 @@ void PlainTalk::check_start() {
   failure_.clear();
   check_refusals_.clear();
   merger_messages_.clear();
-  if (progress_) progress("checking the texts' headers");
+  progress_.step("checking the texts' headers");
 }
 
 void PlainTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
-  const std::string name = names_.user_name(current_);
-  switch (verdict) {
-    case Verdict::kRecorded:
-      if (progress_) {
-        progress(name + ": format " + std::to_string(format_type) + ", timebase " +
-                 std::to_string(timebase));
-      }
-      return;
-    case Verdict::kUnknownFormat:
-      progress(name + ": format " + std::to_string(format_type) + " is not one quon can merge");
-      break;
-    case Verdict::kNoTimebase:
-      progress(name + ": no timebase in its header; not an SLG text");
-      break;
-    case Verdict::kUnreadable:
-      progress(name + ": cannot be read");
-      break;
+  size_t index = 0;
+  const bool input = names_.index_of(current_, index);
+  if (verdict == Verdict::kRecorded) {
+    const std::string name = tool_output::escaped_name(names_.user_name(current_));
+    progress_.step(
+        "checking " + name, input ? index + 1 : 0, input ? names_.input_count() : 0,
+        ": format " + std::to_string(format_type) + ", timebase " + std::to_string(timebase));
+    return;
   }
   CheckRefusal refusal;
-  refusal.reason = "its SLG text holds no format and timebase quon can merge";
-  if (!names_.index_of(current_, refusal.input)) return;  // none of the inputs' texts
-  if (failure_.empty()) failure_ = names_.given_name(current_) + ": " + refusal.reason;
+  switch (verdict) {
+    case Verdict::kUnknownFormat:
+      refusal.reason =
+          "its SLG text is of format " + std::to_string(format_type) + ", which quon cannot merge";
+      break;
+    case Verdict::kNoTimebase:
+      refusal.reason = "its SLG text has no timebase in its header";
+      break;
+    case Verdict::kUnreadable:
+    case Verdict::kRecorded:
+      refusal.reason = "its SLG text cannot be read";
+      break;
+  }
+  if (!input) return;  // none of the inputs' texts
+  refusal.input = index;
+  if (failure_.empty()) {
+    failure_ = tool_output::about_file(names_.given_name(current_), refusal.reason);
+  }
   check_refusals_.push_back(std::move(refusal));
 }
 
 void PlainTalk::dissolve_file(const MergePanel& panel) {
-  if (progress_) progress("dissolving " + names_.user_name(panel.file_name));
+  size_t index = 0;
+  const bool input = names_.index_of(panel.file_name, index);
+  progress_.step("dissolving " + tool_output::escaped_name(names_.user_name(panel.file_name)),
+                 input ? index + 1 : 0, input ? names_.input_count() : 0);
 }
 
 void PlainTalk::link_start() {
-  if (progress_) progress("linking the tracks");
+  progress_.step("linking the tracks");
 }
 
 void PlainTalk::link_track(const MergePanel& panel) {

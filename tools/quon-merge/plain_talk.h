@@ -1,6 +1,6 @@
 // quon-merge's side of the conversion and the merge: nothing is asked (the options have decided),
-// a progress line per step goes to standard error when that is a terminal, and the tools'
-// messages are shown with the names the user gave in place of the work directory's names.
+// each step is told to the run's progress (progress.h), and the tools' messages are shown with the
+// names the user gave in place of the work directory's names.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +15,7 @@
 
 #include "convert/user_talk.h"
 #include "merge_ahead.h"
+#include "progress.h"
 #include "work_names.h"
 #include "work_queue.h"
 
@@ -22,7 +23,7 @@ namespace quon {
 
 class PlainTalk : public UserTalk {
  public:
-  PlainTalk(bool progress, std::string scratch_directory, const WorkNames& names)
+  PlainTalk(Progress& progress, std::string scratch_directory, const WorkNames& names)
       : progress_(progress), scratch_(std::move(scratch_directory)), names_(names) {}
   ~PlainTalk() override { finish_tools(); }
 
@@ -38,6 +39,8 @@ class PlainTalk : public UserTalk {
     int merge_threads = 1;
   };
   void build_in(BuiltIn steps) { built_in_ = steps; }
+  // What the merged SMF is called where the merger is told to make it.
+  void set_output_name(std::string name) { output_name_ = std::move(name); }
 
   // From here on tools run side by side, at most `limit` at once, until finish_tools(): for runs
   // whose results nothing looks at before then. Their progress lines and messages are shown in
@@ -63,9 +66,15 @@ class PlainTalk : public UserTalk {
   // What the tools said of the files made from one input (by its work base name, "F001"), line
   // by line and with the user's names.
   const std::vector<std::string>& messages_about(const std::string& base_name) const;
+  // The last line of a tool that failed on the files of that input, held back until the run tells
+  // why the input has no text (and so it is said once); empty when there is none, or it was taken.
+  std::string take_last_words(const std::string& base_name);
+  // Shows the lines held back that no one took: their tools failed, and yet the inputs have texts.
+  void tell_held_words();
 
   int run_tool(const ToolRun& run) override;
   void between_steps() override {
+    progress_.tick();
     if (ahead_ != nullptr) ahead_->more_written();
   }
   // Only the work directory's own files can stand in the way: they are replaced.
@@ -95,8 +104,10 @@ class PlainTalk : public UserTalk {
  private:
   struct Job {
     ToolRun run;
-    std::string shown;  // its progress line, without "quon-merge: "
-    pid_t child = -1;   // a program, whose messages go to `messages_path`
+    std::string shown;   // its step ("compiling verse.mid"), empty once told
+    std::string detail;  // what --verbose adds to it
+    size_t input = 0;    // of the input it works on, from 1 (0: none)
+    pid_t child = -1;    // a program, whose messages go to `messages_path`
     std::string messages_path;
     int messages_memory = -1;  // the memory file that path may name, closed with the job
     ~Job() {
@@ -106,16 +117,18 @@ class PlainTalk : public UserTalk {
     std::string messages;
     int status = -1;
   };
-  void progress(const std::string& line) const;
+  // The step of a tool, told.
+  void tell_step(Job& job) const;
   bool done_here(const ToolRun& run) const;  // a step of the built-in slgc
   std::unique_ptr<Job> start_tool(const ToolRun& run);
   // Waits for the tool, shows its progress line and messages; its status.
   int finish_tool(Job& job);
 
-  bool progress_;
+  Progress& progress_;
   std::string scratch_;
   const WorkNames& names_;
   BuiltIn built_in_;
+  std::string output_name_;
   std::string current_;
   std::string failure_;
   std::vector<CheckRefusal> check_refusals_;
@@ -125,6 +138,7 @@ class PlainTalk : public UserTalk {
   std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
   int runs_started_ = 0;
   std::map<std::string, std::vector<std::string>> messages_;  // by the work base name
+  std::map<std::string, std::string> held_;                   // take_last_words
   std::unique_ptr<MergeAhead> ahead_;  // the merge begun while linking writes
 };
 

@@ -4,6 +4,7 @@
 
 #include "merge_command_line.h"
 #include "quon_merge_run.h"
+#include "taken_extensions.h"
 #include "tools/output/program_status.h"
 
 namespace {
@@ -21,6 +22,10 @@ int run(int argc, char** argv) {
   }
   if (options.version) {
     std::printf("quon-merge %s\n", QUON_VERSION);
+    return 0;
+  }
+  if (options.extensions) {
+    for (const std::string& extension : quon::taken_extensions()) std::puts(extension.c_str());
     return 0;
   }
   return quon::run_quon_merge(options, argv[0]);

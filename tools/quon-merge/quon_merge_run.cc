@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,12 @@
 #include "merge_plan.h"
 #include "merge_refusal.h"
 #include "plain_talk.h"
+#include "progress.h"
+#include "smf_length.h"
 #include "song_refusals.h"
+#include "tools/output/escaped_name.h"
 #include "tools/output/file_names.h"
+#include "tools/output/messages.h"
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
 #include "work_directory.h"
@@ -54,11 +59,6 @@ struct Input {
 // out (--keep-going).
 constexpr int kSongsLeftOut = 3;
 constexpr const char* kNothingLeft = "every file was left out; nothing was written";
-
-int fail(const std::string& message) {
-  std::fprintf(stderr, "quon-merge: %s\n", message.c_str());
-  return 1;
-}
 
 std::string upper(std::string text) {
   for (char& c : text) {
@@ -91,8 +91,8 @@ void set_environment(const std::string& home, const std::string& work) {
 std::string check_input(const std::string& given, Input& input) {
   struct stat st;
   if (stat(given.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "is a directory";
-  if (!S_ISREG(st.st_mode)) return "not a plain file";
+  if (S_ISDIR(st.st_mode)) return std::string(tool_output::kIsADirectory);
+  if (!S_ISREG(st.st_mode)) return std::string(tool_output::kNotAPlainFile);
   input.size = static_cast<uint64_t>(st.st_size);
   int fd = open(given.c_str(), O_RDONLY);
   if (fd < 0) return std::strerror(errno);
@@ -108,7 +108,7 @@ std::string check_input(const std::string& given, Input& input) {
 // terminal, "-" for standard output; links followed. Empty, or why it is no place for it.
 std::string output_target(const std::string& given, tool_output::OutputTarget& target) {
   const std::string wrong = tool_output::find_output_target("quon-merge", given, target);
-  return wrong.empty() ? wrong : target.name + ": " + wrong;
+  return wrong.empty() ? wrong : tool_output::about_file(target.name, wrong);
 }
 
 // Whether a file output can be placed in its directory (its temporary is made there), known
@@ -180,13 +180,26 @@ std::string check_inputs(const MergeCommandLine& options, SongRefusals& refusals
   return {};
 }
 
+// Empty, or why the output may not be written: it is one of the inputs, whatever replacing is
+// allowed.
+std::string replaced_input(const tool_output::OutputTarget& target,
+                           const std::vector<Input>& inputs) {
+  for (const Input& input : inputs) {
+    if (tool_output::replaces(target, input.host_path)) {
+      return tool_output::about_file(target.name, tool_output::kReplacesTheInput);
+    }
+  }
+  return {};
+}
+
 // Everything else that can be known before anything is changed: the outputs, what they name, and
 // the files in the way.
-std::string check_outputs(const MergeCommandLine& options) {
+std::string check_outputs(const MergeCommandLine& options, const std::vector<Input>& inputs) {
   if (options.plan) return {};
   std::vector<std::string> in_the_way;
   tool_output::OutputTarget smf;
   if (std::string wrong = output_target(options.output, smf); !wrong.empty()) return wrong;
+  if (std::string wrong = replaced_input(smf, inputs); !wrong.empty()) return wrong;
   if (std::string wrong = output_directory_fault(smf); !wrong.empty()) return wrong;
   if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
   if (options.keep_text) {
@@ -197,6 +210,14 @@ std::string check_outputs(const MergeCommandLine& options) {
     tool_output::OutputTarget text;
     if (std::string wrong = output_target(text_beside(options.output), text); !wrong.empty()) {
       return wrong;
+    }
+    // One SLG text merged as it stands is its own merged text: kept, it may be that very file,
+    // which gets the same bytes again.
+    const bool text_as_it_stands = inputs.size() == 1 && options.files.size() == 1 &&
+                                   inputs[0].extension == AppState().slg_extension &&
+                                   !options.merge.reshapes_one_song();
+    if (!text_as_it_stands) {
+      if (std::string wrong = replaced_input(text, inputs); !wrong.empty()) return wrong;
     }
     if (std::string wrong = output_directory_fault(text); !wrong.empty()) return wrong;
     if (text.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(text.name);
@@ -271,7 +292,7 @@ std::string link_inputs(const std::vector<std::string>& given, std::vector<Input
     const std::string link_path =
         work.path() + "/" + name_with_extension(engine_input, input.extension);
     if (symlink(input.host_path.c_str(), link_path.c_str()) != 0) {
-      return engine_input.shown_name + ": " + std::strerror(errno);
+      return tool_output::about_file(engine_input.shown_name, errno);
     }
     state.inputs.push_back(std::move(engine_input));
   }
@@ -309,8 +330,8 @@ PlainTalk::BuiltIn built_in_steps(const AppState& state, const std::string& prog
 
 // Why the compiler made no text of an input, as far as it is known: an SMF by name that is none,
 // or the last thing the tools said of it (a full disk, a fault in the file), as they said it.
-std::string why_no_text(const EngineInput& input, const std::string& smf_path,
-                        const PlainTalk& talk) {
+std::string why_no_text(const EngineInput& input, const std::string& smf_path, PlainTalk& talk) {
+  const std::string last_words = talk.take_last_words(input.base_name);
   if (input.kind == FileKind::kSmf) {
     char first[slg::kKindBytes];
     size_t got = 0;
@@ -321,6 +342,7 @@ std::string why_no_text(const EngineInput& input, const std::string& smf_path,
       if (!why.empty()) return ": it is not an SMF (" + why + ")";
     }
   }
+  if (!last_words.empty()) return ": " + last_words;
   const std::vector<std::string>& said = talk.messages_about(input.base_name);
   return said.empty() ? std::string() : ": " + said.back();
 }
@@ -347,7 +369,10 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
           "no SLG text could be made of it" +
               why_no_text(input, work.path() + "/" + name_with_extension(input, "MID"), talk)};
       const std::string message = refusal.message();
-      if (!refusals.leave_out(std::move(refusal))) return message;
+      if (!refusals.leave_out(std::move(refusal))) {
+        talk.tell_held_words();
+        return message;
+      }
       continue;  // without its text the check passes over it
     }
     // The link to the user's SMF goes: the merged SMF of a single file takes its name here.
@@ -355,6 +380,7 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
       unlink((work.path() + "/" + name_with_extension(input, "MID")).c_str());
     }
   }
+  talk.tell_held_words();
   return {};
 }
 
@@ -444,17 +470,44 @@ std::string place_output(const MergeCommandLine& options, const std::string& wor
   return {};
 }
 
+// What messages call an output: "standard output" for "-", else the name as given.
+std::string output_name(const std::string& given) {
+  return given == "-" ? "standard output" : given;
+}
+
+// The line that ends a merge: "wrote song.mid: 12 songs, 213 bars, 1.24 s".
+std::string what_was_written(const MergeCommandLine& options, size_t songs,
+                             const SongRefusals& refusals, int64_t bars,
+                             std::chrono::steady_clock::duration took) {
+  std::string line = "wrote " + tool_output::escaped_name(output_name(options.output));
+  if (options.keep_text) line += " and " + tool_output::escaped_name(text_beside(options.output));
+  line += ": " + std::to_string(songs) + (songs == 1 ? " song" : " songs");
+  if (const size_t left_out = refusals.left_out().size(); left_out > 0) {
+    line += " (" + std::to_string(left_out) + " left out)";
+  }
+  if (bars > 0) line += ", " + std::to_string(bars) + (bars == 1 ? " bar" : " bars");
+  const double seconds = std::chrono::duration<double>(took).count();
+  char time[32];
+  std::snprintf(time, sizeof time, seconds < 10 ? ", %.2f s" : ", %.1f s", seconds);
+  return line + time;
+}
+
 }  // namespace
 
 int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
-  SongRefusals refusals(options.keep_going, [](const std::string& line) {
-    std::fprintf(stderr, "quon-merge: %s\n", line.c_str());
-  });
+  const auto started = std::chrono::steady_clock::now();
+  Progress progress(options.verbosity, isatty(STDERR_FILENO) == 1);
+  auto fail = [&progress](const std::string& message) {
+    progress.say(message);
+    return 1;
+  };
+  SongRefusals refusals(options.keep_going,
+                        [&progress](const std::string& line) { progress.say(line); });
   std::vector<Input> inputs;
   if (std::string wrong = check_inputs(options, refusals, inputs); !wrong.empty()) {
     return fail(wrong);
   }
-  if (std::string wrong = check_outputs(options); !wrong.empty()) return fail(wrong);
+  if (std::string wrong = check_outputs(options, inputs); !wrong.empty()) return fail(wrong);
   WorkDirectory work;
   if (std::string wrong = work.make(); !wrong.empty()) return fail(wrong);
   const std::string pieces = work.path() + "/work";
@@ -474,6 +527,11 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
     return fail(wrong);
   }
   if (state.inputs.empty()) return fail(kNothingLeft);
+  // The merged files are told by the names they are to have.
+  const std::string shown_output = output_name(options.output);
+  names.add(state.merged_name + ".MID", shown_output);
+  names.add(state.merged_name + "." + state.slg_extension,
+            options.keep_text ? text_beside(options.output) : "the merged text");
   uint64_t input_bytes = 0;
   std::vector<size_t> positions;  // of state.inputs among the files given
   positions.reserve(inputs.size());
@@ -483,7 +541,8 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   }
   // Linked: from here on the work directory holds them. (Assigning {} would keep the room.)
   inputs = std::vector<Input>();
-  PlainTalk talk(isatty(STDERR_FILENO) == 1, work.path(), names);
+  PlainTalk talk(progress, work.path(), names);
+  talk.set_output_name(shown_output);
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;
   const WorkThreads threads = work_threads(processor_count(), state.inputs.size(), input_bytes);
@@ -492,9 +551,12 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   steps.merge_threads = threads.merge;
   talk.build_in(steps);
   std::string memory_failure;
-  switch (run_in_memory(options, state, steps, names, work.path(), isatty(STDERR_FILENO) == 1,
+  MemoryWritten in_memory;
+  switch (run_in_memory(options, state, steps, names, work.path(), progress, in_memory,
                         memory_failure)) {
     case MemoryRun::kDone:
+      progress.finish(what_was_written(options, in_memory.songs, refusals, in_memory.bars,
+                                       std::chrono::steady_clock::now() - started));
       return refusals.left_out().empty() ? 0 : kSongsLeftOut;
     case MemoryRun::kFailed:
       return fail(memory_failure);
@@ -588,14 +650,20 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
     const std::string work_smf = work.path() + "/" + result.base_name + "MID";
     const std::string work_text = work.path() + "/" + result.base_name + state.slg_extension;
     if (result.completion == MergeCompletion::kFailed) {
-      std::fputs(talk.merger_messages().c_str(), stderr);
+      progress.tools_said(talk.merger_messages());
     }
     if (std::string failure = completion_failure(result, work_smf); !failure.empty()) {
       return fail(failure);
     }
+    int64_t bars = 0;
+    if (!smf_bars(work_smf, bars)) bars = 0;
     if (std::string failure = place_output(options, work_smf, work_text); !failure.empty()) {
       return fail(failure);
     }
+    const auto songs = std::count_if(result.check.entries.begin(), result.check.entries.end(),
+                                     [](const MergeEntry& entry) { return entry.recorded(); });
+    progress.finish(what_was_written(options, static_cast<size_t>(songs), refusals, bars,
+                                     std::chrono::steady_clock::now() - started));
     return refusals.left_out().empty() ? 0 : kSongsLeftOut;
   }
 }

@@ -19,6 +19,7 @@ bool is_name_character(char c) {
 }  // namespace
 
 void WorkNames::set_input_count(size_t count) {
+  count_ = count;
   digits_ = std::max<size_t>(3, std::to_string(count).size());
 }
 

@@ -18,6 +18,7 @@ class WorkNames {
   WorkNames() = default;
   // How many inputs the run has, which sets the width of their numbers.
   void set_input_count(size_t count);
+  size_t input_count() const { return count_; }
   std::string base_name(size_t index) const;  // of input index (0-based): "F001"
   // The inputs made with those base names, whose shown names are the names the user gave; they
   // are looked at, not copied, and must outlive this.
@@ -42,6 +43,7 @@ class WorkNames {
   bool input_at(std::string_view text, size_t at, size_t& index, size_t& length) const;
 
   const std::vector<EngineInput>* inputs_ = nullptr;
+  size_t count_ = 0;
   size_t digits_ = 3;
   std::vector<std::pair<std::string, std::string>> others_;
 };

@@ -66,8 +66,7 @@ TEST_F(QuonMergeKeepGoing, ARefusedSongIsLeftOutAndNamedAndTheRestAreMergedAsWit
       {"fake.mid",
        "left out: fake.mid: no SLG text could be made of it: it is not an SMF (it "
        "does not begin with \"MThd\")"},
-      {"headless.slg",
-       "left out: headless.slg: its SLG text holds no format and timebase quon can merge"},
+      {"headless.slg", "left out: headless.slg: its SLG text has no timebase in its header"},
   };
   const std::string expected = merged("a.mid b.mid c.slg");
   for (const Case& c : cases) {

@@ -137,6 +137,34 @@ TEST_F(QuonMergeOutput, AFileThatAppearsWhileTheMergeRunsIsNotReplacedWithoutRep
 
 // The text kept from a single SLG text is that text itself: the user's file, which the run only
 // reads. It is copied beside the SMF, whatever names the outputs take.
+TEST_F(QuonMergeOutput, AnOutputThatIsAnInputIsRefusedWhateverTheOption) {
+  ASSERT_EQ(link(path("a.mid").c_str(), path("hard.mid").c_str()), 0);
+  fs::create_symlink("a.mid", path("soft.mid"));
+  write("text.slg",
+        "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n"
+        "   1|1|000 @BEAT 4/4\r\n   2|1|000 @EOT\r\n@END\r\n");
+  struct Case {
+    std::string words;
+    std::string told;
+  } cases[] = {
+      {"a.mid b.mid -o a.mid", "a.mid"},
+      {"a.mid b.mid -o A.MID", "a.mid"},  // the file of that name in another case
+      {"b.mid a.mid -o hard.mid", "hard.mid"},
+      {"b.mid hard.mid -o soft.mid", "soft.mid"},
+      {"text.slg b.mid --keep-text -o text.mid", "text.slg"},
+  };
+  const auto before = snapshot();
+  for (const Case& c : cases) {
+    for (const char* option : {"", " --replace", " --no-replace"}) {
+      Result result = run(c.words + option);
+      EXPECT_EQ(result.status, 1) << c.words << option;
+      EXPECT_EQ(result.err, "quon-merge: " + c.told + ": would replace the input itself\n")
+          << c.words << option;
+      EXPECT_EQ(snapshot(), before) << c.words << option;
+    }
+  }
+}
+
 TEST_F(QuonMergeOutput, TheKeptTextOfASingleTextLeavesThatTextAsItWas) {
   const std::string text =
       "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n"
