@@ -23,6 +23,13 @@ enum class MergedLayout {
   kOneTrack,  // format 0: every event in one track, song after song
 };
 
+// Whether the songs are stacked, side by side from the first bar, rather than one after another.
+enum class SongStacking {
+  kNone,          // one after another
+  kKeepChannels,  // side by side, each on its own channels
+  kOwnChannels,   // side by side, each moved to channels no song before it uses
+};
+
 struct MergeOptions {
   // Dissolving and linking only, of one text as of many: the arrange form is left in the current
   // directory and nothing is compiled (quon-merge's plan reads it).
@@ -32,6 +39,9 @@ struct MergeOptions {
   SongEnd song_end = SongEnd::kBar;
   bool markers = false;  // a marker with the song's title where each song starts
   MergedLayout layout = MergedLayout::kTracks;
+  // Stacked, every song starts at bar 1; the first song's tempo and meters are the merged file's,
+  // the others' are left out.
+  SongStacking stacking = SongStacking::kNone;
   // Gather what dissolving can learn of each song (its end, notes left down, title) even where
   // no option above needs it: the plan for scripts reports it.
   bool describe_songs = false;
@@ -50,8 +60,10 @@ struct MergeOptions {
 
   // Whether dissolving is to learn the songs' facts.
   bool needs_song_facts() const {
-    return describe_songs || seams != SeamStyle::kAsTheyAre || song_end != SongEnd::kBar || markers;
+    return describe_songs || seams != SeamStyle::kAsTheyAre || song_end != SongEnd::kBar ||
+           markers || stacks();
   }
+  bool stacks() const { return stacking != SongStacking::kNone; }
   // Whether a single text, too, goes through dissolving and linking.
   bool reshapes_one_song() const {
     return stop_after_linking || markers || layout == MergedLayout::kOneTrack;

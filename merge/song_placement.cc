@@ -34,7 +34,54 @@ void end_exactly(const SongFacts& facts, SongPlacement& placement) {
 
 }  // namespace
 
+// Side by side: every song from bar 1, each after the first on channels of its own.
+void stack_songs(MergeCheck& check, const MergeOptions& options) {
+  uint32_t taken = 0;  // bit c: channel c is a song's before
+  bool first = true;
+  for (size_t position = 1; position < check.entries.size(); ++position) {
+    MergeEntry& entry = check.entries[position];
+    SongPlacement placement;
+    if (!entry.recorded()) {
+      entry.placement = placement;
+      continue;
+    }
+    placement.stacked = !first;
+    const uint32_t uses = entry.facts().channels;
+    if (!first && options.stacking == SongStacking::kOwnChannels) {
+      uint32_t mine = 0;
+      for (int channel = 1; channel <= 16; ++channel) {
+        if ((uses >> channel & 1) == 0) continue;
+        int to = channel;
+        if (((taken | mine) >> channel & 1) != 0) {
+          to = 0;
+          for (int free = 1; free <= 16 && to == 0; ++free) {
+            if ((((taken | mine) >> free) & 1) == 0 && ((uses >> free) & 1) == 0) to = free;
+          }
+          if (to == 0) {
+            placement.no_channel_left.push_back(channel);
+            to = channel;
+          }
+        }
+        mine |= uint32_t{1} << to;
+        if (to != channel) {
+          placement.channel_to.resize(17, 0);
+          placement.channel_to[static_cast<size_t>(channel)] = static_cast<uint8_t>(to);
+        }
+      }
+      taken |= mine;
+    } else {
+      taken |= uses;
+    }
+    first = false;
+    entry.placement = placement;
+  }
+}
+
 void place_songs(MergeCheck& check, const MergeOptions& options) {
+  if (options.stacks()) {
+    stack_songs(check, options);
+    return;
+  }
   const int count = static_cast<int>(check.entries.size()) - 1;
   int last_recorded = 0;
   for (int position = 1; position <= count; ++position) {

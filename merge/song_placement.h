@@ -2,8 +2,10 @@
 // rule for a song's end and the gap between songs, and what that asks of its lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "merge/merge_options.h"
 
@@ -26,12 +28,28 @@ struct SongPlacement {
   int64_t clamp_tick = 0;
   int clamped_lines = 0;  // of them its events (not its ends of track), counted while linking
   int64_t offset = 0;     // set by linking: the measures before its first bar in the merged file
+  // Stacked on songs before it: its lines are placed in the first song's bars by their ticks,
+  // its tempo and meters are left out (counted while linking), and its channel c is moved to
+  // channel_to[c] (0: it stays).
+  bool stacked = false;
+  int left_out = 0;
+  std::vector<uint8_t> channel_to;   // 17 entries where a channel moves, else none
+  std::vector<int> no_channel_left;  // its channels that stay where no other was left
+  int moved_channel(int channel) const {
+    return channel >= 1 && static_cast<size_t>(channel) < channel_to.size() &&
+                   channel_to[static_cast<size_t>(channel)] != 0
+               ? channel_to[static_cast<size_t>(channel)]
+               : channel;
+  }
 };
 
 // Fills the placement of every recorded entry from its facts. With the default options every
 // span is the song's last measure, as the merge has always counted it. A song whose first track
 // has no meter at all, whose positions linking re-times, ends by the bar rule whatever the rule;
-// so does a song without a note at the last-note rule.
+// so does a song without a note at the last-note rule. Stacked, every song starts at bar 1, and
+// with kOwnChannels each song after the first gets channels no song before it uses: a channel of
+// its own that none uses stays, any other goes to the lowest channel left, and where none is
+// left it stays (no_channel_left).
 void place_songs(MergeCheck& check, const MergeOptions& options);
 
 // The songs of a merge in their order, each with the measures before it in the merged file: the

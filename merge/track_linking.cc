@@ -104,7 +104,11 @@ class Linker {
         song_starts_(writes_song_start_lines(options)),
         // Only a song that clamps or follows an exact end has lines to rewrite, and only one
         // track's meters move the bars in a merged file of one track.
-        rewrites_(one_track_ || options.song_end != SongEnd::kBar) {}
+        rewrites_(one_track_ || options.song_end != SongEnd::kBar || options.stacks()) {
+    for (int position = 1; position <= count_ && first_song_ == 0; ++position) {
+      if (check_.entries[position].recorded()) first_song_ = position;
+    }
+  }
 
   // Output track T gathers track T of every song, song after song.
   void link_by_tracks() {
@@ -225,6 +229,7 @@ class Linker {
                                const LineShape& shape) {
     MergeEntry& entry = check_.entries[songs.position];
     const SongPlacement& placement = entry.placement;
+    if (placement.stacked) return stacked_line(entry, line);
     const SongPlacement* before = placement_before(songs);
     const bool moves_meter = before != nullptr && before->cut && track == 1;
     const bool meta_meter = one_track_ && track != 1;
@@ -263,6 +268,40 @@ class Linker {
     return &line_;
   }
 
+  // A line of a song stacked on the first: its tempo and meters are left out (drop_line_), its
+  // position is placed by its tick in the first song's bars, and its channel moved where the
+  // placement moves it.
+  const std::string* stacked_line(MergeEntry& entry, std::string_view line) {
+    int64_t fields[3];
+    size_t after = 0;
+    if (!position_fields(line, fields, after)) return nullptr;
+    const std::string_view after_tick = line.substr(after);
+    const std::string_view event = without_leading_blanks(after_tick);
+    if (starts_with_word(event, "@beat") || starts_with_word(event, "@tempo")) {
+      ++entry.placement.left_out;
+      drop_line_ = true;
+      return nullptr;
+    }
+    const SongMeters& bars = check_.entries[first_song_].facts().meters;
+    const BarPosition at =
+        bars.position_of(entry.facts().meters.tick_of(fields[0], fields[1], fields[2]));
+    line_ = plain_number(at.measure) + "|" + plain_number(at.beat) + "|" + zero_padded(at.tick, 3);
+    std::string rest(after_tick);
+    if (const int channel = channel_mark(line); channel != 0) {
+      const int to = entry.placement.moved_channel(channel);
+      const size_t mark = rest.find(':');
+      if (to != channel && mark != std::string::npos && mark >= 2) {
+        rest.replace(mark - 2, 2, zero_padded(to, 2));
+      }
+    } else if (starts_with_word(event, "@ch")) {
+      const int hinted = whole_number(leading_number(event.substr(3)));
+      const int to = entry.placement.moved_channel(hinted);
+      if (to != hinted) rest = " @CH " + plain_number(to);
+    }
+    line_ += rest;
+    return &line_;
+  }
+
   // Copies one song's piece of a track, its measures raised by the measures before the song.
   void copy_piece(const Songs& songs, int track) {
     if (ahead_ && copy_piece_ahead(songs, track)) return;
@@ -290,17 +329,21 @@ class Linker {
       std::string_view line = raw;
       if (entry.beat_state != BeatState::kMarked) {
         if (track == 1 && entry.beat_state == BeatState::kNone) {
-          out_.put(inserted_meter(songs) + " @BEAT 4/4");
+          // A song stacked on the first plays in the first song's meters.
+          if (!entry.placement.stacked) out_.put(inserted_meter(songs) + " @BEAT 4/4");
           entry.beat_state = BeatState::kInserted;
           entry.last_measure = entry.last_measure * kRetimeUnit / entry.timebase + 1;
-          entry.placement.span = entry.last_measure;
+          if (!options_.stacks()) entry.placement.span = entry.last_measure;
         }
         text_ = retime_line(line, entry.timebase, ratio);
         line = text_;
       }
       LineShape shape = shape_of(line, 2);
       if (rewrites_ && shape.is_position() && whole_number(shape.leading) > 0) {
-        if (const std::string* other = rewritten(songs, track, line, shape)) {
+        drop_line_ = false;
+        const std::string* other = rewritten(songs, track, line, shape);
+        if (drop_line_) continue;
+        if (other != nullptr) {
           talk_.show_measure(static_cast<long>(whole_number(leading_number(*other))));
           out_.put(*other);
           continue;
@@ -368,6 +411,8 @@ class Linker {
   const bool one_track_;
   const bool song_starts_;
   const bool rewrites_;
+  int first_song_ = 0;      // the first recorded song, whose bars a stacked song is placed in
+  bool drop_line_ = false;  // the line rewritten is left out
   bool track_open_ = false;
   DosLineReader reader_;
   int lines_since_step_ = 0;

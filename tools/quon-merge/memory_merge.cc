@@ -83,7 +83,8 @@ struct SongLine {
   uint32_t length = 0;  // in the song's ticks
   const uint8_t* data = nullptr;
   uint32_t size = 0;
-  bool beat = false;  // a "@BEAT" line
+  bool beat = false;   // a "@BEAT" line
+  bool tempo = false;  // a "@TEMPO" line
   int numerator = 0;
   int power = 0;
   int channel = 0;  // 1 to 16 for a channel event, else 0
@@ -138,6 +139,7 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
     if (!own_tempo) {
       SongLine line;
       line.kind = SongLine::kDefaultTempo;
+      line.tempo = true;
       line.position = start;
       line.data = kDefaultTempoBytes;
       line.size = 3;
@@ -166,6 +168,8 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
         line.off = &track.events[partner[i]];
         line.length = line.off->tick - e.tick;
       }
+    } else if (is_tempo_line(track, e)) {
+      line.tempo = true;
     } else if (is_beat_line(track, e)) {
       line.beat = true;
       line.numerator = line.data[0];
@@ -702,7 +706,7 @@ class MemoryMerge {
         count_(static_cast<int>(songs.size())),
         plain_(songs.size() == 1 && !options.reshapes_one_song()),
         one_track_(options.layout == MergedLayout::kOneTrack),
-        rewrites_(one_track_ || options.song_end != SongEnd::kBar) {}
+        rewrites_(one_track_ || options.song_end != SongEnd::kBar || options.stacks()) {}
 
   MemoryMergeEnd run() {
     if (count_ == 0 || !read_songs()) return MemoryMergeEnd::kDeclined;
@@ -868,6 +872,7 @@ class MemoryMerge {
   struct Merged {
     Position position;
     bool beat = false;
+    bool left_out = false;  // a tempo or meter of a song stacked on the first
   };
   Merged merged_line(const SongSequence& songs, int song_track, const SongLine& line) {
     const MergeEntry& e = entry(songs.position);
@@ -878,6 +883,14 @@ class MemoryMerge {
     merged.position = {dissolved.measure + songs.offset, dissolved.beat, tick, 0};
     if (!rewrites_) return merged;
     const SongPlacement& placement = e.placement;
+    if (placement.stacked) {
+      // Placed by its tick in the first song's bars, without its own tempo and meters.
+      merged.left_out = line.beat || line.tempo;
+      const BarPosition at = entry(1).facts().meters.position_of(
+          e.facts().meters.tick_of(dissolved.measure, dissolved.beat, tick));
+      merged.position = {at.measure, at.beat, at.tick, 0};
+      return merged;
+    }
     const SongPlacement* before = songs.previous > 0 ? &entry(songs.previous).placement : nullptr;
     const bool moves_meter = before != nullptr && before->cut && song_track == 1;
     const bool meta_meter = one_track_ && song_track != 1;
@@ -897,7 +910,12 @@ class MemoryMerge {
   bool put_line(MergedBlock& block, const SongSequence& songs, int song_track,
                 const SongLine& line) {
     const Merged merged = merged_line(songs, song_track, line);
-    const Event event = event_of(line);
+    if (merged.left_out) return true;
+    Event event = event_of(line);
+    const SongPlacement& placement = entry(songs.position).placement;
+    if (line.channel != 0 && !placement.channel_to.empty()) {
+      event.status = moved(event.status, placement);
+    }
     const bool moves =
         merged.beat && MeterGrid::moves_grid(reference(), line.numerator, line.power);
     if (line.kind != SongLine::kNote) {
@@ -905,8 +923,16 @@ class MemoryMerge {
     }
     const int64_t length = dissolved_length(line, rescale_of(songs.position));
     if (length > slg::kMaxTick) return false;  // "note length too long"
-    return block.line(merged.position, event, line.data, false, line.off,
+    Event off = *line.off;
+    if (!placement.channel_to.empty()) off.status = moved(off.status, placement);
+    return block.line(merged.position, event, line.data, false, &off,
                       static_cast<uint32_t>(length));
+  }
+
+  // A channel message's status on the channel the placement moves its channel to.
+  static uint8_t moved(uint8_t status, const SongPlacement& placement) {
+    const int to = placement.moved_channel((status & 0x0F) + 1);
+    return static_cast<uint8_t>((status & 0xF0) | (to - 1));
   }
 
   // The event of a song's line as the compiler reads it from the line.
@@ -1015,7 +1041,7 @@ class MemoryMerge {
     SongSequence songs;
     for (int position = 1; position <= count_; ++position) {
       if (!songs.next(check_, position)) continue;
-      block.begin_song(!as_they_come && (one_track_ || !own_bars(position)));
+      block.begin_song(!as_they_come && (one_track_ || options_.stacks() || !own_bars(position)));
       if (track == 1 && !put_start_lines(block, songs)) return false;
       if (one_track_) {
         const int tracks = conductor_only ? 1 : read_of(position).header.track_count;

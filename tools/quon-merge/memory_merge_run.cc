@@ -8,6 +8,7 @@
 #include "byte_stream.h"
 #include "memory_merge.h"
 #include "smf_length.h"
+#include "stack_report.h"
 #include "tools/output/escaped_name.h"
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
@@ -83,6 +84,7 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
       !smf_bars("/proc/self/fd/" + std::to_string(fileno(out.file())), written.bars)) {
     written.bars = 0;
   }
+  progress.tools_said(channels_left_lines(merged.check, state.inputs));
   const auto placing = options.replace == MergeCommandLine::Replace::kYes
                            ? tool_output::OutputFile::Placing::kReplace
                            : tool_output::OutputFile::Placing::kOnlyNew;

@@ -43,6 +43,8 @@ std::vector<Medley> every_medley() {
     o.layout = MergedLayout::kOneTrack;
     o.markers = true;
   });
+  add("--stack", [](MergeOptions& o) { o.stacking = SongStacking::kKeepChannels; });
+  add("--stack=channels", [](MergeOptions& o) { o.stacking = SongStacking::kOwnChannels; });
   add("--end exact --format 0", [](MergeOptions& o) {
     o.song_end = SongEnd::kExact;
     o.layout = MergedLayout::kOneTrack;

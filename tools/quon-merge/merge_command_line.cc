@@ -27,6 +27,9 @@ const char kMergeUsage[] =
     "                     file name) where the song starts\n"
     "  --format 0|1       the merged SMF's format: 1, a track per track (the default), or 0,\n"
     "                     one track holding every event\n"
+    "  --stack[=channels] the songs side by side, each from bar 1, in the first song's tempo\n"
+    "                     and meters (the others' are left out); =channels moves each song\n"
+    "                     to channels no song before it uses\n"
     "  --plan[=json]      change nothing; print where each file would start and what it holds\n"
     "                     (=json: as one JSON object, for scripts)\n"
     "  -v, --verbose      a line per step on standard error, and what was written\n"
@@ -162,6 +165,12 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
       return "--plan takes =json (or =text), not \"" + std::string(word.substr(7)) + "\"";
     } else if (word == "--markers") {
       options.merge.markers = true;
+    } else if (word == "--stack") {
+      options.merge.stacking = SongStacking::kKeepChannels;
+    } else if (word == "--stack=channels") {
+      options.merge.stacking = SongStacking::kOwnChannels;
+    } else if (word.starts_with("--stack=")) {
+      return "--stack takes =channels, not \"" + std::string(word.substr(8)) + "\"";
     } else if (merge_option(argc, argv, i, options, wrong)) {
       if (!wrong.empty()) return wrong;
     } else if (word == "-h" || word == "--help") {
@@ -176,6 +185,13 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
   }
   if (!options.help && !options.version && !options.extensions && options.files.empty()) {
     return "no files to merge";
+  }
+  const MergeOptions& merge = options.merge;
+  if (merge.stacks() && (merge.song_end != SongEnd::kBar || merge.gap_bars != 0 ||
+                         merge.seams != SeamStyle::kAsTheyAre || merge.markers ||
+                         merge.layout == MergedLayout::kOneTrack)) {
+    return "--stack puts every song at bar 1: it takes no --end, --gap, --seams, --markers or "
+           "--format 0";
   }
   return {};
 }

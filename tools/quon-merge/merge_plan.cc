@@ -1,5 +1,6 @@
 #include "merge_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "merge/slg_text.h"
 #include "merge/song_meters.h"
 #include "merge/song_start_lines.h"
+#include "stack_report.h"
 #include "tools/output/escaped_name.h"
 
 namespace quon {
@@ -121,8 +123,8 @@ namespace {
 // the file's, whatever the rule for a song's end (`merged_bars`, the length of the SMF the arrange
 // form makes, where it is known; else by the spans).
 std::string plan_starts(const MergeCheck& check, size_t count, const std::string& arrange_host_path,
-                        int64_t merged_bars, std::vector<BarStart>& starts, int64_t& bars,
-                        std::vector<int64_t>& taken) {
+                        int64_t merged_bars, bool stacked, std::vector<BarStart>& starts,
+                        int64_t& bars, std::vector<int64_t>& taken) {
   starts.assign(count, BarStart{});
   taken.assign(count, 0);
   int64_t offset = 0;
@@ -137,8 +139,14 @@ std::string plan_starts(const MergeCheck& check, size_t count, const std::string
     bars = offset + placement.span;
     offset += placement.span + placement.gap;
   }
+  if (stacked) {
+    // Side by side, each song takes its own bars from bar 1.
+    for (size_t i = 0; i < count; ++i) taken[i] = check.entries[i + 1].last_measure;
+    bars = 0;
+    for (int64_t song_bars : taken) bars = std::max(bars, song_bars);
+  }
   if (merged_bars > 0) bars = merged_bars;
-  if (last < count) taken[last] = bars - starts[last].bar + 1;
+  if (last < count && !stacked) taken[last] = bars - starts[last].bar + 1;
   if (!read_bar_starts(arrange_host_path, check.reference.timebase, starts)) {
     return "the arrange form cannot be read";
   }
@@ -176,6 +184,18 @@ std::vector<std::string> merge_warnings(const MergeEntry& entry, const MergeRefe
                        " still sounding at its end" +
                        (released ? "; released where the next song starts" : ""));
   }
+  if (entry.placement.stacked) {
+    const int left_out = entry.placement.left_out;
+    warnings.push_back("stacked on the first song from bar 1: " + std::to_string(left_out) +
+                       (left_out == 1 ? " tempo or meter event" : " tempo and meter events") +
+                       " of its own left out");
+    if (std::string moves = moved_channels_text(entry.placement); !moves.empty()) {
+      warnings.push_back(moves);
+    }
+    if (std::string left = channels_left_text(entry.placement); !left.empty()) {
+      warnings.push_back(left);
+    }
+  }
   if (int clamped = entry.placement.clamped_lines; clamped > 0) {
     warnings.push_back(std::to_string(clamped) + (clamped == 1 ? " event" : " events") +
                        " after its last note moved to where the next song starts");
@@ -202,8 +222,8 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
   std::vector<BarStart> starts;
   int64_t bars = 0;
   std::vector<int64_t> taken;
-  if (std::string wrong =
-          plan_starts(check, files.size(), arrange_host_path, merged_bars, starts, bars, taken);
+  if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, merged_bars,
+                                      options.stacks(), starts, bars, taken);
       !wrong.empty()) {
     return wrong;
   }
@@ -221,6 +241,14 @@ std::string print_plan(const MergeCheck& check, const std::vector<EngineInput>& 
         static_cast<long long>(starts[i].bar), static_cast<long long>(starts[i].tick),
         tool_output::escaped_text(starts[i].meter).c_str(),
         tool_output::escaped_text(starts[i].tempo).c_str(), static_cast<long long>(taken[i]));
+    if (entry.placement.stacked) {
+      for (const std::string& said : merge_warnings(entry, check.reference, options, false)) {
+        if (said.starts_with("stacked") || said.starts_with("its channels") ||
+            said.starts_with("no channel")) {
+          std::printf("  %s\n", said.c_str());
+        }
+      }
+    }
   }
   return {};
 }
@@ -232,8 +260,8 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
   std::vector<BarStart> starts;
   int64_t bars = 0;
   std::vector<int64_t> taken;
-  if (std::string wrong =
-          plan_starts(check, files.size(), arrange_host_path, merged_bars, starts, bars, taken);
+  if (std::string wrong = plan_starts(check, files.size(), arrange_host_path, merged_bars,
+                                      options.stacks(), starts, bars, taken);
       !wrong.empty()) {
     return wrong;
   }
@@ -243,7 +271,11 @@ std::string print_plan_json(const MergeCheck& check, const std::vector<EngineInp
   json += "  \"options\": {\"end\": \"" + std::string(end_name(options.song_end)) +
           "\", \"gap\": " + std::to_string(options.gap_bars) + ", \"seams\": \"" +
           (options.seams == SeamStyle::kClean ? "clean" : "none") +
-          "\", \"markers\": " + (options.markers ? "true" : "false") + "},\n";
+          "\", \"markers\": " + (options.markers ? "true" : "false") + ", \"stack\": \"" +
+          (options.stacking == SongStacking::kNone           ? "none"
+           : options.stacking == SongStacking::kKeepChannels ? "songs"
+                                                             : "channels") +
+          "\"},\n";
   json += "  \"inputs\": [";
   int last = 0;  // the position of the last input that takes part
   for (size_t i = 0; i < files.size(); ++i) {

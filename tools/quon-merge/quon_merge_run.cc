@@ -32,6 +32,7 @@
 #include "progress.h"
 #include "smf_length.h"
 #include "song_refusals.h"
+#include "stack_report.h"
 #include "tools/output/escaped_name.h"
 #include "tools/output/file_names.h"
 #include "tools/output/messages.h"
@@ -657,6 +658,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
     }
     int64_t bars = 0;
     if (!smf_bars(work_smf, bars)) bars = 0;
+    progress.tools_said(channels_left_lines(result.check, state.inputs));
     if (std::string failure = place_output(options, work_smf, work_text); !failure.empty()) {
       return fail(failure);
     }
