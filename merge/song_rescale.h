@@ -14,6 +14,7 @@
 // from that meter on are placed in the merged bars.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,11 +88,31 @@ class SongRescale {
   const SongMeters& merged_bars() const { return merged_; }
 
  private:
-  // Where a meter of the song's own bars starts, and where that is in the merged file.
+  // A meter of the song's own bars: where it starts, in its ticks and measures and in the merged
+  // file, and its beats (of its own ticks and of the merged ones, those whole where the bars
+  // agree). The first is the 4/4 at tick 0.
   struct MeterStart {
     int64_t own_tick;
     int64_t merged_tick;
+    int64_t measure;
+    int64_t beats;
+    int64_t own_beat;
+    int64_t merged_beat;
   };
+  // A position placed: where it is written, its tick of the song's own and the merged one, and the
+  // meter of its own bars that it lies in.
+  struct Placed {
+    BarPosition position;
+    int64_t own_tick;
+    int64_t merged_tick;
+    size_t meter;
+  };
+  std::optional<Placed> place(int64_t measure, int64_t beat, int64_t tick,
+                              bool moves_merged_bars) const;
+  size_t meter_of_tick(int64_t tick) const;
+  size_t meter_of_measure(int64_t measure) const;
+  // The merged tick of `tick`, which lies in meter `from` or after it.
+  int64_t merged_tick_from(size_t from, int64_t tick) const;
   // The fields of a line that no bars can place (a measure or beat below 1, a tick beyond any
   // song), rescaled one by one.
   RescaledLine rescale_fields(std::string_view line, std::string& out) const;
@@ -101,6 +122,19 @@ class SongRescale {
   SongMeters own_;
   SongMeters merged_;
   std::vector<MeterStart> starts_;  // in order, the first at tick 0
+  // Where the last tick and measure were found: the lines of a track come in time order. Only a
+  // place to start looking, so threads that share the rescale may each move it.
+  struct Hint {
+    mutable std::atomic<size_t> meter{0};
+    Hint() = default;
+    Hint(const Hint& other) : meter(other.meter.load(std::memory_order_relaxed)) {}
+    Hint& operator=(const Hint& other) {
+      meter.store(other.meter.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  Hint tick_hint_;
+  Hint measure_hint_;
   // From this tick of the song's own on, its bars and the merged ones differ.
   int64_t bars_differ_from_;
   // A meter at the song's start moves the bars: at its own timebase, at the merged one.
