@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/quon-view/file_reading.h"
 #include "tools/quon-view/viewer.h"
 #include "tools/slgc/lib/byte_stream.h"
 #include "tools/slgc/lib/convert.h"

@@ -1,6 +1,7 @@
 // A song of a converted kind is shown as the picture of its conversion, made in memory as its
 // program makes it, and a song that does not convert says why.
 #include "tools/quon-view/converted_kinds.h"
+#include "tools/quon-view/file_reading.h"
 
 #include <gtest/gtest.h>
 

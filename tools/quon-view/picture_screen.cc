@@ -128,7 +128,6 @@ void draw_bar_row(const SongMap& song, const PictureView& view, const Geometry& 
   }
   put_cells(kBarRow, 1, g.left - 1, " bar");
   put_cells(kBarRow, g.left, g.width, row.substr(0, static_cast<size_t>(g.width)));
-  FillAttributes(kBarRow, 1, g.columns, 1, 0, kWhite);
   int cursor = column_of(g, view, view.cursor);
   if (cursor != 0) FillAttributes(kBarRow, cursor, 1, 1, kReverseBit, kWhite);
 }
@@ -148,7 +147,6 @@ struct Placed {
 void draw_placed(int row, const char* label, std::vector<Placed> placed, const Geometry& g) {
   put_cells(row, 1, g.left - 1, label);
   put_cells(row, g.left, g.width, "");
-  FillAttributes(row, 1, g.columns, 1, 0, kWhite);
   std::stable_sort(placed.begin(), placed.end(),
                    [](const Placed& a, const Placed& b) { return a.column < b.column; });
   int free_from = g.left;
@@ -269,7 +267,6 @@ std::vector<ChangeCell> change_cells(const SongMap& song, const PictureView& vie
 void draw_changes(const SongMap& song, const PictureView& view, const Geometry& g) {
   put_cells(kChangeRow, 1, g.left - 1, " meter  tempo");
   put_cells(kChangeRow, g.left, g.width, "");
-  FillAttributes(kChangeRow, 1, g.columns, 1, 0, kWhite);
   for (const ChangeCell& cell : change_cells(song, view, g)) {
     if (cell.written_out) {
       int at = cell.column;

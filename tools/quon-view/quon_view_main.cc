@@ -15,6 +15,7 @@
 #include "tools/output/output_target.h"
 #include "tools/output/program_status.h"
 #include "tools/quon-view/ending_signals.h"
+#include "tools/quon-view/file_reading.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/player_process.h"
 #include "tools/quon-view/shown_text.h"

@@ -217,12 +217,6 @@ std::string grid_text_of(std::string_view bytes, TextCoding coding) {
   return out;
 }
 
-size_t grid_character_length(std::string_view text, size_t i) {
-  uint8_t b = static_cast<uint8_t>(text[i]);
-  if (b == static_cast<uint8_t>(kUnicodeMark) && i + 2 < text.size()) return 3;
-  return is_text_lead_byte(b) && i + 1 < text.size() ? 2 : 1;
-}
-
 std::string one_line(std::string_view text) {
   std::string line(text);
   for (size_t i = 0; i < line.size(); i += grid_character_length(line, i)) {

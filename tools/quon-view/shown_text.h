@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/outcome.h"
+#include "base/sjis.h"
 
 namespace quon {
 
@@ -97,6 +97,10 @@ std::string fitted_cells(std::string_view grid_text, int width, int skip = 0);
 
 // The bytes that the character at text[i] of a grid text takes: a double-byte character two, a
 // Unicode cell three, any other one.
-size_t grid_character_length(std::string_view grid_text, size_t i);
+inline size_t grid_character_length(std::string_view grid_text, size_t i) {
+  uint8_t b = static_cast<uint8_t>(grid_text[i]);
+  if (b == static_cast<uint8_t>(kUnicodeMark) && i + 2 < grid_text.size()) return 3;
+  return is_text_lead_byte(b) && i + 1 < grid_text.size() ? 2 : 1;
+}
 
 }  // namespace quon

@@ -64,35 +64,52 @@ void read_conductor(const slg::Track& track, SongMap& song, slg::MeterGrid& grid
 }
 
 // One lane per channel that plays notes; each note-off ends the earliest note still sounding on
-// its key, as slgc pairs them.
+// its key, as slgc pairs them. The notes sounding on a key are a queue threaded through the
+// lane's notes (`following`), so that a track costs no more than its notes.
 void read_lanes(const slg::Track& track, int number, const std::string& name, SongMap& song) {
+  constexpr uint32_t kNone = UINT32_MAX;
+  struct Queue {
+    uint32_t first = kNone, last = kNone;
+  };
   std::array<int, 16> lane_of_channel;
   lane_of_channel.fill(-1);
-  std::vector<std::vector<uint32_t>> sounding(16 * 128);  // indices into the lane's notes
+  std::vector<Queue> sounding(16 * 128);
+  std::array<std::vector<uint32_t>, 16> following;  // per channel, the note after each one
   for (const slg::Event& e : track.events) {
     uint8_t kind = e.status & 0xF0;
     if (kind != 0x80 && kind != 0x90) continue;
     int channel = e.status & 0x0F;
-    std::vector<uint32_t>& on_key = sounding[static_cast<size_t>(channel * 128 + e.data1)];
+    Queue& on_key = sounding[static_cast<size_t>(channel * 128 + e.data1)];
+    std::vector<uint32_t>& next = following[static_cast<size_t>(channel)];
     if (kind == 0x90 && e.data2 > 0) {
       if (lane_of_channel[channel] < 0) {
         lane_of_channel[channel] = static_cast<int>(song.lanes.size());
         song.lanes.push_back(Lane{number, channel + 1, name, {}, {}});
       }
       Lane& lane = song.lanes[static_cast<size_t>(lane_of_channel[channel])];
-      on_key.push_back(static_cast<uint32_t>(lane.notes.size()));
+      uint32_t index = static_cast<uint32_t>(lane.notes.size());
       lane.notes.push_back({e.tick, e.tick, e.data1});
-    } else if (!on_key.empty()) {
-      song.lanes[static_cast<size_t>(lane_of_channel[channel])].notes[on_key.front()].end = e.tick;
-      on_key.erase(on_key.begin());
+      next.push_back(kNone);
+      if (on_key.last != kNone) {
+        next[on_key.last] = index;
+      } else {
+        on_key.first = index;
+      }
+      on_key.last = index;
+    } else if (on_key.first != kNone) {
+      song.lanes[static_cast<size_t>(lane_of_channel[channel])].notes[on_key.first].end = e.tick;
+      on_key.first = next[on_key.first];
+      if (on_key.first == kNone) on_key.last = kNone;
     }
   }
   uint32_t end = last_tick(track);
   for (int channel = 0; channel < 16; ++channel) {
     if (lane_of_channel[channel] < 0) continue;
     Lane& lane = song.lanes[static_cast<size_t>(lane_of_channel[channel])];
+    const std::vector<uint32_t>& next = following[static_cast<size_t>(channel)];
     for (int key = 0; key < 128; ++key) {
-      for (uint32_t index : sounding[static_cast<size_t>(channel * 128 + key)]) {
+      for (uint32_t index = sounding[static_cast<size_t>(channel * 128 + key)].first;
+           index != kNone; index = next[index]) {
         lane.notes[index].end = end;  // never released: it sounds to the end of its track
       }
     }

@@ -13,12 +13,13 @@ constexpr int kTabWidth = 8;
 constexpr size_t kPiece = 1 << 16;          // what a look into a file reads
 constexpr uint64_t kReadingStep = 4 << 20;  // bytes read between two looks at the keys
 
-// Tabs to blanks up to the next tab stop, stepping over characters whole.
-std::string with_tabs_set(std::string_view text) {
+// Tabs to blanks up to the next tab stop, stepping over characters whole, up to `most` cells (or
+// the character that passes them).
+std::string with_tabs_set(std::string_view text, size_t most) {
   std::string out;
   out.reserve(text.size());
   size_t cells = 0;
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = 0; i < text.size() && cells < most;) {
     size_t length = grid_character_length(text, i);
     if (text[i] == '\t') {
       size_t blanks = kTabWidth - cells % kTabWidth;
@@ -149,18 +150,35 @@ Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages
   return Outcome::Done();
 }
 
-std::string shown_line(const TextPages& pages, size_t line) {
-  if (line >= pages.line_count()) return {};
+uint64_t line_start(const TextPages& pages, size_t line) {
+  if (line >= pages.line_count()) return pages.end;
   uint64_t start = pages.marks[line / kLinesPerMark];
   for (size_t skip = line % kLinesPerMark; skip > 0; --skip) start = next_line_start(pages, start);
+  return start;
+}
+
+std::string shown_line_at(const TextPages& pages, uint64_t start, size_t cells, uint64_t& next) {
+  if (start >= pages.end) {
+    next = pages.end;
+    return {};
+  }
   uint64_t end = std::min<uint64_t>(next_line_start(pages, start), pages.end);
+  next = end;
   std::string_view raw = pages.bytes.at(
       start, static_cast<size_t>(std::min<uint64_t>(end - start, kLongestShownLine)));
   bool whole = end - start <= kLongestShownLine;
   if (whole && !raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
   if (whole && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   TextCoding coding = pages.each_line ? coding_of(raw) : pages.coding;
-  return with_tabs_set(grid_text_of(raw, coding));
+  // A cell takes at most four bytes (a UTF-8 character); the rest of a long line is not needed.
+  if (cells < raw.size() / 4) raw = raw.substr(0, cells * 4 + 4);
+  return with_tabs_set(grid_text_of(raw, coding), cells);
+}
+
+std::string shown_line(const TextPages& pages, size_t line, size_t cells) {
+  if (line >= pages.line_count()) return {};
+  uint64_t next = 0;
+  return shown_line_at(pages, line_start(pages, line), cells, next);
 }
 
 }  // namespace quon

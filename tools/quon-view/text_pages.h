@@ -87,7 +87,14 @@ void choose_coding(CodingChoice choice, TextPages& pages);
 Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages, Reading& reading);
 
 // A line as the grid shows it, in Shift-JIS with its tabs set: at most its first
-// kLongestShownLine bytes.
-std::string shown_line(const TextPages& pages, size_t line);
+// kLongestShownLine bytes, and no further than its first `cells` cells where fewer are shown.
+std::string shown_line(const TextPages& pages, size_t line, size_t cells = kLongestShownLine);
+
+// Where a line begins (the text's end for a line past the last).
+uint64_t line_start(const TextPages& pages, size_t line);
+
+// The line that begins at `start`, as shown_line gives it; `next` gets where the line after it
+// begins. For lines one after another, without finding each from its mark.
+std::string shown_line_at(const TextPages& pages, uint64_t start, size_t cells, uint64_t& next);
 
 }  // namespace quon

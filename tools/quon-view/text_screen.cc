@@ -56,10 +56,13 @@ void draw_text(const TextScreen& screen) {
   const ScreenGrid& grid = the_screen().grid;
   int rows = text_rows(grid.rows);
   put_row(1, grid.columns, title_line(screen, rows), kReverseBit, kCyan);
+  const TextPages& pages = *screen.pages;
+  size_t cells = static_cast<size_t>(screen.view.first_cell + grid.columns);
+  uint64_t start = line_start(pages, screen.view.first_line);
   for (int r = 0; r < rows; ++r) {
     size_t line = screen.view.first_line + static_cast<size_t>(r);
-    put_cells(2 + r, 1, grid.columns, shown_line(*screen.pages, line), screen.view.first_cell);
-    FillAttributes(2 + r, 1, grid.columns, 1, 0, kWhite);
+    std::string shown = line < pages.line_count() ? shown_line_at(pages, start, cells, start) : "";
+    put_cells(2 + r, 1, grid.columns, shown, screen.view.first_cell);
   }
   put_keys_or_message(grid.rows, grid.columns, screen.keys, screen.message);
   SetCursor(false);

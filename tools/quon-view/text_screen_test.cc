@@ -1,6 +1,7 @@
 // The text view on the in-memory grid: Shift-JIS and UTF-8 texts shown in the grid's Shift-JIS,
 // line ends hidden, tabs set, and the keys.
 #include "tools/quon-view/text_screen.h"
+#include "tools/quon-view/file_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -28,10 +28,6 @@ struct ViewedFile {
   bool left = false;    // the user left it while it was being read
 };
 
-// Reads a file; an unreadable file or a refused SMF is kept with its trouble, to be shown. A
-// large file is read a piece at a time, and `stop` is asked between the pieces.
-ViewedFile read_viewed_file(const std::string& path, const StopAsked& stop = {});
-
 // Of a file whose path and bytes are in place: whether it is an SMF, and its map or its trouble.
 void map_viewed_file(ViewedFile& file, const StopAsked& stop = {});
 

@@ -1,6 +1,7 @@
 // What quon-view reads: only plain files, none larger than it shows, a large SMF mapped and a large
 // text left in its file, and every long reading stopped when the user asks.
 #include "tools/quon-view/viewed_file.h"
+#include "tools/quon-view/file_reading.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
