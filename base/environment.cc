@@ -13,7 +13,8 @@ std::string environment_value_text(std::string_view value) {
 }
 
 Outcome expand_environment(std::string& line,
-                           const std::function<std::string(std::string_view value)>& value_text) {
+                           const std::function<std::string(std::string_view value)>& value_text,
+                           const TextCatalogue& texts) {
   if (line.empty()) return Outcome::Done();
   std::string result;
   std::string name;
@@ -36,13 +37,15 @@ Outcome expand_environment(std::string& line,
     std::string shown = name;  // the message shows the name as the line had it, lowered
     for (char& ch : shown) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (name.empty() || name.find_first_of(" \t=") != std::string::npos) {
-      return Outcome::Failed("%" + shown + "% : not a name of an environment variable.");
+      return Outcome::Failed("%" + shown + "%" +
+                             shown_text(texts, " : not a name of an environment variable."));
     }
     std::string upper = name;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     const char* value = std::getenv(upper.c_str());
     if (value == nullptr) {
-      return Outcome::Failed("%" + shown + "% : failed to get environment variable.");
+      return Outcome::Failed("%" + shown + "%" +
+                             shown_text(texts, " : failed to get environment variable."));
     }
     // The value keeps its case, since values name host paths; it joins a Shift-JIS line.
     result += value_text(value);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/message_catalogue.h"
 #include "base/outcome.h"
 
 namespace quon {
@@ -17,9 +18,10 @@ std::string environment_value_text(std::string_view value);
 // as `value_text` writes it in the line: a caller that knows the host can write a path so that
 // it is found again. A reference still open at the end of the line is dropped. A variable that
 // is not set, or a name that cannot be one (empty, or holding a blank or "="), fails with the
-// message to show, and the line is left as it was.
+// message to show, its words from `texts` (the screen's language), and the line is left as it was.
 Outcome expand_environment(
     std::string& line,
-    const std::function<std::string(std::string_view value)>& value_text = environment_value_text);
+    const std::function<std::string(std::string_view value)>& value_text = environment_value_text,
+    const TextCatalogue& texts = TextCatalogue());
 
 }  // namespace quon

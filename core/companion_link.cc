@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/dos_names.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -39,9 +40,9 @@ Outcome locate_companion(const AppState& state, std::string& socket) {
   int vector = find_companion_vector(state.companion_tag, [&](int v, HandlerHead& head) {
     return !table[v].empty() && read_vector(table[v], head);
   });
-  if (vector < 0) return Outcome::Failed("quon.exe : version mismatch.");
+  if (vector < 0) return Outcome::Failed(ScreenText("quon.exe : version mismatch."));
   if (vector == 0) {
-    return Outcome::Failed("quon.exe : faild to get interrupt address.  weep...  (^^*");
+    return Outcome::Failed(ScreenText("quon.exe : faild to get interrupt address.  weep...  (^^*"));
   }
   socket = table[vector];
   return Outcome::Done();

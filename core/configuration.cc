@@ -3,6 +3,8 @@
 #include "base/environment.h"
 #include "base/sjis.h"
 #include "core/companion_link.h"
+#include "ui/screen.h"
+#include "ui/screen_text.h"
 
 namespace quon {
 
@@ -86,7 +88,9 @@ Outcome read_configuration_line(AppState& state, ConfigurationReader& reader, st
   line = std::string(trim_blanks(line));
   line = without_comment(line);
   auto text_of = [&state](std::string_view value) { return value_text(state.machine, value); };
-  if (Outcome expanded = expand_environment(line, text_of); !expanded.ok()) return expanded;
+  if (Outcome expanded = expand_environment(line, text_of, the_screen().texts); !expanded.ok()) {
+    return expanded;
+  }
   const std::string low = lowered(line);
 
   static constexpr std::pair<const char*, int> kTags[] = {
@@ -146,7 +150,7 @@ Outcome read_lines(AppState& state, DosTextFile& file) {
     ++number;
     if (Outcome read = read_configuration_line(state, reader, line); !read.ok()) {
       dos_close(file);
-      return Outcome::Failed(read.message() + "  (" + shown_path(state) + " line " +
+      return Outcome::Failed(read.message() + "  (" + shown_path(state) + ScreenText(" line ") +
                              std::to_string(number) + ")");
     }
   }
@@ -161,11 +165,11 @@ Outcome read_configuration(AppState& state) {
   if (Outcome home = query_home(state); !home.ok()) return home;
   if (!dos_file_exists(state.machine, state.config_path)) {
     return Outcome::Failed(shown_path(state) +
-                           " : not exist in the same directory with 'quon.com'.");
+                           ScreenText(" : not exist in the same directory with 'quon.com'."));
   }
   DosTextFile file;
   if (dos_open_text(state.machine, state.config_path, file) != kDosOk) {
-    return Outcome::Failed(shown_path(state) + " : cannot be read.");
+    return Outcome::Failed(shown_path(state) + ScreenText(" : cannot be read."));
   }
   return read_lines(state, file);
 }
@@ -175,8 +179,8 @@ Outcome read_configuration_file(AppState& state) {
   if (DosError status = dos_open_text(state.machine, state.config_path, file)) {
     return Outcome::Failed(shown_path(state) +
                            (status == kDosFileNotFound || status == kDosPathNotFound
-                                ? " : not found."
-                                : " : cannot be read."));
+                                ? ScreenText(" : not found.")
+                                : ScreenText(" : cannot be read.")));
   }
   return read_lines(state, file);
 }

@@ -8,6 +8,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 #include "ui/yes_no_selector.h"
 
@@ -53,8 +54,8 @@ void quit_popup(void* context) {
             kFrameBottomLeft, kFrameBottomRight, kFrameHorizontal, kFrameVertical);
   SetCursor(false);
   write_at(kTextRow, "      quon " + (state != nullptr ? state->version_text : std::string()));
-  write_at(kTextRow + 1, " SMF merging front end");
-  write_at(kTextRow + 3, "   quit.  [y]es / [n]o");
+  write_at(kTextRow + 1, ScreenText(" SMF merging front end"));
+  write_at(kTextRow + 3, ScreenText("   quit.  [y]es / [n]o"));
   FillAttributes(kTextRow - 1, kTextColumn - 1, kInnerWidth + 2, 6, 0, kCyan);
 
   int answer = ChooseYesNo(kTextColumn + 10, kTextRow + 3, 8, 0, 6, kCyan);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/sjis.h"
 #include "core/app_state.h"
 #include "core/main_loop.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
 #include "tests/support/scripted_keys.h"
@@ -95,6 +97,24 @@ TEST(QuitPopup, ShowsTheFramedQuestionOverTheDimmedScreen) {
   }
   EXPECT_EQ(grid.at(13, 54).attribute, 33);
   EXPECT_EQ(grid.at(15, 30).attribute, 33);
+}
+
+TEST(QuitPopup, InEnglishInTheOriginalsCellsAndColours) {
+  ScreenGrid shown[2];
+  for (bool in_english : {false, true}) {
+    key_snapshots::install({kStop, idle(), text("?"), text("n"), text("z")});
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    AppState state;
+    start_up(state);
+    draw_screen();
+    EXPECT_EQ(WaitKey(), "z");
+    shown[in_english] = key_snapshots::when_typed("?").grid;
+  }
+  EXPECT_EQ(text_of(shown[1], 10, 27, 53), "\x96      quon ver.2.10b     \x96");
+  EXPECT_EQ(text_of(shown[1], 11, 27, 53), "\x96 SMF merging front end   \x96");
+  EXPECT_EQ(text_of(shown[1], 13, 27, 53), "\x96   Quit?  [y]es / [n]o   \x96");
+  expect_same_colours(shown[0], shown[1], "the quit pop-up");
 }
 
 TEST(QuitPopup, NoOrEscapePutsScreenAndCursorBack) {

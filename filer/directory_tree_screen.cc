@@ -14,6 +14,7 @@
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -30,9 +31,6 @@ constexpr int kLineRoom = 42;  // columns 3-44
 constexpr int kCheckLimit = 15;
 constexpr int kCheckRow = 19;
 constexpr int kOverflowIndex = kTreeLimit + 1;
-
-constexpr const char* kUnreadableLine = "          can't read disk !!";
-constexpr const char* kOverflowLine = "    ------ exist more dir's ... ------";
 
 struct TreeScreen {
   TreeTable table;
@@ -65,8 +63,13 @@ std::string_view clipped(std::string_view text, int room) {
   return text.substr(0, end);
 }
 
-const char* message_text(const TreeScreen& s) {
-  return s.message_index == kOverflowIndex ? kOverflowLine : kUnreadableLine;
+// The message line that stands in the list: the overflow line after the last directory shown, or
+// the unreadable drive's line in place of the root.
+std::string message_text(const TreeScreen& s) {
+  if (s.message_index == kOverflowIndex) {
+    return "    " + ScreenText("------ exist more dir's ... ------");
+  }
+  return "          " + ScreenText("can't read disk !!");
 }
 
 // Line i of the window's list: the message line where it stands, else the tree line, cut to the
@@ -82,7 +85,7 @@ void write_line(const TreeScreen& s, int i, int row) {
 void show_path_row(const std::string& path) {
   std::string shown = shorten_path(path, 72);
   FillCharacters(1, 1, kScreenColumns, 1, 32);
-  write_at(1, 1, "[path] " + shown);
+  write_at(1, 1, ScreenText("[path] ") + shown);
   FillAttributes(1, 1, kScreenColumns, 1, 8, kCyan);
 }
 
@@ -98,8 +101,8 @@ void draw_page(TreeScreen& s) {
   SetTextColour(kTextWhite);
   if (s.message_index != 0 && s.message_index == s.bottom) {
     int row = s.bottom - s.top + kFirstRow;
-    FillAttributes(row, kLineColumn, static_cast<int>(std::string_view(message_text(s)).size()), 1,
-                   0, s.message_colour);
+    FillAttributes(row, kLineColumn, static_cast<int>(message_text(s).size()), 1, 0,
+                   s.message_colour);
     if (s.count == 1) show_path_row(s.tree_path);
   }
 }
@@ -113,14 +116,14 @@ void draw_waiting(const AppState& state) {
             kFrameBottomRight, kFrameHorizontal, kFrameVertical);
   DrawFrame(0, 18, 1, kBoxInnerWidth, 5, kFrameTopLeft, kFrameTopRight, kFrameBottomLeft,
             kFrameBottomRight, kFrameHorizontal, kFrameVertical);
-  write_at(1, 31, " wait for a time. ");
+  write_at(1, 31, ScreenText(" wait for a time. "));
   FillAttributes(1, 1, kScreenColumns, 1, kUnderlineBit, kCyan);
   write_at(8, 16,
-           std::string(" drive ->  ") + static_cast<char>('A' + state.current_drive - 1) + ": ");
+           ScreenText(" drive ->  ") + static_cast<char>('A' + state.current_drive - 1) + ": ");
   FillAttributes(8, 16, 14, 1, kReverseBit, kCyan);
-  write_at(10, 14, "  now reading ...");
+  write_at(10, 14, ScreenText("  now reading ..."));
   FillAttributes(10, 14, 17, 1, kBlinkBit, kCyan);
-  write_at(21, 13, " file check window ");
+  write_at(21, 13, ScreenText(" file check window "));
   FillAttributes(21, 13, 19, 1, kReverseBit, kCyan);
   // The waiting texts are for the time the scan takes: show them before it starts.
   if (the_screen().host.present != nullptr) the_screen().host.present(true);
@@ -137,7 +140,7 @@ void scan(AppState& state, TreeScreen& s) {
   s.tree_path = s.current_entry > 1 ? drive_path(state) : root;
 
   if (s.error_flag == 0) {
-    std::string count_text = "<" + std::to_string(std::min(s.count, 9999)) + " dir's>";
+    std::string count_text = "<" + std::to_string(std::min(s.count, 9999)) + ScreenText(" dir's>");
     write_at(2, CentredColumn(kBoxInnerWidth, static_cast<int>(count_text.size())), count_text);
     FillAttributes(2, 2, kBoxInnerWidth, 14, 0, kCyan);
   }
@@ -192,14 +195,14 @@ void update_check_window(AppState& state, TreeScreen& s) {
                               static_cast<int>(state.file_mask.size()), 1, kCheckLimit,
                               s.check_text, s.check_codes, n, s.error_flag);
   if (result == kSearchPathNotFound) {
-    write_at(20, 14, "path not found !!");
-    write_at(22, 8, "retry getting tree structure.");
+    write_at(20, 14, ScreenText("path not found !!"));
+    write_at(22, 8, ScreenText("retry getting tree structure."));
     FillAttributes(20, 2, kBoxInnerWidth, 3, 0, kRed);
     return;
   }
   if (s.error_flag != 0) {
     FillCharacters(1, 11, 69, 1, 32);
-    write_at(21, 14, "can't disk read !!");
+    write_at(21, 14, ScreenText("can't disk read !!"));
     FillAttributes(21, 2, kBoxInnerWidth, 1, 0, kRed);
     return;
   }

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/sjis.h"
 #include "filer/directory_tree.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_keys.h"
@@ -426,6 +428,46 @@ TEST_F(TreeScreenTest, ANewMaskAndADriveTakenInTheTreeAndLeftWithEsc) {
   EXPECT_EQ(state_.drive_paths[3], "C:\\");
   for (int row = 1; row <= 24; ++row) {
     EXPECT_EQ(grid_text(row), row_text(before_, row, 1, 80)) << row;
+  }
+}
+
+// The grids the screen had shown when it asked the terminal to show them.
+std::vector<ScreenGrid> presented;
+void keep_presented(bool) {
+  presented.push_back(the_screen().grid);
+}
+
+TEST_F(TreeScreenTest, InEnglishInTheOriginalsCellsAndColours) {
+  // The waiting texts, the count, a directory gone since the scan, and drive B that cannot be
+  // read, with the original texts and then in English.
+  std::vector<ScreenGrid> grids[2];
+  for (bool in_english : {false, true}) {
+    SetUp();
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    the_screen().host.present = keep_presented;
+    presented.clear();
+    std::filesystem::create_directories(first("GONE"));
+    std::filesystem::create_directories(first("X"));
+    start("A:\\");
+    before_key[0] = [&] { std::filesystem::remove_all(first("GONE")); };
+    EXPECT_EQ(run({special(kKeyDown), text("2"), text("\x1b")}), 0);
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_FALSE(presented.empty());
+    grids[in_english] = {presented.front(), shown[0], shown[1], shown[2]};
+    the_screen().host.present = nullptr;
+  }
+  const std::vector<ScreenGrid>& english = grids[1];
+  EXPECT_EQ(row_text(english[0], 1, 31, 48), "  please wait ... ");
+  EXPECT_EQ(row_text(english[0], 8, 16, 29), " drive ->  A: ");
+  EXPECT_EQ(row_text(english[0], 10, 14, 30), "  now reading ...");
+  EXPECT_EQ(row_text(english[0], 21, 13, 31), " file check window ");
+  EXPECT_EQ(row_text(english[1], 2, 18, 26), "<3 dir's>");
+  EXPECT_EQ(row_text(english[2], 20, 14, 30), "path not found !!");
+  EXPECT_EQ(row_text(english[2], 22, 8, 36), "press T to read the tree anew");
+  EXPECT_EQ(row_text(english[3], 3, 3, 30), "          can't read disk !!");
+  for (size_t i = 0; i < english.size(); ++i) {
+    expect_same_colours(grids[0][i], english[i], "the tree, grid " + std::to_string(i));
   }
 }
 

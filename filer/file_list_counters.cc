@@ -5,6 +5,7 @@
 #include "convert/command_template.h"
 #include "filer/file_list_screen.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -45,7 +46,7 @@ void write_centred(int row, const std::string& text) {
 }  // namespace
 
 std::string count_text(int shown_count) {
-  return "<" + std::to_string(shown_count) + " files>";
+  return "<" + std::to_string(shown_count) + ScreenText(" files>");
 }
 
 std::string free_text(int64_t free_bytes) {
@@ -56,13 +57,13 @@ std::string free_text(int64_t free_bytes) {
     if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
     grouped += digits[i];
   }
-  return "<" + grouped + " bytes free>";
+  return "<" + grouped + ScreenText(" bytes free>");
 }
 
 void draw_path_row(const AppState& state) {
   FillCharacters(1, 1, kScreenColumns, 1, 32);
   MoveCursor(1, 1);
-  WriteText("[path] " + shown_path(state.drive_paths[state.current_drive]));
+  WriteText(ScreenText("[path] ") + shown_path(state.drive_paths[state.current_drive]));
   FillAttributes(1, 1, kScreenColumns, 1, 8, kCyan);
 }
 

@@ -4,6 +4,7 @@
 
 #include "filer/file_list_screen.h"
 #include "filer/listing.h"
+#include "ui/screen_text.h"
 
 namespace quon {
 
@@ -73,16 +74,16 @@ void list_files(AppState& state, FileListScreen& screen) {
     if (screen.disk_error != 0) {
       cut_to_root(state);
       draw_path_row(state);
-      set_listing_line(state, 1, centred_message(9, "can't read disk !!"));
+      set_listing_line(state, 1, centred_message(9, ScreenText("can't read disk !!")));
       screen.entry_codes[1] = kUnreadableCode;
     } else {
-      set_listing_line(state, 1, centred_message(11, "file not found"));
+      set_listing_line(state, 1, centred_message(11, ScreenText("file not found")));
       screen.entry_codes[1] = kNotFoundCode;
     }
   } else if (count >= kListingLimit) {
     // The listing stops at its limit without looking further, so exactly 750 shows it too.
     count = kListLineCount;
-    set_listing_line(state, kListLineCount, "------- exist more files ... --------");
+    set_listing_line(state, kListLineCount, ScreenText("------- exist more files ... --------"));
     screen.entry_codes[kListLineCount] = kOverflowCode;
   }
   screen.count = count;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "base/sjis.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_keys.h"
@@ -127,6 +129,31 @@ TEST_F(FileListTest, StepUpSkipsASecondByteThatLooksLikeABackslash) {
   EXPECT_EQ(state_.drive_paths[3], "C:\\");
   EXPECT_EQ(list_line(state_, screen_.cursor).substr(0, 12), hyo + std::string(10, ' '));
   EXPECT_EQ(grid_text(1, 1, 10), "[path] C:\\");
+}
+
+TEST_F(FileListTest, InEnglishInTheOriginalsCellsAndColours) {
+  // The list, its key bar and its message line: the bar's F1 label and the overflow line are
+  // the English texts that differ here.
+  file("A.MID");
+  ScreenGrid shown[2][2];
+  for (bool in_english : {false, true}) {
+    SetUp();
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    start();
+    shown[in_english][0] = the_screen().grid;
+    press(text("&"));  // F6: *.mm2, which nothing matches
+    shown[in_english][1] = the_screen().grid;
+  }
+  the_screen().grid = shown[1][0];
+  EXPECT_EQ(grid_text(1, 1, 10), "[path] C:\\");
+  EXPECT_EQ(grid_text(2, 16, 24), "<1 files>");
+  EXPECT_EQ(grid_text(25, 4, 38), "Drive   Tree  Filer  Editor  Mask  ");
+  the_screen().grid = shown[1][1];
+  EXPECT_EQ(grid_text(3, 3, 39), std::string(11, ' ') + "file not found" + std::string(12, ' '));
+  EXPECT_EQ(grid_text(2, 16, 24), "<0 files>");
+  expect_same_colours(shown[0][0], shown[1][0], "the file list");
+  expect_same_colours(shown[0][1], shown[1][1], "the file list's message");
 }
 
 TEST_F(FileListTest, NothingMatchingInARootSaysFileNotFound) {

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libncurses-dev ncurses-term libgtest-dev libgmock-dev libbenchmark-dev
-  tmux midicsv python3 locales time
+  tmux midicsv python3 locales time gettext
   groff-base mandoc man-db bash-completion dpkg-dev lintian
   fluidsynth timgm6mb-soundfont
 )

@@ -13,6 +13,7 @@
 #include "ui/overwrite_dialog.h"
 #include "ui/screen.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 #include "ui/yes_no_selector.h"
 
@@ -27,11 +28,11 @@ constexpr int kPathWidth = 20;
 
 // The title row of a merge screen: the text, then reverse blinking in `colour`, on rows 1-25;
 // the screens below it scroll in rows 2-25.
-void title_row(std::string_view utf8_title, int colour) {
+void title_row(std::string_view title, int colour) {
   SetScrollRegion(1, kScreenRows);
   ClearText();
   MoveCursor(1, 1);
-  WriteText(sjis(utf8_title));
+  WriteText(title);
   FillAttributes(1, 1, kScreenColumns, 1, 6, colour);
 }
 
@@ -65,15 +66,15 @@ std::string name_field(std::string_view name) {
 
 void panel_labels(std::string_view row7_label, const UserTalk::MergePanel& panel) {
   ClearText();
-  write_at(
-      7, kPanelColumn,
-      sjis(row7_label) + shorten_path(panel.directory, kPathWidth) + std::string(panel.file_name));
+  write_at(7, kPanelColumn,
+           std::string(row7_label) + shorten_path(panel.directory, kPathWidth) +
+               std::string(panel.file_name));
 }
 
 void lower_labels(std::string_view row11_label) {
-  write_at(11, kPanelColumn, sjis(row11_label));
-  write_at(12, kPanelColumn, "Track No.    : ");
-  write_at(13, kPanelColumn, "Measure      : ");
+  write_at(11, kPanelColumn, row11_label);
+  write_at(12, kPanelColumn, ScreenText("Track No.    : "));
+  write_at(13, kPanelColumn, ScreenText("Measure      : "));
 }
 
 // The overwrite dialog's answer codes: 0 nothing asked, -1 / -2 this file, 1 / 2 all files, 3
@@ -115,29 +116,30 @@ void ScreenTalk::confirm_overwrite(std::string_view source, std::string_view tar
 }
 
 void ScreenTalk::check_start() {
-  title_row(" SMF連結 : Format Type & Timebase Check", kCyan);
+  title_row(ScreenText(" SMF連結 : Format Type & Timebase Check"), kCyan);
   below_title();
   WriteLine("");
 }
 
 void ScreenTalk::check_file(std::string_view file_name) {
-  WriteText(" check now : " + name_field(file_name));
+  WriteText(ScreenText(" check now : ") + name_field(file_name));
 }
 
 void ScreenTalk::check_verdict(Verdict verdict, int format_type, int timebase) {
   switch (verdict) {
     case Verdict::kUnknownFormat:
       SetTextColour(kTextBlue);
-      WriteLine(" ... format [" + one_digit(format_type) + "]    unknown format  ... pass ");
+      WriteLine(ScreenText(" ... format [") + one_digit(format_type) +
+                ScreenText("]    unknown format  ... pass "));
       break;
     case Verdict::kRecorded:
       SetTextColour(kTextCyan);
-      WriteLine(" ... format [" + one_digit(format_type) + "]    timebase [" +
-                blank_padded(timebase, 4) + "] ... ok");
+      WriteLine(ScreenText(" ... format [") + one_digit(format_type) +
+                ScreenText("]    timebase [") + blank_padded(timebase, 4) + ScreenText("] ... ok"));
       break;
     case Verdict::kUnreadable:
       SetTextColour(kTextRed);
-      WriteLine(" ... cannot be read  ... pass ");
+      WriteLine(ScreenText(" ... cannot be read  ... pass "));
       break;
     case Verdict::kNoTimebase:
       break;
@@ -149,18 +151,18 @@ void ScreenTalk::check_gone(std::string_view file_name) {
   // A line of the check's own kind, in the red of a file that cannot be read.
   check_file(file_name);
   SetTextColour(kTextRed);
-  WriteLine(" ... not found  ... pass ");
+  WriteLine(ScreenText(" ... not found  ... pass "));
   SetTextColour(kTextWhite);
 }
 
 GoOnAnswer ScreenTalk::ask_go_on(int reference_timebase) {
   WriteLine("");
   WriteSpaces(30);
-  WriteText(sjis("●基準Timebase ="));
+  WriteText(ScreenText("●基準Timebase ="));
   WriteNumber(reference_timebase);
   WriteLine("");
   WriteLine("");
-  switch (AskYesNo(CursorRow(), 23, sjis("《 処理を続けますか？  [y]es / [n]o 》"))) {
+  switch (AskYesNo(CursorRow(), 23, ScreenText("《 処理を続けますか？  [y]es / [n]o 》"))) {
     case kAnswerYes:
       return GoOnAnswer::kYes;
     case kAnswerNo:
@@ -171,26 +173,26 @@ GoOnAnswer ScreenTalk::ask_go_on(int reference_timebase) {
 }
 
 void ScreenTalk::dissolve_start() {
-  title_row(" SMF連結 : Track解体作業中", kYellow);
+  title_row(ScreenText(" SMF連結 : Track解体作業中"), kYellow);
   below_title();
 }
 
 void ScreenTalk::dissolve_file(const MergePanel& panel) {
   work_prefix_ = shorten_path(dos_upper(panel.work_prefix), kPathWidth);
-  panel_labels("解体対象File : ", panel);
-  write_at(8, kPanelColumn, "Format Type  :");
+  panel_labels(ScreenText("解体対象File : "), panel);
+  write_at(8, kPanelColumn, ScreenText("Format Type  :"));
   WriteNumber(panel.format_type);
   if (panel.format_type != panel.reference_format_type) {
     WriteText(" ->");
     WriteNumber(panel.reference_format_type);
   }
-  write_at(9, kPanelColumn, "Timebase     :");
+  write_at(9, kPanelColumn, ScreenText("Timebase     :"));
   WriteNumber(panel.timebase);
   if (panel.timebase != panel.reference_timebase) {
     WriteText(" ->");
     WriteNumber(panel.reference_timebase);
   }
-  lower_labels("解体出力File : ");
+  lower_labels(ScreenText("解体出力File : "));
 }
 
 void ScreenTalk::dissolve_piece(std::string_view piece_name, int track) {
@@ -200,7 +202,7 @@ void ScreenTalk::dissolve_piece(std::string_view piece_name, int track) {
     MoveCursor(13, kValueColumn);
     WriteSpaces(10);
   } else {
-    write_at(12, kValueColumn, "now dissolving ...");
+    write_at(12, kValueColumn, ScreenText("now dissolving ..."));
   }
 }
 
@@ -211,16 +213,16 @@ void ScreenTalk::dissolve_overflow_line(long number) {
 }
 
 void ScreenTalk::link_start() {
-  title_row(" SMF連結 : Track連結作業中", kCyan);
+  title_row(ScreenText(" SMF連結 : Track連結作業中"), kCyan);
   below_title();
 }
 
 void ScreenTalk::link_track(const MergePanel& panel) {
   work_prefix_ = shorten_path(dos_upper(panel.work_prefix), kPathWidth);
-  panel_labels("連結先File   : ", panel);
-  write_at(8, kPanelColumn, "Format Type  : " + one_digit(panel.reference_format_type));
-  write_at(9, kPanelColumn, "Timebase     : " + plain_number(panel.reference_timebase));
-  lower_labels("連結元File   : ");
+  panel_labels(ScreenText("連結先File   : "), panel);
+  write_at(8, kPanelColumn, ScreenText("Format Type  : ") + one_digit(panel.reference_format_type));
+  write_at(9, kPanelColumn, ScreenText("Timebase     : ") + plain_number(panel.reference_timebase));
+  lower_labels(ScreenText("連結元File   : "));
 }
 
 void ScreenTalk::link_piece(std::string_view piece_name, int track, int highest_track) {
@@ -234,35 +236,36 @@ void ScreenTalk::show_measure(long measure) {
 }
 
 bool ScreenTalk::completion_keep_text(std::string_view text_path, const MergerResult& result) {
-  title_row(" SMF連結 : 作業完了", kCyan);
+  title_row(ScreenText(" SMF連結 : 作業完了"), kCyan);
   const bool failed = result.ran && !result.smf_written;
   if (failed) {
     SetTextColour(kTextRed);
     write_centred(5, sjis("●") + std::string(result.smf_name) +
-                         sjis(" は作成されませんでした (merger status ") +
+                         ScreenText(" は作成されませんでした (merger status ") +
                          std::to_string(result.status) + ")");
     SetTextColour(kTextWhite);
   } else {
-    write_centred(5, sjis("●お待たせしましたぁ... (^^ゞ"));
+    write_centred(5, ScreenText("●お待たせしましたぁ... (^^ゞ"));
   }
-  write_centred(9, "Merged Text File : " + std::string(text_path));
+  write_centred(9, ScreenText("Merged Text File : ") + std::string(text_path));
   if (failed) {
     // The text is all the user has of the merge: it stays, and the screen waits to be read.
-    write_centred(12, sjis("《 上記ﾃｷｽﾄ･ﾌｧｲﾙは残します  [何かｷｰを押してください] 》"));
+    write_centred(12, ScreenText("《 上記ﾃｷｽﾄ･ﾌｧｲﾙは残します  [何かｷｰを押してください] 》"));
     FillAttributes(12, 1, kScreenColumns, 1, 8, kCyan);
     WaitKey();
     return true;
   }
-  return AskYesNo(12, 32, sjis("《 上記ﾃｷｽﾄ･ﾌｧｲﾙを残しますか？  [y]es / [n]o 》")) != kAnswerNo;
+  return AskYesNo(12, 32, ScreenText("《 上記ﾃｷｽﾄ･ﾌｧｲﾙを残しますか？  [y]es / [n]o 》")) !=
+         kAnswerNo;
 }
 
 void ScreenTalk::merge_failed(std::string_view message) {
   SetScrollRegion(1, kScreenRows);
   MoveCursor(16, 1);
   SetTextColour(kTextRed);
-  WriteLine(sjis("●連結を中止しました : ") + std::string(message));
+  WriteLine(ScreenText("●連結を中止しました : ") + std::string(message));
   SetTextColour(kTextWhite);
-  WriteText(sjis("  [何かｷｰを押してください]"));
+  WriteText(ScreenText("  [何かｷｰを押してください]"));
   WaitKey();
 }
 

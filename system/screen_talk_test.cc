@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "base/sjis.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scripted_keys.h"
 
@@ -178,6 +181,130 @@ TEST(ScreenTalk, AFailedMergerIsToldAndTheTextKept) {
   EXPECT_NE(row(5).find("status 1"), std::string::npos);
   EXPECT_EQ(row(5).find(sjis("お待たせ")), std::string::npos);
   EXPECT_EQ(attribute_at(5, 40), 65);  // red
+}
+
+// A screen drawn from the same steps with the original texts and then in English: the English
+// grid stays on the screen to be read, and its colours are the original's cell for cell.
+void draw_in_english(const std::vector<HostKey>& keys, const std::function<void()>& draw) {
+  ScreenGrid original;
+  for (bool in_english : {false, true}) {
+    scripted_keys::install(keys);
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    draw();
+    if (!in_english) original = the_screen().grid;
+  }
+  expect_same_colours(original, the_screen().grid, "in English");
+}
+
+UserTalk::MergePanel song_panel() {
+  UserTalk::MergePanel panel;
+  panel.directory = "C:\\SONGS\\";
+  panel.file_name = "A.SLG";
+  panel.work_prefix = "/tmp/work/";
+  panel.format_type = 0;
+  panel.timebase = 96;
+  panel.reference_format_type = 1;
+  panel.reference_timebase = 480;
+  return panel;
+}
+
+TEST(ScreenTalk, TheCheckInEnglish) {
+  draw_in_english({text("y")}, [] {
+    ScreenTalk talk;
+    talk.check_start();
+    talk.check_file("A.SLG");
+    talk.check_verdict(UserTalk::Verdict::kRecorded, 1, 96);
+    talk.check_file("LONGNAME.SLG");
+    talk.check_verdict(UserTalk::Verdict::kUnknownFormat, 3, 480);
+    talk.check_gone("R2.MID");
+    talk.check_file("B.SLG");
+    talk.check_verdict(UserTalk::Verdict::kUnreadable, 0, 0);
+    EXPECT_EQ(talk.ask_go_on(480), GoOnAnswer::kYes);
+  });
+  EXPECT_EQ(row(1), " SMF merge: Format Type/Timebase Check");
+  EXPECT_EQ(row(3), " check now : A.SLG        ... format [1]    timebase [  96] ... ok");
+  EXPECT_EQ(row(4), " check now : LONGNAME.SLG ... format [3]    unknown format  ... pass");
+  EXPECT_EQ(row(5), " check now : R2.MID       ... not found  ... pass");
+  EXPECT_EQ(row(6), " check now : B.SLG        ... cannot be read  ... pass");
+  EXPECT_EQ(row(8), std::string(30, ' ') + sjis("●") + "Ref.Timebase = 480");
+  EXPECT_EQ(row(10),
+            std::string(21, ' ') + sjis("《") + " Merge these files?  [y]es / [n]o " + sjis("》"));
+}
+
+TEST(ScreenTalk, TheDissolvingPanelInEnglish) {
+  draw_in_english({}, [] {
+    ScreenTalk talk;
+    talk.dissolve_start();
+    talk.dissolve_file(song_panel());
+    talk.dissolve_piece("_tmp_001.???", 0);
+    talk.show_measure(12);
+  });
+  EXPECT_EQ(row(1), " SMF merge: Cutting tracks");
+  expect_panel({{7, "File to cut  : C:\\SONGS\\A.SLG"},
+                {8, "Format Type  : 0  -> 1"},
+                {9, "Timebase     : 96  -> 480"},
+                {11, "Piece File   : /TMP/WORK/_tmp_001.???"},
+                {12, "Track No.    : now cutting ..."},
+                {13, "Measure      : 12"}});
+}
+
+TEST(ScreenTalk, TheLinkingPanelInEnglish) {
+  draw_in_english({}, [] {
+    ScreenTalk talk;
+    talk.link_start();
+    UserTalk::MergePanel panel = song_panel();
+    panel.file_name = "SMFmerge.SLG";
+    talk.link_track(panel);
+    talk.link_piece("_tmp_002.003", 3, 10);
+    talk.show_measure(9);
+  });
+  EXPECT_EQ(row(1), " SMF merge: Joining tracks");
+  expect_panel({{7, "Merged File  : C:\\SONGS\\SMFmerge.SLG"},
+                {8, "Format Type  : 1"},
+                {9, "Timebase     : 480"},
+                {11, "Piece File   : /TMP/WORK/_tmp_002.003"},
+                {12, "Track No.    : 3 / 10"},
+                {13, "Measure      : 9"}});
+}
+
+TEST(ScreenTalk, TheCompletionScreensInEnglish) {
+  UserTalk::MergerResult result;
+  result.ran = true;
+  result.smf_written = true;
+  result.smf_name = "SMFmerge.MID";
+  draw_in_english({text("n")}, [&] {
+    ScreenTalk talk;
+    EXPECT_FALSE(talk.completion_keep_text("C:\\SONGS\\SMFmerge.SLG", result));
+  });
+  EXPECT_EQ(row(1), " SMF merge: Done");
+  EXPECT_EQ(row(5), std::string(25, ' ') + sjis("●") + "Thanks for waiting...  (^^)");
+  EXPECT_EQ(row(9), std::string(20, ' ') + "Merged Text File : C:\\SONGS\\SMFmerge.SLG");
+  EXPECT_EQ(row(12), std::string(17, ' ') + sjis("《") + " Keep this merged text file?  " +
+                         "[y]es / [n]o " + sjis("》"));
+
+  result.smf_written = false;
+  result.status = 1;
+  draw_in_english({text("n")}, [&] {
+    ScreenTalk talk;
+    EXPECT_TRUE(talk.completion_keep_text("C:\\SMFmerge.SLG", result));
+  });
+  // Centred by its length, which the English keeps: "●", the name, the text, the status and ")".
+  EXPECT_EQ(row(5), std::string(13, ' ') + sjis("●") +
+                        "SMFmerge.MID was not written by the merger (status 1)");
+  EXPECT_EQ(row(12), std::string(13, ' ') + sjis("《") +
+                         " This text file is kept.  [press any key to go on] " + sjis("》"));
+}
+
+TEST(ScreenTalk, AStoppedMergeInEnglish) {
+  draw_in_english({text("x")}, [] {
+    ScreenTalk talk;
+    talk.link_start();
+    talk.merge_failed("SMFmerge.SLG : cannot be created (DOS error 5)");
+  });
+  EXPECT_EQ(row(16),
+            sjis("●") + "Merging stopped    : SMFmerge.SLG : cannot be created (DOS error 5)");
+  EXPECT_EQ(row(17), "  [press any key to go on]");
 }
 
 }  // namespace

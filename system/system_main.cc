@@ -11,15 +11,27 @@
 #include "core/main_loop.h"
 #include "filer/file_list.h"
 #include "host/dos_replacing_text.h"
+#include "host/installed_places.h"
 #include "host/run_texts.h"
+#include "host/screen_language.h"
 #include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
 #include "tools/output/program_status.h"
+#include "ui/screen.h"
 
 using namespace quon;
 
 namespace {
+
+// The directory this program lies in, where its catalogues are found (host/installed_places.h).
+std::string own_directory(const char* program_path) {
+  char resolved[4096];
+  ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+  if (length <= 0) return program_directory(program_path != nullptr ? program_path : "");
+  resolved[length] = '\0';
+  return program_directory(resolved);
+}
 
 // What an ending must not leave beside the user's files: an arrange form half written, and the
 // texts of a run that stopped before its merge settled them. Async-signal-safe.
@@ -43,6 +55,8 @@ int run_command_line(int argc, char** argv) {
     std::fprintf(stderr, "quon: QUON_DRIVES: %s\n", error.c_str());
     return 1;
   }
+  // The screen's texts in the user's language; the original texts when its catalogue is missing.
+  the_screen().texts = chosen_screen_texts(own_directory(argv[0]));
   // An ending in the middle of the work (a signal, a quit from the Stop key's pop-up while
   // linking or at the question to go on) leaves no temporary and none of the run's own texts.
   set_ending_cleanup(remove_unsettled_files);

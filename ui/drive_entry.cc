@@ -5,6 +5,7 @@
 #include "base/sjis.h"
 #include "ui/entry_box.h"
 #include "ui/line_input.h"
+#include "ui/screen_text.h"
 
 namespace quon {
 
@@ -22,8 +23,10 @@ constexpr int kFieldWidth = 17;
 int DriveEntry(int drive_count, int& drive, bool& line_input_active) {
   int result = 0;
   SaveArea under;
-  OpenEntryBox(kBox, " drive [ A: - " + std::string(1, static_cast<char>(drive_count + 64)) + ": ]",
-               under);
+  OpenEntryBox(
+      kBox,
+      ScreenText(" drive [ A: - ") + std::string(1, static_cast<char>(drive_count + 64)) + ": ]",
+      under);
 
   std::string typed;
   int last_key =

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
 #include "tests/support/lettered_screen.h"
@@ -81,6 +83,23 @@ TEST(DriveEntry, DrawsACyanBoxWithTheDriveRangeAndRestoresTheScreen) {
   }
   EXPECT_EQ(key_snapshots::taken().front().text.cursor_row, 13);
   EXPECT_EQ(key_snapshots::taken().front().text.cursor_column, 32);
+}
+
+TEST(DriveEntry, InEnglishInTheOriginalsCellsAndColours) {
+  ScreenGrid shown[2];
+  for (bool in_english : {false, true}) {
+    key_snapshots::install({scripted_keys::text("b"), kEnter});
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    fill_lettered_screen();
+    int drive = 1;
+    bool active = false;
+    ASSERT_EQ(DriveEntry(26, drive, active), 0);
+    shown[in_english] = key_snapshots::taken().front().grid;
+  }
+  the_screen().grid = shown[1];
+  EXPECT_EQ(grid_text(11, 30, 50), "\x96 drive [ A: - Z: ] \x96");
+  expect_same_colours(shown[0], shown[1], "the drive box");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "ui/function_key_bar.h"
 
+#include "base/message_catalogue.h"
 #include "base/sjis.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -14,8 +16,12 @@ namespace {
 constexpr int kLabelWidth = 6;
 constexpr int kBarRow = kScreenRows;
 
-constexpr const char* kCommandLabels[6] = {"",        "Logdsk ", " Tree  ",
-                                           "Filer  ", "Editor ", " Mask  "};
+constexpr const char* kCommandLabels[6] = {"",
+                                           original_text("Logdsk "),
+                                           original_text(" Tree  "),
+                                           original_text("Filer  "),
+                                           original_text("Editor "),
+                                           original_text(" Mask  ")};
 constexpr const char* kCommandKeys[6] = {"", "L", "T", "F", "E", "M"};
 
 // A mask's label: its characters from the start until the label holds 6 bytes or more, so a
@@ -53,7 +59,7 @@ void remember_mask(std::string_view mask, std::array<std::string, 11>& mask_slot
 void define_keys_and_write_labels(std::array<std::string, 11>& mask_slots) {
   for (int key = 1; key <= 5; ++key) {
     DefineFunctionKey(key, kCommandKeys[key]);
-    mask_slots[key] = kCommandLabels[key];
+    mask_slots[key] = ScreenText(kCommandLabels[key]);
   }
   for (int key = 6; key <= 10; ++key) {
     DefineFunctionKey(key, std::string(1, static_cast<char>(key + kMaskKeyCodeOffset)));

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/sjis.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -30,9 +30,10 @@ int MainMenu() {
   DrawFrame(0, kFirstItemRow - 1, kTextColumn - 1, kInnerWidth, kItemCount, kFrameTopLeft,
             kFrameTopRight, kFrameBottomLeft, kFrameBottomRight, kFrameHorizontal, kFrameVertical);
   MoveCursor(kFirstItemRow - 1, kTextColumn + 6);
-  WriteText("<menu>");
-  const std::string items[kItemCount] = {sjis(" [ 設 定  続 行 ] "), sjis(" [ 処 理  実 行 ] "),
-                                         sjis(" [ 終　    　了 ] ")};
+  WriteText(ScreenText("<menu>"));
+  const std::string items[kItemCount] = {ScreenText(" [ 設 定  続 行 ] "),
+                                         ScreenText(" [ 処 理  実 行 ] "),
+                                         ScreenText(" [ 終　    　了 ] ")};
   for (int i = 0; i < kItemCount; ++i) {
     MoveCursor(kFirstItemRow + i, kTextColumn);
     WriteText(items[i]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/sjis.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
 #include "tests/support/scripted_keys.h"
@@ -114,6 +115,23 @@ TEST(MainMenu, DrawsAYellowFrameAndHighlightsTheItem) {
   expect_colours(11, "first item");
   the_screen().grid = on_second;
   expect_colours(12, "after Down");
+}
+
+TEST(MainMenu, InEnglishInTheOriginalsCellsAndColours) {
+  start({scripted_keys::idle(), kEsc});
+  ASSERT_EQ(MainMenu(), kMenuContinue);
+  const ScreenGrid original = key_snapshots::taken().front().grid;
+
+  start({scripted_keys::idle(), kEsc});
+  EnglishTexts english;
+  ASSERT_EQ(MainMenu(), kMenuContinue);
+  the_screen().grid = key_snapshots::taken().front().grid;
+  const std::string h6(6, '\x95');
+  EXPECT_EQ(grid_text(10, 31, 50), "\x9C" + h6 + "<menu>" + h6 + "\x9D");
+  EXPECT_EQ(grid_text(11, 31, 50), "\x96 [   Settings   ] \x96");
+  EXPECT_EQ(grid_text(12, 31, 50), "\x96 [     Run      ] \x96");
+  EXPECT_EQ(grid_text(13, 31, 50), "\x96 [     Quit     ] \x96");
+  expect_same_colours(original, the_screen().grid, "the menu");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/sjis.h"
 #include "ui/entry_box.h"
 #include "ui/line_input.h"
+#include "ui/screen_text.h"
 
 namespace quon {
 
@@ -53,7 +54,7 @@ bool has_mask_form(std::string_view text) {
 
 int MaskEntry(std::string& mask, bool& line_input_active) {
   SaveArea under;
-  OpenEntryBox(kBox, " mask [              ]", under);
+  OpenEntryBox(kBox, ScreenText(" mask [              ]"), under);
 
   std::string typed;
   int last_key =

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/sjis.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
 #include "tests/support/lettered_screen.h"
@@ -83,6 +85,23 @@ TEST(MaskEntry, DrawsACyanBoxWithTheFieldInsideTheBracketsAndRestoresTheScreen) 
   }
   EXPECT_EQ(key_snapshots::taken().front().text.cursor_row, 11);
   EXPECT_EQ(key_snapshots::taken().front().text.cursor_column, 37);
+}
+
+TEST(MaskEntry, InEnglishInTheOriginalsCellsAndColours) {
+  ScreenGrid shown[2];
+  for (bool in_english : {false, true}) {
+    key_snapshots::install({scripted_keys::text("a"), kEnter});
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    fill_lettered_screen();
+    std::string mask = "*.*";
+    bool active = false;
+    ASSERT_EQ(MaskEntry(mask, active), 0);
+    shown[in_english] = key_snapshots::taken().front().grid;
+  }
+  the_screen().grid = shown[1];
+  EXPECT_EQ(grid_text(11, 28, 52), "\x96 mask [              ] \x96");
+  expect_same_colours(shown[0], shown[1], "the mask box");
 }
 
 }  // namespace

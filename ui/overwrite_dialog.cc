@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/sjis.h"
 #include "ui/keyboard.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -39,13 +39,13 @@ void ConfirmOverwrite(std::string_view source, std::string_view target, int& ans
             kFrameHorizontal, kFrameVertical);
   FillAttributes(6, 24, 33, 12, 0, kCyan);
 
-  write_at(7, sjis(" ▼既に変換先ﾌｧｲﾙが存在します"));
-  write_at(9, sjis("   変換元file : ") + std::string(source));
-  write_at(10, sjis("   変換先file : ") + std::string(target));
-  static const std::array<std::string, kItemCount> items = {
-      sjis(" [ 上書処理 上記ﾌｧｲﾙのみ対象 ]"), sjis(" [ 処理パス 上記ﾌｧｲﾙのみ対象 ]"),
-      sjis(" [ 上書処理 全てのﾌｧｲﾙを対象 ]"), sjis(" [ 処理パス 全てのﾌｧｲﾙを対象 ]"),
-      sjis(" [       中　 　　　止       ]")};
+  write_at(7, ScreenText(" ▼既に変換先ﾌｧｲﾙが存在します"));
+  write_at(9, ScreenText("   変換元file : ") + std::string(source));
+  write_at(10, ScreenText("   変換先file : ") + std::string(target));
+  const std::array<std::string, kItemCount> items = {
+      ScreenText(" [ 上書処理 上記ﾌｧｲﾙのみ対象 ]"), ScreenText(" [ 処理パス 上記ﾌｧｲﾙのみ対象 ]"),
+      ScreenText(" [ 上書処理 全てのﾌｧｲﾙを対象 ]"), ScreenText(" [ 処理パス 全てのﾌｧｲﾙを対象 ]"),
+      ScreenText(" [       中　 　　　止       ]")};
   for (int i = 0; i < kItemCount; ++i) write_at(12 + i, items[i]);
 
   for (;;) {

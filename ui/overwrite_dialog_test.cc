@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/sjis.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
 #include "tests/support/scripted_keys.h"
@@ -138,6 +140,34 @@ TEST(ConfirmOverwrite, DrawsTheDimmedScreenTheBoxTheTextsAndTheHighlight) {
     EXPECT_EQ(moved.at(13, c).attribute, 229) << c;
   }
   EXPECT_EQ(moved.at(12, 26).attribute, 193);
+}
+
+TEST(ConfirmOverwrite, InEnglishInTheOriginalsCellsAndColours) {
+  ScreenGrid shown[2];
+  for (bool in_english : {false, true}) {
+    key_snapshots::install({kDown, idle(), text("?"), kEnter});
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    fill_screen();
+    int answer = 0;
+    ConfirmOverwrite("A.RCP", "A.MID", answer);
+    EXPECT_EQ(answer, -2);
+    shown[in_english] = key_snapshots::when_typed("?").grid;
+  }
+  the_screen().grid = shown[1];
+  const std::vector<std::pair<int, std::string>> texts = {
+      {7, " \x81\xA5Target file already exists  "},  // the triangle is the original's
+      {8, std::string(31, ' ')},
+      {9, "   Source     : A.RCP          "},
+      {10, "   Target     : A.MID          "},
+      {12, " [ Overwrite  this file only ] "},
+      {13, " [ Skip       this file only ] "},
+      {14, " [ Overwrite  all files      ] "},
+      {15, " [ Skip       all files      ] "},
+      {16, " [            Abort          ] "},
+  };
+  for (const auto& [row, expected] : texts) EXPECT_EQ(grid_text(row, 25, 55), expected) << row;
+  expect_same_colours(shown[0], shown[1], "the overwrite dialog");
 }
 
 TEST(ConfirmOverwrite, PutsTheScreenBackCellForCell) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/message_catalogue.h"
+
 namespace quon {
 
 constexpr int kScreenRows = 25;
@@ -147,6 +149,9 @@ struct Screen {
   TextState text;
   KeyboardState keyboard;
   ScreenHost host;
+  // The translations of the screen's texts in the user's language (ui/screen_text.h); empty for
+  // the original texts.
+  TextCatalogue texts;
 };
 
 // The one screen of the program.
@@ -159,7 +164,7 @@ void ResumeScreenHost();
 void ReleaseScreenHost();
 
 // Puts the screen back to its state at program start (a blank white 80 x 25 grid, cursor at the
-// top left, no definitions or traps); the host hooks are kept.
+// top left, no definitions or traps, the original texts); the host hooks are kept.
 void ResetScreen();
 
 // Gives the grid another size (at least 1 x 1), every cell a blank in white; the scroll region

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "base/message_catalogue.h"
 #include "base/sjis.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/main_menu.h"
 #include "ui/screen_grid.h"
+#include "ui/screen_text.h"
 #include "ui/text_output.h"
 
 namespace quon {
@@ -18,15 +20,18 @@ constexpr int kNameWidth = 8;
 constexpr int kBarRow = kScreenRows;
 
 // The switches' labels in the order of the set; each is followed by the value and " ]".
-constexpr const char* kLabels[kSwitchCount] = {
-    "Σslg -> mid  merger    sw : [ ",  "  mid -> slg  compiler  sw : [ ",
-    "  rcp -> mid  converter sw : [ ", "  sng -> mid  converter sw : [ ",
-    "  mm2 -> mid  converter sw : [ ", " GS sound module selection : [ ",
-    " GM sound module selection : [ ", " CM sound module selection : [ "};
+constexpr const char* kLabels[kSwitchCount] = {original_text("Σslg -> mid  merger    sw : [ "),
+                                               original_text("  mid -> slg  compiler  sw : [ "),
+                                               original_text("  rcp -> mid  converter sw : [ "),
+                                               original_text("  sng -> mid  converter sw : [ "),
+                                               original_text("  mm2 -> mid  converter sw : [ "),
+                                               original_text(" GS sound module selection : [ "),
+                                               original_text(" GM sound module selection : [ "),
+                                               original_text(" CM sound module selection : [ ")};
 
 // Not available and off both show "off".
-std::string_view value_text(SwitchState value) {
-  return value == SwitchState::kOn ? " on" : "off";
+std::string value_text(SwitchState value) {
+  return value == SwitchState::kOn ? ScreenText(" on") : ScreenText("off");
 }
 
 // The row of a switch: the stages on the rows below the top border, the sound modules after
@@ -45,13 +50,13 @@ void draw(int column, int row, const SwitchSet& switches, const std::string& mer
   // A bottom compartment inside the main frame, for the keys' help.
   frame(1, row + 12, column, 1, kFrameTeeRight, kFrameTeeLeft);
   MoveCursor(row, column + 3);
-  WriteText("<switch>");
+  WriteText(ScreenText("<switch>"));
   MoveCursor(row + 13, column + 2);
-  WriteText(sjis("←file selection ↑on/off = [space]"));
+  WriteText(ScreenText("←file selection ↑on/off = [space]"));
   FillAttributes(row, column, kInnerWidth + 2, 15, 0, kCyan);
   for (int item = 0; item < kSwitchCount; ++item) {
     MoveCursor(switch_row(row, item), column + 1);
-    WriteText(sjis(kLabels[item]));
+    WriteText(ScreenText(kLabels[item]));
     WriteText(value_text(switch_at(switches, item)));
     WriteText(" ]");
   }
@@ -63,14 +68,14 @@ void draw(int column, int row, const SwitchSet& switches, const std::string& mer
   std::string name = merged_name.substr(0, kNameWidth);
   name.resize(kNameWidth, ' ');
   MoveCursor(row + 11, column + 2);
-  WriteText("mergence filename -> : [ " + name + " ]");
+  WriteText(ScreenText("mergence filename -> : [ ") + name + " ]");
   FillAttributes(row + 1, column + 31, 5, 9, 0, kYellow);
   FillAttributes(row + 11, column + 27, kNameWidth, 1, 0, kYellow);
 
   // The program's title box below.
   frame(0, row + 16, column, 5, kFrameTopLeft, kFrameTopRight);
   MoveCursor(row + 18, column + 11);
-  WriteText("SMF merger : quon");
+  WriteText(ScreenText("SMF merger : quon"));
   FillAttributes(row + 16, column, kInnerWidth + 2, 7, 0, kCyan);
   FillAttributes(row + 17, column + 2, kInnerWidth - 2, 5, kReverseBit, kCyan);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/sjis.h"
+#include "tests/support/english_texts.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/key_snapshots.h"
 #include "tests/support/scripted_keys.h"
@@ -125,6 +127,47 @@ TEST(SwitchPanel, DrawsTheSwitchesTheNameAndTheTitleBox) {
       EXPECT_EQ(attribute_at(r, c), expected) << r << "," << c;
     }
   }
+}
+
+TEST(SwitchPanel, InEnglishInTheOriginalsCellsAndColours) {
+  // Drawn, then edited: the highlight on the second switch and the bar's row blanked.
+  ScreenGrid shown[2];
+  for (bool in_english : {false, true}) {
+    key_snapshots::install({kDown, scripted_keys::idle(), text("?"), kLeft});
+    std::optional<EnglishTexts> english;
+    if (in_english) english.emplace();
+    fill_screen();
+    SwitchSet switches = some_switches();
+    std::string name = "SMFmerge";
+    int item = 0;
+    bool active = false;
+    SwitchPanel(0, kColumn, kRow, switches, name, item, active);
+    ASSERT_EQ(SwitchPanel(1, kColumn, kRow, switches, name, item, active), kPanelLeft);
+    shown[in_english] = key_snapshots::when_typed("?").grid;
+  }
+  the_screen().grid = shown[1];
+  const std::string separator = sjis(" ……………………………………………･");
+  const std::vector<std::string> rows = {
+      "\x9C\x95\x95<switch>" + std::string(27, '\x95') + "\x9D",
+      line(sjis("Σslg -> mid  merger    sw : [  on ]")),
+      line("  mid -> slg  compiler  sw : [ off ]"),
+      line("  rcp -> mid  converter sw : [ off ]"),
+      line("  sng -> mid  converter sw : [  on ]"),
+      line("  mm2 -> mid  converter sw : [ off ]"),
+      line(separator),
+      line(" GS sound module selection : [  on ]"),
+      line(" GM sound module selection : [ off ]"),
+      line(" CM sound module selection : [ off ]"),
+      line(separator),
+      line(" merged filename   -> : [ SMFmerge ]"),
+      "\x93" + std::string(37, '\x95') + "\x92",
+      line(sjis(" ←file selection ↑on/off = [space]")),
+  };
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    EXPECT_EQ(grid_text(kRow + i, kColumn, 80), rows[i]) << "row " << kRow + i;
+  }
+  EXPECT_EQ(grid_text(kRow + 18, kColumn, 80), line(std::string(10, ' ') + "SMF merger : quon"));
+  expect_same_colours(shown[0], shown[1], "the switch panel");
 }
 
 TEST(SwitchPanel, ShowsTheNamePaddedOrCutToEightBytes) {

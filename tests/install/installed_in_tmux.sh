@@ -45,7 +45,7 @@ as_user() {
 for place in bin/quon bin/quon-merge bin/slgc bin/quon-view libexec/quon/quon-system \
   share/quon/quon.cfg share/bash-completion/completions/quon-merge \
   share/bash-completion/completions/slgc share/man/man1/quon.1.gz share/man/man5/quon.cfg.5.gz \
-  share/doc/quon/copyright; do
+  share/doc/quon/copyright share/locale/en/LC_MESSAGES/quon.mo; do
   [ -e "$prefix/$place" ] || fail "$place is not installed"
 done
 

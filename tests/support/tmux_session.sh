@@ -9,7 +9,8 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
+# The screens show their original texts unless a test asks for another language.
+unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE QUON_LANG
 failures=0
 
 # The terminal types with a terminfo entry here, of those named.
