@@ -6,7 +6,9 @@ namespace converter {
 
 bool SmfAssembly::add_track(const slg::Track& track, const std::string& failure, Report& report) {
   size_t bad = 0;
-  if (!slg::append_track_chunk(track, &chunks_, &bad)) return report.fail(failure);
+  chunk_.clear();
+  if (!slg::append_track_chunk(track, &chunk_, &bad)) return report.fail(failure);
+  chunks_.append(chunk_.begin(), chunk_.end());
   ++added_;
   return true;
 }
@@ -18,10 +20,9 @@ bool SmfAssembly::finish(const slg::Track& conductor, int timebase, const std::s
   size_t bad = 0;
   if (!slg::append_track_chunk(conductor, &head, &bad)) return report.fail(failure);
   if (added_ + 1 > 0xFFFF) return report.fail("it has more tracks than a MIDI file can hold");
-  smf.clear();
-  smf.reserve(head.size() + chunks_.size());
-  smf.append(head.begin(), head.end());
-  smf.append(chunks_.begin(), chunks_.end());
+  chunks_.insert(chunks_.begin(), head.begin(), head.end());
+  smf.swap(chunks_);
+  chunks_.clear();
   return true;
 }
 

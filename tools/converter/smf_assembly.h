@@ -1,6 +1,7 @@
 // A format 1 SMF put together by a converter: the conductor track first, then the tracks in the
 // order they are added. Each track goes into its chunk as soon as it is made, so that a song's
-// events are never held whole twice; the conductor, which the tracks add to, comes last.
+// events are never held whole twice; the conductor, which the tracks add to, comes last, and is
+// put before the tracks where they already lie, so that the file is not copied whole again.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ class SmfAssembly {
               std::string& smf, Report& report);
 
  private:
-  std::vector<uint8_t> chunks_;
+  std::string chunks_;          // the tracks' chunks, the SMF once finished
+  std::vector<uint8_t> chunk_;  // the chunk of one track, its room kept for the next
   int added_ = 0;
 };
 
