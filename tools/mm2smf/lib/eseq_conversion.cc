@@ -309,6 +309,9 @@ bool EseqPlayer::play() {
     if (!used_[static_cast<size_t>(c)]) continue;
     if (!keep(channels_[static_cast<size_t>(c)], "channel " + std::to_string(c + 1))) return false;
   }
+  if (!ended_ && output.tracks_added() == 0) {
+    return report_.fail("the file is cut short before anything of its stream plays");
+  }
   converter::EventList conductor;
   return output.finish(make_conductor(plan_, end, conductor), smf_);
 }

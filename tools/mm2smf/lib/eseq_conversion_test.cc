@@ -97,6 +97,10 @@ TEST(EseqConversion, ACutOrBrokenStreamIsPlayedAsFarAsItIsWhole) {
   EXPECT_EQ(cut_song.events(1), (Events{"0: 90 3C 40", "96: 80 3C 00"}));
   EXPECT_TRUE(cut_song.warned("the file is cut in a message; it is played as far as it is whole"));
   EXPECT_TRUE(cut_song.warned("1 note still sounding where it ends is ended there"));
+  // Cut in its first message: nothing of it plays, so there is no song to write.
+  Converted nothing = convert(file.substr(0, file.find('\x90') + 2));
+  EXPECT_FALSE(nothing.ok);
+  EXPECT_EQ(nothing.error, "the file is cut short before anything of its stream plays");
   Converted header = convert(file.substr(0, 0x76));
   EXPECT_FALSE(header.ok);
   EXPECT_EQ(header.error, "the file is cut in its header (118 bytes of an ESEQ song's 119)");

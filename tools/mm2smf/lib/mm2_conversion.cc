@@ -69,6 +69,7 @@ class Mm2Player {
   std::vector<TempoPoint> tempos_;
   int64_t end_ = 0;
   uint64_t played_ = 0;
+  bool cut_ = false;  // the file ends inside a section
 };
 
 void Mm2Player::find_sections() {
@@ -90,6 +91,7 @@ void Mm2Player::find_sections() {
     begin = end;
   }
   if (cut.empty()) return;
+  cut_ = true;
   // A section cut short is left out, and so is every one after it.
   if (cut.front() < kRhythmOrder) {
     std::vector<int> tracks;
@@ -315,6 +317,7 @@ bool Mm2Player::play() {
     if (!play_track(t)) return false;
   }
   if (!play_rhythm()) return false;
+  if (cut_ && output_.tracks_added() == 0) return report_.fail(std::string(kCutBeforeAnyTrack));
   ConductorPlan plan;
   plan.meters.push_back({0, meter_});
   plan.tempos.push_back({0, quarter_microseconds(tempo_, 1)});

@@ -90,6 +90,16 @@ TEST(Mm2Conversion, ACutSongIsPlayedAsFarAsItsSectionsAreWhole) {
   ASSERT_TRUE(rhythmless.ok) << rhythmless.error;
   EXPECT_EQ(rhythmless.listing.tracks.size(), 3u);
   EXPECT_TRUE(rhythmless.warned(", inside the rhythm part: it is left out"));
+  // Cut inside track 1, and inside track 2 after an empty track 1: nothing whole plays.
+  Converted nothing = convert(whole.substr(0, 0xD40 + 4));
+  EXPECT_FALSE(nothing.ok);
+  EXPECT_EQ(nothing.error, "the file is cut short before any of its tracks is whole");
+  Mm2Plan late = two_track_song();
+  late.sections[0].clear();
+  const std::string late_file = mm2_file(late);
+  Converted empty_first = convert(late_file.substr(0, late_file.find(mm2_note(50, 144, 144, 100))));
+  EXPECT_FALSE(empty_first.ok);
+  EXPECT_EQ(empty_first.error, "the file is cut short before any of its tracks is whole");
   Converted header = convert(whole.substr(0, 0xD3F));
   EXPECT_FALSE(header.ok);
   EXPECT_EQ(header.error, "the file is cut in its header (3391 bytes of an MM2 song's 3392)");

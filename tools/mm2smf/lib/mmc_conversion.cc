@@ -457,6 +457,9 @@ bool MmcPlayer::play() {
     if (!play_track(r)) return false;
   }
   if (!play_rhythm()) return false;
+  if (file_.cut && output_->tracks_added() == 0) {
+    return report_.fail(std::string(kCutBeforeAnyTrack));
+  }
   end_ = std::max(end_, grid_->starts().back());
   if (std::optional<int64_t> fade_end = output_->fade_end()) end_ = *fade_end;
   return output_->finish(conductor_track(), smf_);

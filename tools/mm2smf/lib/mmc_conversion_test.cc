@@ -274,6 +274,10 @@ TEST(MmcConversion, ACutSongIsPlayedAsFarAsItsTracksAreWhole) {
   EXPECT_TRUE(
       rhythmless.warned(", inside rhythm pattern 1 of 64: rhythm patterns 1 to 64 are "
                         "left out"));
+  // Cut inside track 1: nothing is whole that plays, so there is no song to write.
+  Converted nothing = convert(whole.substr(0, kMmcTrackData + 6));
+  EXPECT_FALSE(nothing.ok);
+  EXPECT_EQ(nothing.error, "the file is cut short before any of its tracks is whole");
   // Cut in the header: refused.
   Converted header = convert(whole.substr(0, 0x1FF));
   EXPECT_FALSE(header.ok);

@@ -155,6 +155,7 @@ bool read_mmc(std::string_view bytes, MmcFile& file, Report& report) {
       for (int k = t + 1; k <= kMmcTracks; ++k) cut.push_back(k);
       report.warn(converter::cut_short_warning("track", "tracks", cut, kMmcTracks, bytes.size()) +
                   ", and so is the rhythm part");
+      file.cut = true;
       return true;
     }
     if (end == ListEnd::kMarkMet) {

@@ -71,6 +71,7 @@ struct MmcFile {
   std::array<uint8_t, kMmcTracks> keys{}, channels{};
   std::array<std::string, kMmcTracks> comments;
   std::vector<std::vector<MmcRecord>> tracks;  // those whole
+  bool cut = false;                            // the file ends inside a track
   MmcRhythm rhythm;
 };
 

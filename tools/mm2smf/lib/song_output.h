@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "read_options.h"
@@ -13,6 +14,11 @@
 #include "tools/converter/smf_assembly.h"
 
 namespace mm2 {
+
+// Why a song whose file ends before any track that plays is whole is not converted: an SMF of
+// nothing would pass for its conversion.
+inline constexpr std::string_view kCutBeforeAnyTrack =
+    "the file is cut short before any of its tracks is whole";
 
 class SongOutput {
  public:
@@ -28,6 +34,7 @@ class SongOutput {
   void reserve(size_t bytes) { assembly_.reserve(bytes); }
   // A track made; `what` names it in a message ("track 3").
   bool add_track(const slg::Track& track, const std::string& what);
+  int tracks_added() const { return assembly_.tracks_added(); }
   // The whole SMF, `conductor` first.
   bool finish(const slg::Track& conductor, std::string& smf);
 
