@@ -437,6 +437,19 @@ bool before(const Event& a, const Event& b) {
   return key_of(a) < key_of(b);
 }
 
+// The merged file's length as slgc counts it when it writes its text (smf_length.h): the bar
+// that holds the latest end of its tracks, in the meters of its first track as they went out.
+struct MergedLength {
+  explicit MergedLength(int merged_timebase) : timebase(merged_timebase), bars(merged_timebase) {}
+  int timebase;
+  MeterGrid bars;
+  uint32_t end = 0;
+  int64_t measures() const {
+    return bars.starts_measure(end) ? bars.position_before_bar(end).measure
+                                    : bars.position_of(end).measure;
+  }
+};
+
 // Why a block could not be written the compiler's way.
 enum class BlockFault { kNone, kDeclined, kWriteFailed };
 
@@ -465,6 +478,12 @@ class MergedBlock {
  public:
   MergedBlock(slg::SmfWriter* out, MeterGrid& grid, Placing placing)
       : out_(out), grid_(grid), placing_(placing) {}
+
+  // What goes out counts in the merged file's length (its meters only where `first`).
+  void count_into(MergedLength& length, bool first) {
+    length_ = &length;
+    first_ = first;
+  }
 
   void begin_song(bool held) { held_ = held; }
 
@@ -565,6 +584,11 @@ class MergedBlock {
     if (!end_song()) return false;
     if (out_ == nullptr) return true;
     if (!put_waiting_before(UINT64_MAX)) return false;
+    if (length_ != nullptr) {
+      // The end of track goes at its tick or after the last event, whichever is later.
+      const uint32_t last = static_cast<uint32_t>(last_put_ >> 32);
+      length_->end = std::max(length_->end, std::max(has_end_ ? end_tick_ : 0, last));
+    }
     return worded(out_->end(has_end_ ? end_tick_ : 0, end_data_.data(),
                             static_cast<uint32_t>(end_data_.size())));
   }
@@ -611,6 +635,10 @@ class MergedBlock {
         tempo_known_ = e.size == 3;
         if (tempo_known_) memcpy(tempo_, data, 3);
       }
+      if (first_ && length_ != nullptr && e.data1 == slg::kMetaTimeSignature && e.size == 4 &&
+          data[1] <= 31 && MeterGrid::moves_grid(length_->timebase, data[0], data[1])) {
+        length_->bars.apply(e.tick, data[0], data[1]);
+      }
     }
     return worded(out_->put(e, data));
   }
@@ -645,6 +673,8 @@ class MergedBlock {
   slg::SmfWriter* out_;
   MeterGrid& grid_;
   const Placing placing_;
+  MergedLength* length_ = nullptr;
+  bool first_ = false;
   bool held_ = false;
   uint64_t lines_ = 0;
   uint32_t last_meter_ = 0;
@@ -715,6 +745,7 @@ class MemoryMerge {
       place_songs(check_, options_);
     }
     slg::SmfWriter writer(out_);
+    length_ = MergedLength(reference());
     const int format = plain_       ? reads_[0].header.format
                        : one_track_ ? 0
                                     : check_.reference.format_type;
@@ -725,6 +756,7 @@ class MemoryMerge {
     if (fault == BlockFault::kWriteFailed || !writer.finish(blocks)) {
       return MemoryMergeEnd::kWriteFailed;
     }
+    result_.bars = length_.measures();
     return MemoryMergeEnd::kWritten;
   }
 
@@ -1099,6 +1131,7 @@ class MemoryMerge {
     }
     if (!writer.begin()) return BlockFault::kWriteFailed;
     MergedBlock block(&writer, grid, placing);
+    block.count_into(length_, true);
     if (!walk_block(block, 1, false, placing == Placing::kAsTheyCome) || !block.finish()) {
       return fault_of(block);
     }
@@ -1124,6 +1157,7 @@ class MemoryMerge {
       } else {
         if (!writer.begin()) return BlockFault::kWriteFailed;
         MergedBlock block(&writer, grid, Placing::kByAllMeters);
+        block.count_into(length_, false);
         if (!walk_block(block, track, false, false) || !block.finish()) return fault_of(block);
       }
       ++blocks;
@@ -1141,6 +1175,7 @@ class MemoryMerge {
   const bool one_track_;  // a merged file of format 0
   const bool rewrites_;   // linking rewrites lines of the songs
   std::vector<SongRead> reads_;
+  MergedLength length_{480};
   std::vector<uint32_t> chunk_bounds_;
   std::vector<FirstTrackMeter> first_track_meters_;
   std::vector<std::pair<uint8_t, uint8_t>> meter_list_;

@@ -42,6 +42,8 @@ struct MemoryMergeResult {
   // in their order; inputs without a warning have none here.
   std::vector<std::pair<size_t, std::vector<std::string>>> warnings;
   MergeCheck check;  // the entries as placed
+  // The merged file's length in bars, as slgc counts it when it writes its text (smf_length.h).
+  int64_t bars = 0;
 };
 
 // Merges the songs, as many as there are, one after another (or one song alone, as the merger

@@ -7,7 +7,6 @@
 
 #include "byte_stream.h"
 #include "memory_merge.h"
-#include "smf_length.h"
 #include "stack_report.h"
 #include "tools/output/escaped_name.h"
 #include "tools/output/output_file.h"
@@ -77,13 +76,8 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
     }
     progress.tools_said(names.with_user_names(said));
   }
-  // Its length, read back from the file it was written into (by a name of its own, so that
-  // where the file stands to be written stays as it is).
   written.songs = songs.size();
-  if (std::fflush(out.file()) != 0 ||
-      !smf_bars("/proc/self/fd/" + std::to_string(fileno(out.file())), written.bars)) {
-    written.bars = 0;
-  }
+  written.bars = merged.bars;
   progress.tools_said(channels_left_lines(merged.check, state.inputs));
   const auto placing = options.replace == MergeCommandLine::Replace::kYes
                            ? tool_output::OutputFile::Placing::kReplace

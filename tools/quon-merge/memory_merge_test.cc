@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "random_smf.h"
+#include "smf_length.h"
 #include "tests/both_paths.h"
 #include "tests/support/scratch_directory.h"
 
@@ -80,6 +82,13 @@ void expect_the_same(const std::vector<MemorySong>& songs, const Medley& medley,
   ASSERT_TRUE(texts.written) << what << " with " << medley.name << ": the texts refuse ("
                              << texts.refusal << ") what memory merges";
   ASSERT_EQ(texts.smf, memory.smf) << what << " with " << medley.name;
+  // The length it tells is the one read back from the file.
+  std::string bytes = texts.smf;
+  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+  int64_t bars = -1;
+  ASSERT_TRUE(file != nullptr && smf_bars(file, bars));
+  std::fclose(file);
+  EXPECT_EQ(memory.bars, bars) << what << " with " << medley.name;
   ++tally.same;
 }
 

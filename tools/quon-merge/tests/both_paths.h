@@ -27,6 +27,7 @@ struct Outcome {
   bool written = false;
   std::string smf;
   std::string refusal;
+  int64_t bars = 0;  // the merge in memory's count of the merged file's bars
 };
 
 class QuietTalk : public UserTalk {
@@ -111,6 +112,7 @@ inline Outcome in_memory(const std::vector<MemorySong>& songs, const MergeOption
   Outcome outcome;
   outcome.written = result.end == MemoryMergeEnd::kWritten;
   if (outcome.written) outcome.smf = sink.take();
+  outcome.bars = result.bars;
   if (!outcome.written) outcome.refusal = "declined";
   return outcome;
 }
