@@ -237,6 +237,19 @@ TEST(MmcConversion, ARepeatWithoutEndPlaysTheLoopsAskedOrEndsFadedOut) {
   EXPECT_EQ(unchanged.events(1), (Events{"0: 90 3C 64", "48: 90 3C 00"}));
 }
 
+TEST(MmcConversion, ASongLongerThanAMidiFileCanSayIsRefusedSayingWhy) {
+  // Repeats of long steps, stopped where the song would play on for too long: the notes are near
+  // each other, but its conductor would hold nothing from the start to the end.
+  MmcPlan song;
+  song.tracks[0] = {mmc_repeat_start(), mmc_repeat_start()};
+  for (int n = 0; n < 100; ++n) song.tracks[0].push_back(mmc_note(60, 255, 10, 100));
+  song.tracks[0].push_back(mmc_repeat_end(255));
+  song.tracks[0].push_back(mmc_repeat_end(255));
+  Converted c = convert(mmc_file(song));
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.error, "its conductor track holds events too far apart for a MIDI file");
+}
+
 TEST(MmcConversion, TitleAndCommentsNameTheTracksAndEmptyTracksAreLeftOut) {
   MmcPlan song;
   song.title = "\x83\x65\x83\x58\x83\x67";  // "テスト" in Shift-JIS, kept as it is

@@ -23,7 +23,7 @@ bool SongOutput::add_track(const slg::Track& track, const std::string& what) {
 }
 
 bool SongOutput::finish(const slg::Track& conductor, std::string& smf) {
-  const std::string failure = "its conductor track cannot be written";
+  const std::string failure = "its conductor track holds events too far apart for a MIDI file";
   if (!fade_) return assembly_.finish(conductor, timebase_, failure, smf, report_);
   return assembly_.finish(converter::faded_track(conductor, *fade_), timebase_, failure, smf,
                           report_);

@@ -163,7 +163,7 @@ bool convert_song(const Song& song, const ConversionOptions& options, std::strin
   }
   return assembly.finish(
       conductor.finish(static_cast<uint32_t>(std::min<int64_t>(end, slg::kMaxTick))), kTimebase,
-      "the conductor track cannot be written", smf, report);
+      "the conductor track holds events too far apart for a MIDI file", smf, report);
 }
 
 }  // namespace sng

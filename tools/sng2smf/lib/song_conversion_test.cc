@@ -238,5 +238,20 @@ TEST(SongConversion, APartOfNothingIsNoTrackAndASongOfNothingNoSmf) {
   EXPECT_EQ(report.error, "no part of it plays anything");
 }
 
+TEST(SongConversion, ASongLongerThanAMidiFileCanSayIsRefusedSayingWhy) {
+  // As many bars of 255/1 as a grid can hold: more ticks than lie between two events of an SMF.
+  SongPlan plan;
+  plan.version = 2;
+  plan.bars.assign(6552, BarPlan{255 * 4 * kTimebase, 255, 1});
+  plan.parts = {PartPlan{"", 4, {note(60, 4, 8)}, {}}};
+  Song song;
+  converter::Report report;
+  std::string smf;
+  const std::string file = sng_file(plan);
+  ASSERT_TRUE(read_song(file, song, report)) << report.error;
+  EXPECT_FALSE(convert_song(song, no_setup(), smf, report));
+  EXPECT_EQ(report.error, "the conductor track holds events too far apart for a MIDI file");
+}
+
 }  // namespace
 }  // namespace sng
