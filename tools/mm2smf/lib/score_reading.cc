@@ -72,7 +72,8 @@ class ScoreReader {
   PassedOver& notes_;
   std::vector<uint32_t> bar_lines_before_;  // for each item, the bar lines before it
   std::vector<Repeat> repeats_;
-  std::vector<bool> taken_;   // the D.S. and To Coda marks already followed
+  std::vector<bool> taken_;         // the D.S. and To Coda marks already followed
+  std::vector<bool> told_endless_;  // the repeat ends without a count already said
   int ignored_starts_ = 0;    // repeat starts past the nesting limit, whose ends are passed over
   uint32_t last_closed_ = 0;  // after the last repeat end whose passes are over
   uint32_t pos_ = 0;
@@ -84,6 +85,7 @@ class ScoreReader {
 void ScoreReader::read() {
   out_ = {};
   bar_lines_before_.resize(items_.size() + 1);
+  told_endless_.assign(items_.size(), false);
   uint32_t lines = 0;
   for (uint32_t i = 0; i < size(); ++i) {
     bar_lines_before_[i] = lines;
@@ -164,7 +166,9 @@ void ScoreReader::repeat_end(uint8_t count) {
   if (r.passes < 0) {
     r.endless = count == 0;
     r.passes = r.endless ? limits_.loops : count;
-    if (r.endless) {
+    // Said once for each in the track, however often a repeat around it brings it back.
+    if (r.endless && !told_endless_[pos_]) {
+      told_endless_[pos_] = true;
       notes_.count("a repeat without end is played " + std::to_string(limits_.loops) +
                    (limits_.loops == 1 ? " time" : " times"));
     }

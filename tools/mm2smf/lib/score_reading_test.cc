@@ -125,6 +125,10 @@ TEST(ScoreReading, ARepeatWithoutEndPlaysTheLoopsAskedAndSaysWhereItEnded) {
   EXPECT_EQ(three.order, "b b b d");
   EXPECT_EQ(three.endless_end, 3);
   EXPECT_EQ(play("|: a :|2 d").endless_end, -1);
+  // Met on every pass of a repeat around it, it is said once.
+  Played nested = play("|: a |: b :|0 :|3");
+  EXPECT_EQ(nested.order, "ab b ab b ab b");
+  EXPECT_EQ(nested.notes, "t: a repeat without end is played 2 times;");
 }
 
 TEST(ScoreReading, RepeatsThatWouldNotEndStopAtTheBudget) {
