@@ -3,41 +3,14 @@
 // shares nothing with these programs, judges the result.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "song_builders.h"
+#include "tools/converter/tests/midicsv_records.h"
 #include "tools/slgc/tests/test_support.h"
 
 namespace mm2_testing {
 namespace {
 
 using Records = std::vector<std::string>;
-
-// The records of the merged SMF of these kinds, in time order: "tick kind values".
-Records records_of(const std::string& path, const std::vector<std::string>& kinds) {
-  slg_testing::MidicsvView view;
-  std::string error;
-  Records found;
-  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
-    ADD_FAILURE() << error;
-    return found;
-  }
-  std::vector<std::pair<long, std::string>> timed;
-  for (const auto& [track, records] : view.tracks) {
-    for (const std::string& r : records) {
-      const size_t comma = r.find(", ");
-      const std::string rest = r.substr(comma + 2);
-      const std::string kind = rest.substr(0, rest.find(','));
-      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
-      if (kind == "Note_on_c" && rest.substr(rest.rfind(", ") + 2) == "0") continue;
-      timed.push_back({std::stol(r.substr(0, comma)), rest});
-    }
-  }
-  std::stable_sort(timed.begin(), timed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [tick, rest] : timed) found.push_back(std::to_string(tick) + " " + rest);
-  return found;
-}
 
 TEST(Merge, AMarkedMmcSongIsConvertedAndMergedWithItsRepeatPlayed) {
   slg_testing::ScratchDirectory dir;
@@ -62,7 +35,7 @@ TEST(Merge, AMarkedMmcSongIsConvertedAndMergedWithItsRepeatPlayed) {
       dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(
-      records_of(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
+      converter_testing::midicsv_records(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
       (Records{"0 Time_signature, 2, 2, 24, 8", "0 Note_on_c, 0, 60, 100",
                "48 Note_on_c, 0, 62, 100", "96 Note_on_c, 0, 60, 100", "144 Note_on_c, 0, 62, 100",
                "192 Note_on_c, 0, 64, 100", "288 Time_signature, 4, 2, 24, 8",

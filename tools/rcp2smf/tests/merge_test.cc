@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "song_builder.h"
+#include "tools/converter/tests/midicsv_records.h"
 #include "tools/slgc/tests/test_support.h"
 
 namespace rcp_testing {
@@ -11,32 +12,6 @@ namespace {
 
 using slg_testing::bytes;
 using Records = std::vector<std::string>;
-
-// The records of the merged SMF of these kinds, in time order: "tick kind values".
-Records records_of(const std::string& path, const std::vector<std::string>& kinds) {
-  slg_testing::MidicsvView view;
-  std::string error;
-  Records found;
-  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
-    ADD_FAILURE() << error;
-    return found;
-  }
-  std::vector<std::pair<long, std::string>> timed;
-  for (const auto& [track, records] : view.tracks) {
-    for (const std::string& r : records) {
-      size_t comma = r.find(", ");
-      std::string rest = r.substr(comma + 2);
-      std::string kind = rest.substr(0, rest.find(','));
-      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
-      if (kind == "Note_on_c" && rest.substr(rest.rfind(", ") + 2) == "0") continue;
-      timed.push_back({std::stol(r.substr(0, comma)), rest});
-    }
-  }
-  std::stable_sort(timed.begin(), timed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [tick, rest] : timed) found.push_back(std::to_string(tick) + " " + rest);
-  return found;
-}
 
 TEST(Merge, ASongAfterAConvertedOneStartsOnItsNextBarLine) {
   slg_testing::ScratchDirectory dir;
@@ -68,11 +43,12 @@ TEST(Merge, ASongAfterAConvertedOneStartsOnItsNextBarLine) {
       dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   // A's three bars of 3/4 (432 ticks), then B in 4/4.
-  EXPECT_EQ(records_of(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
-            (Records{"0 Time_signature, 3, 2, 24, 8", "0 Note_on_c, 0, 60, 100",
-                     "144 Note_on_c, 0, 62, 100", "288 Note_on_c, 0, 64, 100",
-                     "432 Time_signature, 4, 2, 24, 8", "432 Note_on_c, 0, 72, 100",
-                     "480 Note_on_c, 0, 74, 100"}));
+  EXPECT_EQ(
+      converter_testing::midicsv_records(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
+      (Records{"0 Time_signature, 3, 2, 24, 8", "0 Note_on_c, 0, 60, 100",
+               "144 Note_on_c, 0, 62, 100", "288 Note_on_c, 0, 64, 100",
+               "432 Time_signature, 4, 2, 24, 8", "432 Note_on_c, 0, 72, 100",
+               "480 Note_on_c, 0, 74, 100"}));
   EXPECT_EQ(slg_testing::read_file(dir.file("A.RCP")), a_before);
   EXPECT_EQ(slg_testing::read_file(dir.file("B.MID")), b_before);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.RCP", "B.MID", "merged.mid"}));
