@@ -33,8 +33,8 @@ std::string other_format(std::string_view bytes) {
   return "";
 }
 
-}  // namespace
-
+// Whether the records from 0x200 on reach the end of the eighth track and the mark after it, as
+// the track data of an MMC song do.
 bool mmc_section_mark_found(std::string_view bytes) {
   int ends = 0;
   for (size_t at = 0x200; at + 4 <= bytes.size(); at += 4) {
@@ -43,6 +43,8 @@ bool mmc_section_mark_found(std::string_view bytes) {
   }
   return false;
 }
+
+}  // namespace
 
 bool identify_format(std::string_view bytes, SongFormat& format, std::string& refusal) {
   if (holds_at(bytes, 0, "MicroMusicianVer2")) {
@@ -68,18 +70,6 @@ bool identify_format(std::string_view bytes, SongFormat& format, std::string& re
       "and Yamaha ESEQ songs";
   if (std::string other = other_format(bytes); !other.empty()) refusal += "; " + other;
   return false;
-}
-
-const char* format_name(SongFormat format) {
-  switch (format) {
-    case SongFormat::kMmc:
-      return "MMC";
-    case SongFormat::kMm2:
-      return "MM2";
-    case SongFormat::kEseq:
-      return "ESEQ";
-  }
-  return "";
 }
 
 }  // namespace mm2

@@ -14,14 +14,7 @@ enum class SongFormat {
   kEseq,  // Yamaha ESEQ
 };
 
-// The name a message gives the format: "MMC", "MM2", "ESEQ".
-const char* format_name(SongFormat format);
-
 // False with `refusal` set for a file of no format this reads.
 bool identify_format(std::string_view bytes, SongFormat& format, std::string& refusal);
-
-// Whether the records from 0x200 on reach the end of the eighth track and the mark after it, as
-// the track data of an MMC song do.
-bool mmc_section_mark_found(std::string_view bytes);
 
 }  // namespace mm2
