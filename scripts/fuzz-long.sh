@@ -19,15 +19,13 @@ usage() {
   echo "usage: scripts/fuzz-long.sh DURATION [NAME-PART...]   (DURATION: 90, 45s, 30m, 2h)" >&2
   exit 2
 }
-[ $# -ge 1 ] || usage
-case $1 in
-  *[!0-9smh]* | "" | [smh]*) usage ;;
-  *s) seconds=${1%s} ;;
-  *m) seconds=$((${1%m} * 60)) ;;
-  *h) seconds=$((${1%h} * 3600)) ;;
-  *) seconds=$1 ;;
+[ $# -ge 1 ] && [[ $1 =~ ^([0-9]+)([smh]?)$ ]] || usage
+case ${BASH_REMATCH[2]} in
+  m) seconds=$((10#${BASH_REMATCH[1]} * 60)) ;;
+  h) seconds=$((10#${BASH_REMATCH[1]} * 3600)) ;;
+  *) seconds=$((10#${BASH_REMATCH[1]})) ;;
 esac
-[[ $seconds =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || usage
+[ "$seconds" -gt 0 ] || usage
 shift
 wanted=("$@")
 
