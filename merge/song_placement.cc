@@ -58,15 +58,13 @@ void stack_songs(MergeCheck& check, const MergeOptions& options) {
             if ((((taken | mine) >> free) & 1) == 0 && ((uses >> free) & 1) == 0) to = free;
           }
           if (to == 0) {
-            placement.no_channel_left.push_back(channel);
+            placement.no_channel_left =
+                static_cast<uint16_t>(placement.no_channel_left | 1u << (channel - 1));
             to = channel;
           }
         }
         mine |= uint32_t{1} << to;
-        if (to != channel) {
-          placement.channel_to.resize(17, 0);
-          placement.channel_to[static_cast<size_t>(channel)] = static_cast<uint8_t>(to);
-        }
+        if (to != channel) placement.move_channel(channel, to);
       }
       taken |= mine;
     } else {

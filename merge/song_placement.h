@@ -2,10 +2,8 @@
 // rule for a song's end and the gap between songs, and what that asks of its lines.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "merge/merge_options.h"
 
@@ -29,17 +27,21 @@ struct SongPlacement {
   int clamped_lines = 0;  // of them its events (not its ends of track), counted while linking
   int64_t offset = 0;     // set by linking: the measures before its first bar in the merged file
   // Stacked on songs before it: its lines are placed in the first song's bars by their ticks,
-  // its tempo and meters are left out (counted while linking), and its channel c is moved to
-  // channel_to[c] (0: it stays).
+  // its tempo and meters are left out (counted while linking), and its channels move where
+  // moved_channel() says. (Kept small: a merge holds one for each of thousands of songs.)
   bool stacked = false;
+  uint16_t channels_moving = 0;  // bit c - 1: channel c moves
+  uint16_t no_channel_left = 0;  // bit c - 1: channel c stays, for no other was left
   int left_out = 0;
-  std::vector<uint8_t> channel_to;   // 17 entries where a channel moves, else none
-  std::vector<int> no_channel_left;  // its channels that stay where no other was left
+  uint64_t channel_to = 0;  // four bits a channel: where channel c moves, less 1
   int moved_channel(int channel) const {
-    return channel >= 1 && static_cast<size_t>(channel) < channel_to.size() &&
-                   channel_to[static_cast<size_t>(channel)] != 0
-               ? channel_to[static_cast<size_t>(channel)]
-               : channel;
+    if (channel < 1 || channel > 16 || (channels_moving >> (channel - 1) & 1) == 0) return channel;
+    return static_cast<int>(channel_to >> (4 * (channel - 1)) & 15) + 1;
+  }
+  bool moves_channels() const { return channels_moving != 0; }
+  void move_channel(int channel, int to) {
+    channels_moving = static_cast<uint16_t>(channels_moving | 1u << (channel - 1));
+    channel_to |= static_cast<uint64_t>(to - 1) << (4 * (channel - 1));
   }
 };
 

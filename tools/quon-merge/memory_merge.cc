@@ -945,7 +945,7 @@ class MemoryMerge {
     if (merged.left_out) return true;
     Event event = event_of(line);
     const SongPlacement& placement = entry(songs.position).placement;
-    if (line.channel != 0 && !placement.channel_to.empty()) {
+    if (line.channel != 0 && placement.moves_channels()) {
       event.status = moved(event.status, placement);
     }
     const bool moves =
@@ -956,7 +956,7 @@ class MemoryMerge {
     const int64_t length = dissolved_length(line, rescale_of(songs.position));
     if (length > slg::kMaxTick) return false;  // "note length too long"
     Event off = *line.off;
-    if (!placement.channel_to.empty()) off.status = moved(off.status, placement);
+    if (placement.moves_channels()) off.status = moved(off.status, placement);
     return block.line(merged.position, event, line.data, false, &off,
                       static_cast<uint32_t>(length));
   }

@@ -15,7 +15,10 @@ std::string moved_channels_text(const SongPlacement& placement) {
 }
 
 std::string channels_left_text(const SongPlacement& placement) {
-  const std::vector<int>& stay = placement.no_channel_left;
+  std::vector<int> stay;
+  for (int channel = 1; channel <= 16; ++channel) {
+    if ((placement.no_channel_left >> (channel - 1) & 1) != 0) stay.push_back(channel);
+  }
   if (stay.empty()) return {};
   std::string list;
   for (size_t i = 0; i < stay.size(); ++i) {
