@@ -47,7 +47,8 @@ bool write_all(int descriptor, const char* data, size_t n) {
 // Where slgc's converter writes the text: memory, then the unnamed file.
 class PagesSink : public slg::ByteSink {
  public:
-  explicit PagesSink(const StopAsked& stop) : watch_(stop, kMakingStep) {}
+  PagesSink(const StopAsked& stop, size_t kept_in_memory)
+      : watch_(stop, kMakingStep), kept_in_memory_(kept_in_memory) {}
   ~PagesSink() override {
     if (descriptor_ >= 0) close(descriptor_);
   }
@@ -57,7 +58,7 @@ class PagesSink : public slg::ByteSink {
     index_.feed(piece);
     size_ += n;
     buffer_.append(piece);
-    if (descriptor_ < 0 && buffer_.size() > kKeptInMemory) {
+    if (descriptor_ < 0 && buffer_.size() > kept_in_memory_) {
       descriptor_ = unnamed_file(error_);
       if (descriptor_ < 0) return false;
     }
@@ -94,6 +95,7 @@ class PagesSink : public slg::ByteSink {
   }
 
   StopWatch watch_;
+  size_t kept_in_memory_;
   LineIndex index_;
   std::string buffer_;
   uint64_t size_ = 0;
@@ -104,10 +106,10 @@ class PagesSink : public slg::ByteSink {
 }  // namespace
 
 Outcome make_slg_text(std::string_view smf, const StopAsked& stop, TextPages& pages,
-                      Reading& reading) {
+                      Reading& reading, size_t kept_in_memory) {
   reading = Reading::kDone;
   slg::MemorySource in(smf);
-  PagesSink out(stop);
+  PagesSink out(stop, kept_in_memory);
   slg::Report report;
   bool made = slg::smf_to_slg(in, out, &report);
   if (out.stopped()) {

@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_when_changed(viewer, last);
   // Never "p": the player is not for the fuzzer. The keys go to the zooms' ends and into the
   // text; the screen is drawn at the start and at the ends of the groups that the first byte's
-  // bits 3 to 5 choose, where the group changed what it shows (drawing is most of the time an
+  // bits 3 to 6 choose, where the group changed what it shows (drawing is most of the time an
   // input takes, so each input draws few of the states, and the fuzzer's mutations reach all).
-  // The SMF's text is made only where its drawing is chosen.
+  // The SMF's text is made only where its drawing is chosen (bits 5 and 6 both).
   const int chosen = size > 0 ? data[0] >> 3 : 0;
   const struct {
     std::vector<std::string> keys;
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {{"t", special(kKeyHelp), special(kKeyRight), special(kKeyRollDown)}, 4},
   };
   for (const auto& group : groups) {
-    if (group.drawn == 4 && (chosen & 4) == 0) break;
+    if (group.drawn == 4 && (chosen & 12) != 12) break;  // the text for one input in four
     for (const std::string& key : group.keys) {
       if (!act_on_view_key(viewer, key)) {
         close_viewer(viewer);

@@ -12,12 +12,24 @@
 
 #include "tools/quon-view/slg_text.h"
 #include "tools/quon-view/test_songs.h"
-#include "tools/slgc/tests/random_smf.h"
 #include "tools/slgc/tests/test_support.h"
 
 namespace quon {
 
 namespace {
+
+// An SMF of one track of `notes` quarter notes on one key, quick to make however large (nine
+// bytes a note).
+std::string long_smf(size_t notes) {
+  std::string track;
+  track.reserve(notes * 9 + 4);
+  for (size_t i = 0; i < notes; ++i) track.append("\x00\x90\x3C\x64\x83\x60\x80\x3C\x00", 9);
+  track.append("\x00\xFF\x2F\x00", 4);
+  uint32_t n = static_cast<uint32_t>(track.size());
+  std::string length{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                     static_cast<char>(n >> 8), static_cast<char>(n)};
+  return std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) + length + track;
+}
 
 // The trouble of a file read in a child process, which is given two seconds: a reading that
 // waits or takes without end fails rather than hanging the tests.
@@ -66,7 +78,7 @@ TEST(ViewedFile, OnlyAPlainFileOfASizeThatCanBeShownIsRead) {
 
 TEST(ViewedFile, ALargeSmfIsMappedAndASmallOneRead) {
   slg_testing::ScratchDirectory dir;
-  const std::string large = slg_testing::large_smf(2, 200000, 1);
+  const std::string large = long_smf(150000);
   ASSERT_GT(large.size(), kSmallestMapped);
   slg_testing::write_file(dir.file("large.mid"), large);
   slg_testing::write_file(dir.file("small.mid"), two_track_song());
@@ -75,7 +87,7 @@ TEST(ViewedFile, ALargeSmfIsMappedAndASmallOneRead) {
   EXPECT_TRUE(mapped.smf);
   EXPECT_TRUE(mapped.bytes.mapped());
   EXPECT_EQ(mapped.bytes.view(), large);
-  EXPECT_EQ(mapped.song.track_count, 3);
+  EXPECT_EQ(mapped.song.lanes.at(0).notes.size(), 150000u);
   ViewedFile read = read_viewed_file(dir.file("small.mid"));
   EXPECT_FALSE(read.bytes.mapped());
   EXPECT_EQ(read.song.bar_count(), 4);
@@ -83,7 +95,7 @@ TEST(ViewedFile, ALargeSmfIsMappedAndASmallOneRead) {
 
 TEST(ViewedFile, TheUserStopsTheReadingOfALargeFile) {
   slg_testing::ScratchDirectory dir;
-  slg_testing::write_file(dir.file("large.mid"), slg_testing::large_smf(2, 2000000, 1));
+  slg_testing::write_file(dir.file("large.mid"), long_smf(1000000));  // 9 MB
   std::string text;
   while (text.size() <= kKeptInMemory) text += "a line of a large text\n";
   slg_testing::write_file(dir.file("large.txt"), text);
@@ -121,12 +133,13 @@ TEST(ViewedFile, ALargeTextStaysInItsFile) {
 }
 
 TEST(SlgText, TheTextOfALargeSongGoesOnInAFileAndIsTheSlgTextWholeAndStops) {
-  const std::string smf = slg_testing::large_smf(2, 500000, 1);
+  const std::string smf = long_smf(20000);
   const std::string slg = slg_of(smf);
-  ASSERT_GT(slg.size(), kKeptInMemory);
+  constexpr size_t kKept = 64 << 10;  // in place of kKeptInMemory, for a song quick to convert
+  ASSERT_GT(slg.size(), kKept);
   TextPages pages;
   Reading reading = Reading::kDone;
-  ASSERT_TRUE(make_slg_text(smf, {}, pages, reading).ok());
+  ASSERT_TRUE(make_slg_text(smf, {}, pages, reading, kKept).ok());
   EXPECT_EQ(reading, Reading::kDone);
   EXPECT_TRUE(pages.bytes.in_file());
   EXPECT_EQ(pages.bytes.size(), slg.size());
@@ -136,12 +149,13 @@ TEST(SlgText, TheTextOfALargeSongGoesOnInAFileAndIsTheSlgTextWholeAndStops) {
     EXPECT_EQ(shown_line(pages, line), shown_line(whole, line)) << line;
   }
   // A small song's text stays in memory.
-  ASSERT_TRUE(make_slg_text(two_track_song(), {}, pages, reading).ok());
+  ASSERT_TRUE(make_slg_text(two_track_song(), {}, pages, reading, kKept).ok());
   EXPECT_FALSE(pages.bytes.in_file());
   EXPECT_EQ(shown_line(pages, 0), "%MIDIFILE");
-  // Stopped: no pages.
+  // Stopped: no pages. (It looks at the keys after every few megabytes written.)
+  const std::string large = long_smf(200000);
   ASSERT_TRUE(make_slg_text(
-                  smf, [] { return true; }, pages, reading)
+                  large, [] { return true; }, pages, reading, kKept)
                   .ok());
   EXPECT_EQ(reading, Reading::kStopped);
 }
