@@ -6,7 +6,7 @@
 //
 // Each input is cheap, so that a long run reaches millions of them: the bytes stay in memory (no
 // file, no process: the player is never started), the grid is small for most inputs, and the
-// first byte chooses which of the states the keys reach are drawn.
+// first byte chooses which one of the states the keys reach is drawn.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,31 +31,6 @@ std::string special(uint8_t code) {
   return std::string{'\0', static_cast<char>(code)};
 }
 
-// What a drawing of the viewer shows; a drawing that would show the same again is left out.
-struct Shown {
-  ViewMode mode = ViewMode::kText;
-  int zoom = 0;
-  int64_t first_slice = -1, cursor = -1;
-  int first_lane = -1, lane = -1;
-  size_t first_line = 0;
-  int first_cell = 0;
-  std::string message;
-  bool operator==(const Shown&) const = default;
-};
-
-Shown shown_by(const Viewer& viewer) {
-  const PictureView& p = viewer.picture;
-  return {viewer.mode,   p.zoom, p.first_slice,          p.cursor,
-          p.first_lane,  p.lane, viewer.text.first_line, viewer.text.first_cell,
-          viewer.message};
-}
-
-void draw_when_changed(Viewer& viewer, Shown& last) {
-  if (shown_by(viewer) == last) return;
-  draw_viewer(viewer);
-  last = shown_by(viewer);  // drawing keeps the cursors in sight, which may move them
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,33 +52,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   map_viewed_file(file);
   Viewer viewer;
   open_viewer(std::move(file), viewer);
-  Shown last;
-  draw_when_changed(viewer, last);
   // Never "p": the player is not for the fuzzer. The keys go to the zooms' ends and into the
-  // text; the screen is drawn at the start and at the ends of the groups that the first byte's
-  // bits 3 to 6 choose, where the group changed what it shows (drawing is most of the time an
-  // input takes, so each input draws few of the states, and the fuzzer's mutations reach all).
-  // The SMF's text is made only where its drawing is chosen (bits 5 and 6 both).
-  const int chosen = size > 0 ? data[0] >> 3 : 0;
-  const struct {
+  // text; one state is drawn, the one that bits 3 and 4 of the first byte choose: the start, the
+  // most zoomed in at the end, the most zoomed out on the lanes below, or the text (an SMF's SLG
+  // text) at its end and across. Drawing is most of what an input costs, so each input draws
+  // one of the states, and the fuzzer's mutations reach them all; the SLG text is made only
+  // where it is drawn.
+  const int chosen = size > 0 ? (data[0] >> 3) & 3 : 0;
+  static const struct {
     std::vector<std::string> keys;
-    int drawn;  // the bit of `chosen` that draws the group's end; 0: never drawn
+    int state;  // the state the keys end in: drawn when chosen, and the keys stop there
   } groups[] = {
       {{special(kKeyHelp), "+", "+", "+", "+", "+", special(kKeyLeft)}, 1},
       {{special(kKeyRollDown), "-", "-", "-", "-", "-"}, 0},
       {{"-", "-", "-", "-", "-", "-", special(kKeyHelp), special(kKeyDown), special(kKeyDown)}, 2},
-      {{special(kKeyRollUp), special(kKeyHome)}, 0},
-      {{"t", special(kKeyHelp), special(kKeyRight), special(kKeyRollDown)}, 4},
+      {{special(kKeyRollUp), special(kKeyHome), "t", special(kKeyHelp), special(kKeyRight),
+        special(kKeyRollDown)},
+       3},
   };
+  if (chosen == 0) draw_viewer(viewer);
   for (const auto& group : groups) {
-    if (group.drawn == 4 && (chosen & 12) != 12) break;  // the text for one input in four
+    if (chosen == 0) break;
     for (const std::string& key : group.keys) {
       if (!act_on_view_key(viewer, key)) {
         close_viewer(viewer);
         return 0;
       }
     }
-    if ((chosen & group.drawn) != 0) draw_when_changed(viewer, last);
+    if (group.state == chosen) {
+      draw_viewer(viewer);
+      break;
+    }
   }
   close_viewer(viewer);
   return 0;
