@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "output_names.h"
@@ -28,12 +30,16 @@ struct SongOutcome {
   std::string reason;   // the same without the song's name, for the report line
 };
 
+// A song as messages name it: escaped, so that each message is one line whatever a name holds.
+std::string shown_name(const std::string& path) {
+  return path == "-" ? "(standard input)" : tool_output::escaped_name(path);
+}
+
 // Converts one song and places its SMF; what became of it, warnings in `report`.
 SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const std::string& given,
                         Report& report) {
   SongOutcome outcome;
-  // Names in messages are escaped, so that each message is one line whatever a name holds.
-  outcome.shown = given == "-" ? "(standard input)" : tool_output::escaped_name(given);
+  outcome.shown = shown_name(given);
   auto refuse = [&](std::string reason, std::string message) {
     outcome.reason = std::move(reason);
     outcome.message = std::move(message);
@@ -46,7 +52,7 @@ SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const 
   if (given != "-") {
     input = tool_output::find_ignoring_case(given);
     if (input.empty()) return refuse_song(std::strerror(ENOENT));
-    outcome.shown = tool_output::escaped_name(input);
+    outcome.shown = shown_name(input);
   }
   std::string bytes;
   std::string error;
@@ -75,10 +81,29 @@ SongOutcome convert_one(const ConverterRow& row, const CommandLine& line, const 
   return outcome;
 }
 
+// convert_one, where a fault that the reader did not foresee (an exception) ends the song and
+// not the run: the songs after it are converted all the same.
+SongOutcome convert_or_fail(const ConverterRow& row, const CommandLine& line,
+                            const std::string& given, Report& report) {
+  std::string fault;
+  try {
+    return convert_one(row, line, given, report);
+  } catch (const std::bad_alloc&) {
+    fault = "there is not enough memory to convert it";
+  } catch (const std::exception& error) {
+    fault = std::string("its conversion failed (") + error.what() + ")";
+  }
+  SongOutcome failed;
+  failed.shown = shown_name(given);
+  failed.reason = fault;
+  failed.message = failed.shown + ": " + fault;
+  return failed;
+}
+
 // Converts one song and says what became of it; true when its SMF was written.
 bool convert_file(const ConverterRow& row, const CommandLine& line, const std::string& given) {
   Report report;
-  SongOutcome outcome = convert_one(row, line, given, report);
+  SongOutcome outcome = convert_or_fail(row, line, given, report);
   if (line.report) {
     Report said = report;
     if (!outcome.written) said.error = outcome.reason;

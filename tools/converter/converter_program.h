@@ -38,7 +38,7 @@ struct ConverterRow {
 
 // The program's whole work, first thing in its main: holds descriptors 0 to 2 open, parses the
 // command line, converts each FILE, and gives the exit status. An exception that leaves a
-// conversion is said as a failure (status 1).
+// conversion is said as that song's failure, and the songs after it are converted all the same.
 int run_converter(const ConverterRow& row, int argc, char** argv);
 
 }  // namespace converter

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "tools/slgc/tests/smf_listing.h"
 #include "tools/slgc/tests/test_support.h"
 
@@ -104,6 +106,17 @@ TEST(ConverterProgram, WarningsLineByLineOrOneReportLineASong) {
             "probe2smf: BAD.PRB: not converted: part 2 (at 0x9E): broken\n"
             "probe2smf: GONE.PRB: not converted: No such file or directory\n");
   EXPECT_EQ(slg_testing::read_file(dir.file("BAD.MID")), "old");
+  // A fault the reader did not foresee ends its song, not the run.
+  slg_testing::write_file(dir.file("ODDER.PRB"), "PROBE\nnote 60\nthrow stoi\n");
+  ASSERT_EQ(std::remove(dir.file("GOOD.MID").c_str()), 0);
+  ProgramResult fault = probe({"ODDER.PRB", "GOOD.PRB"}, dir);
+  EXPECT_EQ(fault.status, 1);
+  EXPECT_EQ(fault.err, "probe2smf: ODDER.PRB: its conversion failed (stoi)\n");
+  EXPECT_TRUE(slg_testing::file_exists(dir.file("GOOD.MID")));
+  EXPECT_FALSE(slg_testing::file_exists(dir.file("ODDER.MID")));
+  ProgramResult fault_reported = probe({"-v", "ODDER.PRB"}, dir);
+  EXPECT_EQ(fault_reported.err,
+            "probe2smf: ODDER.PRB: not converted: its conversion failed (stoi)\n");
   // A name that holds a line break is still one line of the report.
   slg_testing::write_file(dir.file("two\nlines.prb"), "PROBE\nwarn odd\nnote 60\n");
   ProgramResult odd = probe({"-v", "two\nlines.prb"}, dir);

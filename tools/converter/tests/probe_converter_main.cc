@@ -1,7 +1,8 @@
 // A converter of the tests' own through the converters' program: its "songs" are lines of text,
-// "note KEY" a quarter note, "warn TEXT" a warning, "fail TEXT" a refusal; `--shift N` moves the
-// keys, `--loud` plays them louder.
+// "note KEY" a quarter note, "warn TEXT" a warning, "fail TEXT" a refusal, "throw TEXT" a fault
+// the reader did not foresee; `--shift N` moves the keys, `--loud` plays them louder.
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/converter/converter_program.h"
@@ -32,6 +33,7 @@ bool convert_probe(const converter::SongInput& input, const converter::CommandLi
   for (std::string text; std::getline(lines, text);) {
     if (text.starts_with("warn ")) report.warn(text.substr(5));
     if (text.starts_with("fail ")) return report.fail(text.substr(5));
+    if (text.starts_with("throw ")) throw std::runtime_error(text.substr(6));
     if (text.starts_with("note ")) {
       const int key = std::stoi(text.substr(5)) + shift;
       part.channel(tick, 0x90, key, velocity);
