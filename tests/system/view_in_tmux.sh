@@ -179,7 +179,7 @@ fi
 rm -f "$work/zero.status"
 tm new-session -d -s zero -x 80 -y 25 -c "$songs" \
   "'$bin/quon-view' /dev/zero; echo \$? > '$work/zero.status'; sleep 600"
-wait_for "the refusal" pane_shows zero "cannot read /dev/zero: is not a plain file"
+wait_for "the refusal" pane_shows zero "/dev/zero: is not a plain file"
 tm send-keys -t zero q
 wait_for "quon-view to end" ended_with zero 0
 

@@ -122,7 +122,7 @@ TEST_F(ConvertedSongTest, AMicroMusicianSongShowsThePictureOfWhatMm2smfMakesOfIt
 TEST_F(ConvertedSongTest, ASongThatDoesNotConvertSaysWhy) {
   slg_testing::write_file(dir.file("BAD.RCP"), "not a song of Recomposer at all");
   ViewedFile file = read_viewed_file(dir.file("BAD.RCP"));
-  EXPECT_TRUE(file.trouble.starts_with(dir.file("BAD.RCP") + " cannot be converted by rcp2smf: "))
+  EXPECT_TRUE(file.trouble.starts_with(dir.file("BAD.RCP") + ": cannot be converted by rcp2smf: "))
       << file.trouble;
   file.name = "BAD.RCP";
   open_viewer(std::move(file), viewer);

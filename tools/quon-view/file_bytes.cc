@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/output/messages.h"
+
 namespace quon {
 
 namespace {
@@ -20,12 +22,16 @@ std::string size_text(uint64_t bytes) {
 }
 
 Outcome refused(const std::string& path, const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return Outcome::Failed(path + ": is a directory");
-  if (!S_ISREG(info.st_mode)) return Outcome::Failed(path + ": is not a plain file");
+  if (S_ISDIR(info.st_mode)) {
+    return Outcome::Failed(tool_output::about_file(path, tool_output::kIsADirectory));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return Outcome::Failed(tool_output::about_file(path, tool_output::kNotAPlainFile));
+  }
   if (static_cast<uint64_t>(info.st_size) > kLargestFile) {
-    return Outcome::Failed(path + ": is too large to show (" +
-                           size_text(static_cast<uint64_t>(info.st_size)) +
-                           "; quon-view shows files up to 1 GB)");
+    return Outcome::Failed(tool_output::about_file(
+        path, "is too large to show (" + size_text(static_cast<uint64_t>(info.st_size)) +
+                  "; quon-view shows files up to 1 GB)"));
   }
   return Outcome::Done();
 }
@@ -50,16 +56,16 @@ OpenedFile::~OpenedFile() {
 Outcome OpenedFile::open(const std::string& path, OpenedFile& file) {
   file = OpenedFile{};
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return Outcome::Failed(path + ": " + std::strerror(errno));
+  if (stat(path.c_str(), &info) != 0) return Outcome::Failed(tool_output::about_file(path, errno));
   if (Outcome refusal = refused(path, info); !refusal.ok()) return refusal;
   // Non-blocking, so that a FIFO that took the file's place since is refused below rather than
   // waited for; a plain file reads the same either way.
   int descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return Outcome::Failed(path + ": " + std::strerror(errno));
+  if (descriptor < 0) return Outcome::Failed(tool_output::about_file(path, errno));
   if (fstat(descriptor, &info) != 0) {
     int number = errno;
     close(descriptor);
-    return Outcome::Failed(path + ": " + std::strerror(number));
+    return Outcome::Failed(tool_output::about_file(path, number));
   }
   if (Outcome refusal = refused(path, info); !refusal.ok()) {
     close(descriptor);

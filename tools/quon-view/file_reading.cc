@@ -1,5 +1,6 @@
 #include "tools/quon-view/file_reading.h"
 
+#include "tools/output/messages.h"
 #include "tools/quon-view/converted_kinds.h"
 #include "tools/quon-view/shown_text.h"
 #include "tools/slgc/lib/convert.h"
@@ -12,18 +13,19 @@ namespace {
 void convert_viewed_file(const ConvertedKind& kind, const OpenedFile& opened, ViewedFile& file) {
   const converter::ConverterRow& converter = *kind.converter;
   if (opened.size() > converter.largest_song) {
-    file.trouble = "cannot read " + file.path + ": is too large for a song of these formats";
+    file.trouble = tool_output::about_file(file.path, "is too large for a song of these formats");
     return;
   }
   FileBytes song;
   if (Outcome read = FileBytes::of(opened, song); !read.ok()) {
-    file.trouble = "cannot read " + file.path + ": " + read.message();
+    file.trouble = tool_output::about_file(file.path, read.message());
     return;
   }
   std::string smf;
   converter::Report report;
   if (!convert_song(kind, file.path, song.view(), smf, report)) {
-    file.trouble = file.path + " cannot be converted by " + converter.program + ": " + report.error;
+    file.trouble = tool_output::about_file(file.path, std::string("cannot be converted by ") +
+                                                          converter.program + ": " + report.error);
     return;
   }
   file.converted = &kind;
@@ -31,8 +33,9 @@ void convert_viewed_file(const ConvertedKind& kind, const OpenedFile& opened, Vi
   file.bytes = FileBytes(std::move(smf));
   file.smf = true;
   if (Outcome mapped = read_song_map(file.bytes.view(), file.song); !mapped.ok()) {
-    file.trouble = file.path + " was converted by " + converter.program +
-                   " into an SMF that cannot be read: " + mapped.message();
+    file.trouble = tool_output::about_file(
+        file.path, std::string("was converted by ") + converter.program +
+                       " into an SMF that cannot be read: " + mapped.message());
   }
 }
 
@@ -43,7 +46,7 @@ ViewedFile read_viewed_file(const std::string& path, const StopAsked& stop) {
   file.path = path;
   file.name = one_line_of(path);
   auto cannot_read = [&](const Outcome& why) {
-    file.trouble = "cannot read " + why.message();
+    file.trouble = why.message();
     return std::move(file);
   };
   OpenedFile opened;
@@ -54,20 +57,20 @@ ViewedFile read_viewed_file(const std::string& path, const StopAsked& stop) {
   }
   std::string first;
   if (Outcome read = read_at(opened.descriptor(), 0, slg::kKindBytes, first); !read.ok()) {
-    return cannot_read(Outcome::Failed(path + ": " + read.message()));
+    return cannot_read(Outcome::Failed(tool_output::about_file(path, read.message())));
   }
   if (!slg::looks_like_smf(first) && opened.size() > kKeptInMemory) {
     // A large text stays in its file.
     Reading reading = Reading::kDone;
     if (Outcome read = index_file_text(std::move(opened), stop, file.text, reading); !read.ok()) {
-      return cannot_read(Outcome::Failed(path + ": " + read.message()));
+      return cannot_read(Outcome::Failed(tool_output::about_file(path, read.message())));
     }
     file.left = reading == Reading::kStopped;
     file.text_read = true;
     return file;
   }
   if (Outcome read = FileBytes::of(opened, file.bytes); !read.ok()) {
-    return cannot_read(Outcome::Failed(path + ": " + read.message()));
+    return cannot_read(Outcome::Failed(tool_output::about_file(path, read.message())));
   }
   map_viewed_file(file, stop);
   return file;

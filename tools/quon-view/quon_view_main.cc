@@ -10,7 +10,7 @@
 #include <string>
 
 #include "terminal/terminal.h"
-#include "tools/output/file_names.h"
+#include "tools/output/messages.h"
 #include "tools/output/output_file.h"
 #include "tools/output/output_target.h"
 #include "tools/output/program_status.h"
@@ -80,7 +80,7 @@ Outcome place_wave(const std::string& written, tool_output::OutputFile& out,
                    const tool_output::OutputTarget& target) {
   struct stat info;
   if (stat(written.c_str(), &info) != 0 || info.st_size == 0) {
-    return Outcome::Failed(target.name + ": the player wrote nothing");
+    return Outcome::Failed(tool_output::about_file(target.name, "the player wrote nothing"));
   }
   std::string error;
   if (!out.adopt(written)) {
@@ -94,7 +94,8 @@ Outcome place_wave(const std::string& written, tool_output::OutputFile& out,
     std::fclose(in);
   }
   if (error.empty()) error = out.commit();
-  return error.empty() ? Outcome::Done() : Outcome::Failed(target.name + ": " + error);
+  return error.empty() ? Outcome::Done()
+                       : Outcome::Failed(tool_output::about_file(target.name, error));
 }
 
 // The song from a bar on, through the player into a WAV file. The player writes where it is
@@ -104,24 +105,24 @@ Outcome place_wave(const std::string& written, tool_output::OutputFile& out,
 int render(const ViewOptions& options) {
   ViewedFile file = read_viewed_file(options.files[0]);
   if (!file.trouble.empty()) return complain(file.trouble);
-  if (!file.smf) return complain(file.path + " is not a MIDI file");
+  if (!file.smf) return complain(tool_output::about_file(file.path, "is not a MIDI file"));
   tool_output::OutputTarget target;
   if (std::string error = tool_output::find_output_target("quon-view", options.render, target);
       !error.empty()) {
-    return complain(target.name + ": " + error);
+    return complain(tool_output::about_file(target.name, error));
   }
-  if (target.kind == tool_output::OutputTarget::kFile &&
-      tool_output::same_file(file.path, target.path)) {
-    return complain(target.name + ": would replace the song itself");
+  if (tool_output::replaces(target, file.path)) {
+    return complain(tool_output::about_file(target.name, tool_output::kReplacesTheInput));
   }
   const SongMap& song = file.song;
   if (options.bar > song.bar_count()) {
-    return complain(file.path + " has " + std::to_string(song.bar_count()) + " bars");
+    return complain(
+        tool_output::about_file(file.path, "has " + std::to_string(song.bar_count()) + " bars"));
   }
   end_player_on_signals(EndingSignals::kAll, remove_rendering_files);
   tool_output::OutputFile out("quon-view");
   if (std::string error = out.open(target); !error.empty()) {
-    return complain(target.name + ": " + error);
+    return complain(tool_output::about_file(target.name, error));
   }
   std::string from_bar;
   Outcome done = song_from(file.bytes.view(), bar_start(song, options.bar), from_bar);

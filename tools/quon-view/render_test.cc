@@ -133,9 +133,11 @@ TEST(Render, WhatCannotBeRenderedSaysWhy) {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--render", "out.wav", "notes.txt"}, "quon-view: notes.txt is not a MIDI file"},
-      {{"--render", "out.wav", "--bar", "5", "song.mid"}, "quon-view: song.mid has 4 bars"},
-      {{"--render", "out.wav", "none.mid"}, "quon-view: cannot read none.mid: No such file"},
+      {{"--render", "out.wav", "notes.txt"}, "quon-view: notes.txt: is not a MIDI file"},
+      {{"--render", "out.wav", "--bar", "5", "song.mid"}, "quon-view: song.mid: has 4 bars"},
+      {{"--render", "out.wav", "none.mid"}, "quon-view: none.mid: No such file or directory"},
+      {{"--render", "out.wav", "two\nlines.mid"},
+       "quon-view: two\\nlines.mid: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {QUON_VIEW_BINARY};
@@ -176,7 +178,7 @@ TEST(Render, TheWaveAppearsOnlyWholeAndNeverInThePlaceOfTheSong) {
       {"a player that writes nothing", "", 0, "out.wav", "out.wav: the player wrote nothing",
        "the old wave"},
       {"the song's own name", "RIFF whole", 0, "song.mid",
-       "song.mid: would replace the song itself", "the old wave"},
+       "song.mid: would replace the input itself", "the old wave"},
       {"a player that ends well", "RIFF whole", 0, "out.wav", "", "RIFF whole"},
   };
   for (const Case& c : cases) {

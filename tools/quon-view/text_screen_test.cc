@@ -160,16 +160,16 @@ TEST_F(TextScreenTest, KeysScrollWithinTheText) {
 TEST_F(TextScreenTest, AFileThatCannotBeReadShowsWhy) {
   open_viewer(read_viewed_file("/nonexistent/SONG.MID"), viewer);
   draw_viewer(viewer);
-  EXPECT_EQ(grid_text(2), padded("cannot read /nonexistent/SONG.MID: No such file or directory"));
+  EXPECT_EQ(grid_text(2), padded("/nonexistent/SONG.MID: No such file or directory"));
   ViewedFile broken;
   broken.name = "BROKEN.MID";
   broken.bytes = std::string("MThd\0\0\0\6\0\1\0\1\1\xE0MTrk\0\0\0\x40", 22);
   broken.smf = true;
-  broken.trouble = "BROKEN.MID is an SMF that cannot be read: track 1, byte 22: ...";
+  broken.trouble = "BROKEN.MID: is an SMF that cannot be read: track 1, byte 22: ...";
   open_viewer(std::move(broken), viewer);
   EXPECT_EQ(viewer.mode, ViewMode::kText);
   draw_viewer(viewer);
-  EXPECT_TRUE(grid_text(2).starts_with("BROKEN.MID is an SMF that cannot be read: "))
+  EXPECT_TRUE(grid_text(2).starts_with("BROKEN.MID: is an SMF that cannot be read: "))
       << grid_text(2);
   EXPECT_TRUE(act_on_view_key(viewer, "t"));  // no picture to go to
   EXPECT_EQ(viewer.mode, ViewMode::kText);

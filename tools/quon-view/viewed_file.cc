@@ -1,5 +1,6 @@
 #include "tools/quon-view/viewed_file.h"
 
+#include "tools/output/messages.h"
 #include "tools/slgc/lib/convert.h"
 
 namespace quon {
@@ -11,7 +12,8 @@ void map_viewed_file(ViewedFile& file, const StopAsked& stop) {
   Outcome mapped = read_song_map(file.bytes.view(), file.song, stop, reading);
   file.left = reading == Reading::kStopped;
   if (!mapped.ok() && !file.left)
-    file.trouble = file.path + " is an SMF that cannot be read: " + mapped.message();
+    file.trouble =
+        tool_output::about_file(file.path, "is an SMF that cannot be read: " + mapped.message());
 }
 
 }  // namespace quon

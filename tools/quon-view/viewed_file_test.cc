@@ -65,13 +65,13 @@ TEST(ViewedFile, OnlyAPlainFileOfASizeThatCanBeShownIsRead) {
     std::string path;
     std::string trouble;
   } cases[] = {
-      {"/dev/zero", "cannot read /dev/zero: is not a plain file"},
-      {"/dev/null", "cannot read /dev/null: is not a plain file"},
-      {dir.file("fifo"), "cannot read " + dir.file("fifo") + ": is not a plain file"},
-      {dir.path(), "cannot read " + dir.path() + ": is a directory"},
-      {dir.file("sparse"), "cannot read " + dir.file("sparse") +
-                               ": is too large to show (3.2 GB; quon-view shows files up to 1 GB)"},
-      {dir.file("none"), "cannot read " + dir.file("none") + ": No such file or directory"},
+      {"/dev/zero", "/dev/zero: is not a plain file"},
+      {"/dev/null", "/dev/null: is not a plain file"},
+      {dir.file("fifo"), dir.file("fifo") + ": is not a plain file"},
+      {dir.path(), dir.path() + ": is a directory"},
+      {dir.file("sparse"),
+       dir.file("sparse") + ": is too large to show (3.2 GB; quon-view shows files up to 1 GB)"},
+      {dir.file("none"), dir.file("none") + ": No such file or directory"},
   };
   for (const Case& c : cases) EXPECT_EQ(trouble_within_seconds(c.path), c.trouble) << c.path;
 }
