@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "base/ending_signals.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_render.h"
 #include "ui/screen.h"
@@ -51,9 +54,14 @@ bool g_saved_modes_valid = false;
 
 void (*volatile g_ending_cleanup)() = nullptr;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Every signal that would end the program gives the terminal back first. The user's and the
+// terminal's own (SIGHUP, SIGINT, SIGQUIT, SIGTERM) are always taken: a program left running on a
+// terminal that hung up would have nobody to answer it. The others (SIGPIPE, SIGUSR1, a timer's)
+// stay ignored where they were ignored from the start, as their sender then wants.
+constexpr int kAlwaysTaken[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[NSIG];
+bool g_taken[NSIG];
 
 // The rest of the terminal's state, used from ordinary code only.
 struct Terminal {
@@ -166,21 +174,37 @@ void on_signal(int sig, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
+bool always_taken(int sig) {
+  for (int s : kAlwaysTaken) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
 void install_handlers() {
   if (g_terminal.handlers_installed) return;
   struct sigaction action {};
   action.sa_sigaction = on_signal;
   action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);
-  for (int sig : kEndingSignals) sigaction(sig, &action, &g_previous[sig]);
-  for (int sig : kCrashSignals) sigaction(sig, &action, &g_previous[sig]);
+  std::vector<int> signals = ending_signals();
+  signals.insert(signals.end(), std::begin(kCrashSignals), std::end(kCrashSignals));
+  for (int sig : signals) {
+    if (sig <= 0 || sig >= NSIG || sigaction(sig, nullptr, &g_previous[sig]) != 0) continue;
+    bool ignored =
+        (g_previous[sig].sa_flags & SA_SIGINFO) == 0 && g_previous[sig].sa_handler == SIG_IGN;
+    if (ignored && !always_taken(sig) && !is_crash_signal(sig)) continue;
+    g_taken[sig] = sigaction(sig, &action, nullptr) == 0;
+  }
   g_terminal.handlers_installed = true;
 }
 
 void remove_handlers() {
   if (!g_terminal.handlers_installed) return;
-  for (int sig : kEndingSignals) sigaction(sig, &g_previous[sig], nullptr);
-  for (int sig : kCrashSignals) sigaction(sig, &g_previous[sig], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (g_taken[sig]) sigaction(sig, &g_previous[sig], nullptr);
+    g_taken[sig] = false;
+  }
   g_terminal.handlers_installed = false;
 }
 

@@ -9,6 +9,7 @@
 #   - a text file on its own: Shift-JIS shown as the terminal's UTF-8, line ends hidden;
 #   - a player that is a wrapper script, it and its child ignoring SIGTERM, ends with quon-view
 #     when quon-view is hung up;
+#   - SIGUSR1, SIGPIPE and a real-time signal end it and its player, the terminal given back;
 #   - what is no plain file is refused with a message, at once;
 #   - an RCP song is shown as the picture of what rcp2smf makes of it, nothing written beside it;
 #   - names in Latin-1 and UTF-8 show as what they are, beside the Shift-JIS ones.
@@ -175,7 +176,29 @@ if wait_for "the player's child" file_exists "$home/child.pid"; then
   child_gone || kill -KILL "$child" 2>/dev/null
 fi
 
-# 9. What is no plain file is told, not read.
+# 9. The other signals that end a program (SIGUSR1, SIGPIPE, a real-time one) end quon-view as
+#    SIGHUP does: the player ends with it and the terminal is given back in its normal state.
+for sig in USR1 PIPE RTMIN; do
+  rm -f "$home/player.pid" "$work/$sig.status" "$work/$sig.stty"
+  tm new-session -d -s "$sig" -x 80 -y 25 -c "$songs" \
+    "'$bin/quon-view' LONG.MID; echo \$? > '$work/$sig.status'; stty -a > '$work/$sig.stty'; sleep 600"
+  wait_for "the picture ($sig)" pane_shows "$sig" " LONG.MID  64 bars" || continue
+  tm send-keys -t "$sig" p
+  wait_for "the player ($sig)" file_exists "$home/player.pid" || continue
+  viewer_pid=$(awk '/^PPid:/ { print $2 }' "/proc/$(cat "$home/player.pid")/status")
+  kill -s "$sig" "$viewer_pid"
+  wait_for "the player to end with quon-view ($sig)" player_gone
+  wait_for "the end of quon-view ($sig)" file_exists "$work/$sig.stty" || continue
+  [ "$(status_of "$sig")" = "$((128 + $(kill -l "$sig")))" ] ||
+    fail "$sig: quon-view ended with status $(status_of "$sig")"
+  for mode in icanon echo icrnl isig; do
+    grep -qw -- "-$mode" "$work/$sig.stty" && fail "$sig: the terminal mode $mode was not given back"
+  done
+  flag_is "$sig" alternate_on 0 || fail "$sig: the terminal is still on the alternate screen"
+  flag_is "$sig" cursor_flag 1 || fail "$sig: the cursor stays hidden"
+done
+
+# 10. What is no plain file is told, not read.
 rm -f "$work/zero.status"
 tm new-session -d -s zero -x 80 -y 25 -c "$songs" \
   "'$bin/quon-view' /dev/zero; echo \$? > '$work/zero.status'; sleep 600"
@@ -183,7 +206,7 @@ wait_for "the refusal" pane_shows zero "/dev/zero: is not a plain file"
 tm send-keys -t zero q
 wait_for "quon-view to end" ended_with zero 0
 
-# 10. An RCP song: the picture of its conversion, made in memory.
+# 11. An RCP song: the picture of its conversion, made in memory.
 "$(realpath "$1")/rcp2smf_songgen" notes "$songs/TUNE.RCP" 60 64 67 || fail "TUNE.RCP could not be made"
 listing_before=$(ls "$songs")
 tm new-session -d -s rcp -x 80 -y 25 -c "$songs" "'$bin/quon-view' TUNE.RCP; sleep 600"
@@ -194,7 +217,7 @@ fi
 [ "$(ls "$songs")" = "$listing_before" ] || fail "files were written beside the song: $(ls "$songs")"
 tm send-keys -t rcp q
 
-# 11. Names of three codings in one song: a Latin-1 title, a Latin-1 track and a UTF-8 one.
+# 12. Names of three codings in one song: a Latin-1 title, a Latin-1 track and a UTF-8 one.
 {
   echo "0, 0, Header, 1, 3, 480"
   printf '1, 0, Start_track\n1, 0, Title_t, "Ma ch\350re"\n1, 0, Tempo, 500000\n1, 1920, End_track\n'

@@ -24,13 +24,15 @@ fi
 tmux_setup
 
 # Starts the probe in a new session of its own, under the terminal type given (the first one by
-# default) and the locale setting given (LANG=C.UTF-8 by default); the pane's shell records how it ended and the terminal modes it left, then waits so
-# that the pane can still be looked at.
+# default) and the locale setting given (LANG=C.UTF-8 by default), after the shell command given
+# (none by default); the pane's shell records how it ended and the terminal modes it left, then
+# waits so that the pane can still be looked at.
 start_probe() {
-  local name=$1 term=${2:-${terms[0]}} locale=${3:-LANG=C.UTF-8}
+  local name=$1 term=${2:-${terms[0]}} locale=${3:-LANG=C.UTF-8} before=${4:-:}
   mkdir -p "$work/$name"
   cat >"$work/$name/run.sh" <<EOF
 cd "$work/$name"
+$before
 env -u LANG -u LC_ALL -u LC_CTYPE $locale TERM=$term "$probe" keys.log pid
 echo \$? > status
 stty -a > stty 2>&1
@@ -244,6 +246,12 @@ endings=(
   "quit_no_locale|key q|0"
   "term|signal TERM|143"
   "hangup|signal HUP|129"
+  "pipe|signal PIPE|141"
+  "user1|signal USR1|138"
+  "user2|signal USR2|140"
+  "alarm|signal ALRM|142"
+  "file_size|signal XFSZ|153"
+  "realtime|signal RTMIN|162"
   "sent_segv|signal SEGV|crash"
   "fault|key c|crash"
   "abort|key a|crash"
@@ -279,5 +287,16 @@ for entry in "${endings[@]}"; do
   if ! flag_is "$name" cursor_flag 1; then fail "$name: the cursor stays hidden"; fi
   if ! flag_is "$name" keypad_cursor_flag 0; then fail "$name: the cursor keys stay in keypad mode"; fi
 done
+
+# A signal ignored from the start (SIGPIPE under a parent that ignores it) stays ignored: the
+# probe goes on and still answers its keys.
+if start_probe pipe_ignored "" "" "trap '' PIPE"; then
+  kill -s PIPE "$(cat "$work/pipe_ignored/pid")"
+  tm send-keys -t pipe_ignored x
+  wait_for "a key after the ignored SIGPIPE" pane_shows pipe_ignored "last key: 78"
+  tm send-keys -t pipe_ignored q
+  wait_for "the end of the probe (pipe_ignored)" file_exists "$work/pipe_ignored/stty"
+  [ "$(cat "$work/pipe_ignored/status")" = 0 ] || fail "an ignored SIGPIPE ended the probe"
+fi
 
 tmux_finish "terminal checks passed (${terms[*]})"

@@ -2,17 +2,12 @@
 
 #include <csignal>
 
+#include "base/ending_signals.h"
 #include "tools/quon-view/player_process.h"
 
 namespace quon {
 
 namespace {
-
-// Those the terminal layer handles (and gives the terminal back on), and the others whose default
-// action ends a program.
-constexpr int kTerminalsSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kOtherEndingSignals[] = {SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
-                                       SIGXCPU, SIGPROF, SIGVTALRM};
 
 void (*volatile g_cleanup)() = nullptr;
 
@@ -34,12 +29,9 @@ void take(int signal_number) {
 
 }  // namespace
 
-void end_player_on_signals(EndingSignals which, void (*cleanup)()) {
+void end_player_on_signals(void (*cleanup)()) {
   g_cleanup = cleanup;
-  if (which == EndingSignals::kAll) {
-    for (int s : kTerminalsSignals) take(s);
-  }
-  for (int s : kOtherEndingSignals) take(s);
+  for (int s : ending_signals()) take(s);
 }
 
 }  // namespace quon

@@ -183,13 +183,13 @@ TEST(PlayerProcess, EverythingThePlayerStartedEndsWithIt) {
 
 TEST(PlayerProcess, ASignalThatEndsQuonViewEndsThePlayerEvenOneThatIgnoresSigterm) {
   slg_testing::ScratchDirectory dir;
-  for (int signal_number : {SIGHUP, SIGUSR1}) {
+  for (int signal_number : {SIGHUP, SIGUSR1, SIGPOLL, SIGRTMIN}) {
     std::string pid_file = dir.file("pid" + std::to_string(signal_number));
     pid_t viewer = fork();
     ASSERT_GE(viewer, 0);
     if (viewer == 0) {
       // A quon-view playing when the signal comes.
-      end_player_on_signals(EndingSignals::kAll, nullptr);
+      end_player_on_signals(nullptr);
       int song = -1;
       PlayerProcess process;
       if (!memory_file("MThd", song).ok() ||

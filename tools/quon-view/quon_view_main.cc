@@ -119,7 +119,7 @@ int render(const ViewOptions& options) {
     return complain(
         tool_output::about_file(file.path, "has " + std::to_string(song.bar_count()) + " bars"));
   }
-  end_player_on_signals(EndingSignals::kAll, remove_rendering_files);
+  end_player_on_signals(remove_rendering_files);
   tool_output::OutputFile out("quon-view");
   if (std::string error = out.open(target); !error.empty()) {
     return complain(tool_output::about_file(target.name, error));
@@ -151,8 +151,8 @@ int show(const ViewOptions& options) {
   setup.redraw = redraw;
   setup.context = &viewer;
   if (start_terminal(setup) != 0) return 1;
+  // Every ending signal gives the terminal back; the player is ended before that.
   set_ending_cleanup(end_player_from_signal);
-  end_player_on_signals(EndingSignals::kBeyondTheTerminals, nullptr);
   viewer.stop = stop_key_typed;
   viewer.coding = options.coding;
   for (const std::string& path : options.files) {
