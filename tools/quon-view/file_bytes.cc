@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tools/output/messages.h"
+#include "tools/quon-view/mapping_guard.h"
 
 namespace quon {
 
@@ -85,34 +86,51 @@ OpenedFile OpenedFile::adopt(int descriptor, uint64_t size) {
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this != &other) {
-    if (mapping_ != nullptr) munmap(mapping_, size_);
+    unmap();
     owned_ = std::move(other.owned_);
     mapping_ = other.mapping_;
     size_ = other.size_;
+    guard_ = other.guard_;
     other.owned_.clear();
     other.mapping_ = nullptr;
     other.size_ = 0;
+    other.guard_ = -1;
   }
   return *this;
 }
 
 FileBytes::~FileBytes() {
-  if (mapping_ != nullptr) munmap(mapping_, size_);
+  unmap();
+}
+
+void FileBytes::unmap() {
+  if (mapping_ == nullptr) return;
+  release_mapping(guard_);
+  munmap(mapping_, size_);
+  mapping_ = nullptr;
+  guard_ = -1;
+}
+
+bool FileBytes::changed() const {
+  return mapping_ != nullptr && mapping_was_cut(guard_);
 }
 
 Outcome FileBytes::of(const OpenedFile& file, FileBytes& bytes) {
   bytes = FileBytes{};
   if (file.size() >= kSmallestMapped) {
     void* mapping = mmap(nullptr, file.size(), PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
-    if (mapping != MAP_FAILED) {
+    int guard = mapping != MAP_FAILED ? guard_mapping(mapping, file.size()) : -1;
+    if (guard >= 0) {
       madvise(mapping, file.size(), MADV_SEQUENTIAL);
       bytes.mapping_ = mapping;
       bytes.size_ = file.size();
+      bytes.guard_ = guard;
       return Outcome::Done();
     }
+    if (mapping != MAP_FAILED) munmap(mapping, file.size());
   }
-  // Small, or a file system that cannot map: read, no further than the size it had (the file may
-  // grow meanwhile).
+  // Small, a file system that cannot map, or no guard left: read, no further than the size it had
+  // (the file may grow meanwhile).
   return read_at(file.descriptor(), 0, file.size(), bytes.owned_);
 }
 

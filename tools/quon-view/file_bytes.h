@@ -1,6 +1,7 @@
 // A file's bytes as quon-view holds them. Only a plain file is read, and none larger than
 // kLargestFile; a small file is read into memory, a large one is mapped, so that a large SMF is
-// read by the page as the reader comes to it rather than copied first.
+// read by the page as the reader comes to it rather than copied first. A mapped file that
+// another program cuts short meanwhile does not end quon-view: it is known to have changed.
 #pragma once
 
 #include <cstdint>
@@ -52,15 +53,24 @@ class FileBytes {
   }
   size_t size() const { return view().size(); }
   bool mapped() const { return mapping_ != nullptr; }
+  // Whether the mapped file was cut short by another program since it was mapped: its lost pages
+  // read as zeros (mapping_guard.h), so what was made of the bytes is not the file's.
+  bool changed() const;
 
   // The whole of an opened file: read when it is small, else mapped.
   static Outcome of(const OpenedFile& file, FileBytes& bytes);
 
  private:
+  void unmap();
+
   std::string owned_;
   void* mapping_ = nullptr;
   size_t size_ = 0;
+  int guard_ = -1;
 };
+
+// What quon-view says of a file that changed while it was read.
+inline constexpr std::string_view kChangedWhileRead = "changed while it was read";
 
 // Reads up to `n` bytes at `offset` (fewer at the end of the file); the system's reason when
 // the file cannot be read.

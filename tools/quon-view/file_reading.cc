@@ -23,7 +23,12 @@ void convert_viewed_file(const ConvertedKind& kind, const OpenedFile& opened, Vi
   }
   std::string smf;
   converter::Report report;
-  if (!convert_song(kind, file.path, song.view(), smf, report)) {
+  const bool converted = convert_song(kind, file.path, song.view(), smf, report);
+  if (song.changed()) {
+    file.trouble = tool_output::about_file(file.path, kChangedWhileRead);
+    return;
+  }
+  if (!converted) {
     file.trouble = tool_output::about_file(file.path, std::string("cannot be converted by ") +
                                                           converter.program + ": " + report.error);
     return;

@@ -126,6 +126,9 @@ int render(const ViewOptions& options) {
   }
   std::string from_bar;
   Outcome done = song_from(file.bytes.view(), bar_start(song, options.bar), from_bar);
+  if (file.bytes.changed()) {
+    return complain(tool_output::about_file(file.path, kChangedWhileRead));
+  }
   Player player;
   if (done.ok()) done = find_player(machine_player_search(), player);
   std::vector<std::string> command;

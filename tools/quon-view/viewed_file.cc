@@ -11,7 +11,9 @@ void map_viewed_file(ViewedFile& file, const StopAsked& stop) {
   Reading reading = Reading::kDone;
   Outcome mapped = read_song_map(file.bytes.view(), file.song, stop, reading);
   file.left = reading == Reading::kStopped;
-  if (!mapped.ok() && !file.left)
+  if (file.bytes.changed()) {
+    file.trouble = tool_output::about_file(file.path, kChangedWhileRead);
+  } else if (!mapped.ok() && !file.left)
     file.trouble =
         tool_output::about_file(file.path, "is an SMF that cannot be read: " + mapped.message());
 }

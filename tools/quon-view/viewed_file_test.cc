@@ -9,9 +9,14 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
+#include <csignal>
+
+#include "tools/quon-view/mapping_guard.h"
 #include "tools/quon-view/slg_text.h"
 #include "tools/quon-view/test_songs.h"
+#include "tools/quon-view/viewer.h"
 #include "tools/slgc/tests/test_support.h"
 
 namespace quon {
@@ -91,6 +96,67 @@ TEST(ViewedFile, ALargeSmfIsMappedAndASmallOneRead) {
   ViewedFile read = read_viewed_file(dir.file("small.mid"));
   EXPECT_FALSE(read.bytes.mapped());
   EXPECT_EQ(read.song.bar_count(), 4);
+}
+
+TEST(ViewedFile, AMappedSmfCutShortByAnotherProgramIsToldNotACrash) {
+  slg_testing::ScratchDirectory dir;
+  const std::string path = dir.file("large.mid");
+  const std::string large = long_smf(150000);
+  const std::string changed = path + ": changed while it was read";
+  auto cut_short = [&] { ASSERT_EQ(truncate(path.c_str(), 4096), 0); };
+
+  // Cut while its map is read.
+  slg_testing::write_file(path, large);
+  OpenedFile opened;
+  ASSERT_TRUE(OpenedFile::open(path, opened).ok());
+  ViewedFile reading;
+  reading.path = path;
+  ASSERT_TRUE(FileBytes::of(opened, reading.bytes).ok());
+  ASSERT_TRUE(reading.bytes.mapped());
+  cut_short();
+  map_viewed_file(reading);
+  EXPECT_TRUE(reading.bytes.changed());
+  EXPECT_EQ(reading.trouble, changed);
+
+  // Cut while its picture is shown: its SLG text, made from the file, is not shown.
+  slg_testing::write_file(path, large);
+  ViewedFile shown = read_viewed_file(path);
+  ASSERT_TRUE(shown.trouble.empty()) << shown.trouble;
+  ASSERT_TRUE(shown.bytes.mapped());
+  cut_short();
+  Viewer viewer;
+  open_viewer(std::move(shown), viewer);
+  ASSERT_EQ(viewer.mode, ViewMode::kPicture);
+  EXPECT_TRUE(act_on_view_key(viewer, "t"));
+  EXPECT_EQ(viewer.mode, ViewMode::kText);
+  EXPECT_EQ(shown_line(viewer.pages, 0), changed);
+  EXPECT_EQ(viewer.pages.line_count(), 1u);
+  EXPECT_TRUE(act_on_view_key(viewer, "t"));  // no picture to go back to
+  EXPECT_EQ(viewer.mode, ViewMode::kText);
+  EXPECT_FALSE(act_on_view_key(viewer, "q"));
+  close_viewer(viewer);
+}
+
+TEST(MappingGuard, AFaultOutsideTheGuardedMappingsStillEndsTheProgram) {
+  slg_testing::ScratchDirectory dir;
+  const std::string path = dir.file("other");
+  slg_testing::write_file(path, std::string(1 << 16, 'x'));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static const char guarded[64] = {};
+    int guard = guard_mapping(guarded, sizeof guarded);
+    int fd = open(path.c_str(), O_RDONLY);
+    void* other = mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (guard < 0 || other == MAP_FAILED || truncate(path.c_str(), 0) != 0) _exit(2);
+    volatile char byte = static_cast<const char*>(other)[1 << 15];
+    _exit(byte == 'x' ? 3 : 0);  // not reached: the fault ends the child
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  // By SIGBUS, or by a sanitizer's report of it.
+  EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS : WEXITSTATUS(status) == 1)
+      << status;
 }
 
 TEST(ViewedFile, TheUserStopsTheReadingOfALargeFile) {

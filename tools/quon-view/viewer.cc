@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/sjis.h"
+#include "tools/output/messages.h"
 #include "tools/quon-view/picture_screen.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/shown_text.h"
@@ -26,28 +27,47 @@ int grid_columns() {
   return the_screen().grid.columns;
 }
 
+// A mapped file that another program cut short since it was read becomes the file's trouble:
+// what was made from it is not the file's. True when it is noted now.
+bool note_change(ViewedFile& file) {
+  if (!file.trouble.empty() || !file.bytes.changed()) return false;
+  file.trouble = tool_output::about_file(file.path, kChangedWhileRead);
+  return true;
+}
+
 // The text the view shows: the trouble, the SMF's SLG text, or the file's text. False when the
 // user stopped the making of an SLG text.
 bool make_pages(Viewer& viewer) {
   if (viewer.pages_made) return true;
   ViewedFile& file = viewer.file;
-  if (!file.trouble.empty()) {
-    viewer.pages = cut_into_lines(file.trouble + "\n");
-  } else if (file.smf) {
-    Reading reading = Reading::kDone;
-    Outcome made = make_slg_text(file.bytes.view(), viewer.stop, viewer.pages, reading);
-    if (reading == Reading::kStopped) return false;
-    if (!made.ok()) viewer.pages = cut_into_lines(made.message() + "\n");
-  } else if (file.text_read) {
-    viewer.pages = std::move(file.text);
-  } else {
-    viewer.pages = cut_into_lines(std::string(file.bytes.view()));
-    file.bytes = FileBytes{};
+  if (file.trouble.empty()) {
+    if (file.smf) {
+      Reading reading = Reading::kDone;
+      Outcome made = make_slg_text(file.bytes.view(), viewer.stop, viewer.pages, reading);
+      if (reading == Reading::kStopped) return false;
+      if (!made.ok()) viewer.pages = cut_into_lines(made.message() + "\n");
+    } else if (file.text_read) {
+      viewer.pages = std::move(file.text);
+    } else {
+      viewer.pages = cut_into_lines(std::string(file.bytes.view()));
+    }
+    note_change(file);
+    if (!file.smf) file.bytes = FileBytes{};
   }
+  if (!file.trouble.empty()) viewer.pages = cut_into_lines(file.trouble + "\n");
   choose_coding(viewer.coding, viewer.pages);
   viewer.pages_made = true;
   viewer.text = TextView{};
   return true;
+}
+
+// The view of a file whose trouble was noted while it was shown: the player stopped, the trouble
+// shown as its text.
+void show_trouble(Viewer& viewer) {
+  stop_player(viewer.player);
+  viewer.pages_made = false;
+  make_pages(viewer);
+  viewer.mode = ViewMode::kText;
 }
 
 bool shows_picture(const Viewer& viewer) {
@@ -90,8 +110,12 @@ void play_from_cursor(Viewer& viewer) {
     return;
   }
   std::string from_bar;
-  if (Outcome cut = song_from(viewer.file.bytes.view(), bar_start(song, bar), from_bar);
-      !cut.ok()) {
+  Outcome cut = song_from(viewer.file.bytes.view(), bar_start(song, bar), from_bar);
+  if (note_change(viewer.file)) {
+    show_trouble(viewer);
+    return;
+  }
+  if (!cut.ok()) {
     viewer.message = one_line_of(cut.message());
     return;
   }
@@ -330,6 +354,7 @@ void run_viewer(Viewer& viewer) {
       continue;
     }
     if (!act_on_view_key(viewer, key)) return;
+    if (note_change(viewer.file)) show_trouble(viewer);
   }
 }
 
