@@ -39,12 +39,14 @@ std::string numbered(std::string_view singular, std::string_view plural,
 }
 
 std::string cut_short_warning(std::string_view singular, std::string_view plural,
-                              const std::vector<int>& cut, int count, size_t file_size) {
+                              const std::vector<int>& cut, int count, size_t file_size,
+                              int ends_after) {
   if (cut.empty()) return "";
-  return "the file ends at byte " + std::to_string(file_size) + ", inside " +
-         std::string(singular) + " " + std::to_string(cut.front()) + " of " +
-         std::to_string(count) + ": " + numbered(singular, plural, cut) +
-         (cut.size() == 1 ? " is" : " are") + " left out";
+  const std::string where = ends_after > 0 ? "after the records of " : "inside ";
+  const int piece = ends_after > 0 ? ends_after : cut.front();
+  return "the file ends at byte " + std::to_string(file_size) + ", " + where +
+         std::string(singular) + " " + std::to_string(piece) + " of " + std::to_string(count) +
+         ": " + numbered(singular, plural, cut) + (cut.size() == 1 ? " is" : " are") + " left out";
 }
 
 std::string hex(size_t value) {

@@ -31,9 +31,12 @@ std::string numbered(std::string_view singular, std::string_view plural,
 // The warning for a song whose file ends before all of it: `cut` names the pieces (parts,
 // tracks) that are not whole and so are left out, of `count` the file was to hold; the file's
 // size says where it ends. "the file ends at byte 700, inside part 7 of 10: parts 7 to 10 are left
-// out".
+// out". Where the file ends after the records of a piece that is whole (in the room a format
+// leaves after them), `ends_after` names that piece: "the file ends at byte 700, after the records
+// of part 6 of 10: parts 7 to 10 are left out".
 std::string cut_short_warning(std::string_view singular, std::string_view plural,
-                              const std::vector<int>& cut, int count, size_t file_size);
+                              const std::vector<int>& cut, int count, size_t file_size,
+                              int ends_after = 0);
 
 // "0x1A2B": offsets and bytes as messages give them.
 std::string hex(size_t value);

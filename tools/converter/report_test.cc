@@ -34,6 +34,9 @@ TEST(Report, OneLineSaysWhatTheConversionChangedOrLeftOut) {
             "not converted: part 2 (at 0x1F0): its notes lead out of the block");
   EXPECT_EQ(cut_short_warning("part", "parts", {4}, 4, 9),
             "the file ends at byte 9, inside part 4 of 4: part 4 is left out");
+  EXPECT_EQ(cut_short_warning("part", "parts", {7, 8, 9, 10}, 10, 700, 6),
+            "the file ends at byte 700, after the records of part 6 of 10: parts 7 to 10 are left "
+            "out");
   EXPECT_EQ(hex(0x1A2B), "0x1A2B");
 }
 

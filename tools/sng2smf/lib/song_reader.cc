@@ -20,14 +20,15 @@ constexpr size_t kSizeTable = 0x46;
 
 // Where the blocks' fields lie, by version: v1 (Ballade) apart from the later ones.
 struct PartLayout {
+  size_t begins;    // where the part's own bytes begin (v1's first 65 end the part before it)
   size_t name;      // 12 bytes, Shift-JIS, NUL-padded
   size_t module;    // 0 where the block has none known
   size_t lengths;   // u16 notes used, u16 controllers used (then, in v2-v4, the bar index used)
   size_t records;   // where the note area starts
   size_t overhead;  // a block's size beyond its size-table entry
 };
-constexpr PartLayout kBalladeLayout = {69, 0, 115, 145, 80};
-constexpr PartLayout kLaterLayout = {81, 94, 112, 158, 81};
+constexpr PartLayout kBalladeLayout = {65, 69, 0, 115, 145, 80};
+constexpr PartLayout kLaterLayout = {0, 81, 94, 112, 158, 81};
 
 // The heap's mark before a block; the tempo stream lies a fixed distance after the last one.
 constexpr std::string_view kHeapMark = "\xFF\x7F\xFF\xFF\xFF\xFF";
@@ -369,7 +370,13 @@ bool read_song(std::string_view data, Song& song, Report& report) {
   }
   if (!cut.empty()) {
     if (song.parts.empty()) return report.fail("the file is cut short before its first part ends");
-    report.warn(converter::cut_short_warning("part", "parts", cut, song.part_count, data.size()));
+    // A file that ends before the first part left out has begun ends in the slack after the
+    // records of the last part it holds whole.
+    const PartBlock& last_whole = chosen.blocks[static_cast<size_t>(cut.front() - 2)];
+    const uint64_t next_begins = last_whole.at + last_whole.entry + layout.overhead + layout.begins;
+    const int ends_after = file.size() <= next_begins ? cut.front() - 1 : 0;
+    report.warn(converter::cut_short_warning("part", "parts", cut, song.part_count, data.size(),
+                                             ends_after));
   }
   return true;
 }

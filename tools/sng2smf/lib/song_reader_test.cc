@@ -149,16 +149,29 @@ TEST(SongReader, ASongCutShortKeepsItsWholePartsAndNamesTheOthers) {
     const std::vector<size_t> offsets = part_offsets(plan);
     const std::string whole = sng_file(plan);
     const size_t areas = version == 1 ? 145 : 158;
-    // Cut inside part 3's note area: parts 1 and 2 are whole.
-    const size_t cut = offsets[2] + areas + 4;
-    Song song;
-    converter::Report report;
-    ASSERT_TRUE(read_song(whole.substr(0, cut), song, report)) << report.error;
-    ASSERT_EQ(song.parts.size(), 2u);
+    // Parts 1 and 2 are whole wherever the file ends from the slack after part 2's records (in
+    // v1 it runs on to part 3's +65) to part 3's notes.
+    const size_t begins = version == 1 ? 65 : 0;  // where part 3's own bytes begin
     const std::string count = version == 4 ? "16" : "10";
-    EXPECT_EQ(report.warnings,
-              (Lines{"the file ends at byte " + std::to_string(cut) + ", inside part 3 of " +
-                     count + ": parts 3 to " + count + " are left out"}));
+    const std::string after_2 = ", after the records of part 2 of " + count;
+    const std::string inside_3 = ", inside part 3 of " + count;
+    const struct {
+      size_t cut;
+      std::string where;
+    } cases[] = {
+        {offsets[2] + begins - 3, after_2},   // in part 2's slack
+        {offsets[2] + begins, after_2},       // where part 3 begins
+        {offsets[2] + begins + 5, inside_3},  // in part 3's head
+        {offsets[2] + areas + 4, inside_3},   // in part 3's notes
+    };
+    for (const auto& c : cases) {
+      Song song;
+      converter::Report report;
+      ASSERT_TRUE(read_song(whole.substr(0, c.cut), song, report)) << report.error;
+      ASSERT_EQ(song.parts.size(), 2u) << c.cut;
+      EXPECT_EQ(report.warnings, (Lines{"the file ends at byte " + std::to_string(c.cut) + c.where +
+                                        ": parts 3 to " + count + " are left out"}));
+    }
     // Cut inside part 1: nothing to play.
     Song none;
     converter::Report refused;
