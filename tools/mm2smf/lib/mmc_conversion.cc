@@ -344,7 +344,8 @@ bool MmcPlayer::play_rhythm() {
                      [](const RhythmHit& a, const RhythmHit& b) { return a.timing < b.timing; });
     for (const RhythmHit& hit : hits) {
       if (budget_.played++ >= options_.limits.max_played) {
-        report_.warn("the rhythm part would play on without end; it is stopped at bar " +
+        // Its bars are the lead track's, bounded already: what ran out is the song's budget.
+        report_.warn("the song's work budget was used up; the rhythm part is stopped at bar " +
                      std::to_string(j + 1));
         j = rhythm_bars_.size();
         break;

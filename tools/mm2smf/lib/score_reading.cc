@@ -59,6 +59,7 @@ class ScoreReader {
     }
     return kNowhere;
   }
+  std::string budget_spent(const PlayingBudget& before) const;
   void repeat_end(uint8_t count);
   void first_ending();
   void second_ending();
@@ -82,6 +83,21 @@ class ScoreReader {
   bool ended_ = false;
 };
 
+// Why the reading stops where the song's budget runs out: this track's repeats alone, or the
+// tracks before it (their repeats) with or without its own.
+std::string ScoreReader::budget_spent(const PlayingBudget& before) const {
+  const size_t n = out_.played.size();
+  const std::string records = std::to_string(n) + (n == 1 ? " record" : " records");
+  if (before.work == 0 && before.played == 0) {
+    return "its repeats would play on without end; it is stopped after " + records;
+  }
+  if (out_.played.empty() && !out_.has_jumps) {
+    return "the song's work budget was used up by the tracks before it; it is left out";
+  }
+  return std::string("the song's work budget was used up by the tracks before it") +
+         (out_.has_jumps ? " and its own repeats" : "") + "; it is stopped after " + records;
+}
+
 void ScoreReader::read() {
   out_ = {};
   bar_lines_before_.resize(items_.size() + 1);
@@ -94,10 +110,10 @@ void ScoreReader::read() {
   bar_lines_before_[size()] = lines;
   out_.has_bar_lines = lines > 0;
   start_bar(0);
+  const PlayingBudget before = budget_;  // what the tracks before this one used
   while (pos_ < size() && !ended_) {
     if (++budget_.work > limits_.max_work || budget_.played >= limits_.max_played) {
-      notes_.count("its repeats would play on without end; it is stopped after " +
-                   std::to_string(out_.played.size()) + " records");
+      notes_.count(budget_spent(before));
       return;
     }
     const ScoreItem& item = items_[pos_];

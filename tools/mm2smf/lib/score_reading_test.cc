@@ -152,6 +152,48 @@ TEST(ScoreReading, RepeatsThatWouldNotEndStopAtTheBudget) {
   EXPECT_NE(report.warnings[0].find("would play on without end"), std::string::npos);
 }
 
+TEST(ScoreReading, ATrackStoppedByTheSongsBudgetSaysWhoUsedItUp) {
+  // The song's budget is for all its tracks: each is read with what those before it left.
+  PlayingLimits limits;
+  limits.max_played = 100;
+  PlayingBudget budget;
+  struct Case {
+    const char* track;
+    size_t played;
+    const char* notes;
+  } cases[] = {
+      {"|: a :|60", 60, ""},
+      {"|: b :|60", 40,
+       "t: the song's work budget was used up by the tracks before it and its own repeats; it is "
+       "stopped after 40 records;"},
+      {"c d", 0, "t: the song's work budget was used up by the tracks before it; it is left out;"},
+  };
+  for (const Case& c : cases) {
+    std::string letters;
+    std::vector<ScoreItem> items = items_of(c.track, letters);
+    ScoreReading reading;
+    PassedOver passed;
+    read_score(items, limits, budget, reading, passed);
+    EXPECT_EQ(reading.played.size(), c.played) << c.track;
+    converter::Report report;
+    passed.tell("t", report);
+    std::string notes;
+    for (const std::string& w : report.warnings) notes += w + ";";
+    EXPECT_EQ(notes, c.notes) << c.track;
+  }
+  // A track without repeats stopped halfway, and a single record.
+  PlayingBudget almost{99, 0};
+  std::string letters;
+  ScoreReading reading;
+  PassedOver passed;
+  read_score(items_of("e f g", letters), limits, almost, reading, passed);
+  converter::Report report;
+  passed.tell("t", report);
+  EXPECT_EQ(report.warnings, std::vector<std::string>{"t: the song's work budget was used up by "
+                                                      "the tracks before it; it is stopped after "
+                                                      "1 record"});
+}
+
 TEST(ScoreReading, MarksOutOfPlaceAreFollowedAsFarAsTheyGo) {
   struct Case {
     const char* track;
