@@ -5,7 +5,12 @@
 namespace converter {
 
 std::string report_line(bool converted, const Report& report) {
-  if (!converted) return "not converted: " + report.error;
+  if (!converted) {
+    // A refusal said of the song after its name ("is a directory", "is no song of the MM2
+    // group") gets its subject back once the name no longer stands before it.
+    return std::string("not converted: ") + (report.error.starts_with("is ") ? "it " : "") +
+           report.error;
+  }
   if (report.warnings.empty()) return "nothing changed or left out";
   std::string line;
   for (const std::string& warning : report.warnings) {

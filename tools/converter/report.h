@@ -20,7 +20,8 @@ struct Report {
 };
 
 // The one line `-v` prints for a song, after "PROGRAM: FILE: ": what its conversion changed or
-// left out, "nothing changed or left out", or "not converted: " and why.
+// left out, "nothing changed or left out", or "not converted: " and why (a refusal worded for
+// "FILE: is ..." as "it is ...").
 std::string report_line(bool converted, const Report& report);
 
 // Numbered things for a message: "part 3", "parts 3 and 5", "parts 1, 4 to 7 and 9" (runs of

@@ -32,6 +32,9 @@ TEST(Report, OneLineSaysWhatTheConversionChangedOrLeftOut) {
   report.fail("part 2 (at 0x1F0): its notes lead out of the block");
   EXPECT_EQ(report_line(false, report),
             "not converted: part 2 (at 0x1F0): its notes lead out of the block");
+  Report directory;
+  directory.fail("is a directory");
+  EXPECT_EQ(report_line(false, directory), "not converted: it is a directory");
   EXPECT_EQ(cut_short_warning("part", "parts", {4}, 4, 9),
             "the file ends at byte 9, inside part 4 of 4: part 4 is left out");
   EXPECT_EQ(cut_short_warning("part", "parts", {7, 8, 9, 10}, 10, 700, 6),

@@ -125,7 +125,9 @@ TEST(Cli, TheReportSaysInALineASongWhatItsConversionChanged) {
   const size_t track2 = 0x200 + 3 * 4;  // after track 1's two records and its end
   slg_testing::write_file(dir.file("CUT.MMC"), file.substr(0, track2 + 2));
   slg_testing::write_file(dir.file("PLAIN.MMC"), mmc_song(60));
-  ProgramResult r = mm2smf({"-v", "LOUD.MMC", "CUT.MMC", "PLAIN.MMC", "NONE.MMC"}, dir);
+  slg_testing::write_file(dir.file("OTHER.SEQ"), std::string("pQES\0\0\0\1", 8));
+  ProgramResult r =
+      mm2smf({"-v", "LOUD.MMC", "CUT.MMC", "PLAIN.MMC", "NONE.MMC", "OTHER.SEQ"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "mm2smf: LOUD.MMC: track 1: a velocity above 127 is played as 127\n"
@@ -134,7 +136,10 @@ TEST(Cli, TheReportSaysInALineASongWhatItsConversionChanged) {
                 ", inside track 2 of 16: tracks 2 to 16 are left out, and so is the rhythm part; "
                 "track 1: a velocity above 127 is played as 127\n"
                 "mm2smf: PLAIN.MMC: nothing changed or left out\n"
-                "mm2smf: NONE.MMC: not converted: No such file or directory\n");
+                "mm2smf: NONE.MMC: not converted: No such file or directory\n"
+                "mm2smf: OTHER.SEQ: not converted: it is no song of the MM2 group: mm2smf reads "
+                "Micro Musician (MMC), Micro Musician 2 (MM2) and Yamaha ESEQ songs; it is a "
+                "PlayStation sequence\n");
   // Without -v each warning is a line of its own.
   ProgramResult plain = mm2smf({"LOUD.MMC"}, dir);
   EXPECT_EQ(plain.err,
