@@ -54,6 +54,29 @@ MmcPlan repeat_song() {
   return song;
 }
 
+TEST(MmcConversion, TheHeadersTimeBaseIsTheSmfsAndThePatternsAreScaledToIt) {
+  MmcPlan song;
+  song.timebase = 96;
+  song.tracks[0] = {mmc_note(60, 240, 48, 100), mmc_note(64, 144, 48, 100), mmc_bar(),
+                    mmc_note(62, 240, 48, 100), mmc_rest(144)};  // bars of 4/4: 384 ticks
+  song.rhythm.order = {1, 1};
+  song.rhythm.notes[0] = 36;
+  song.rhythm.patterns = {{rhythm_length(192), rhythm_hit(48, 1, 8)}};  // in 48ths of a quarter
+  Converted c = convert(mmc_file(song));
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.listing.header, "format 1, timebase 96");
+  EXPECT_EQ(c.events(1), (Events{"0: 90 3C 64", "48: 90 3C 00", "240: 90 40 64", "288: 90 40 00",
+                                 "384: 90 3E 64", "432: 90 3E 00"}));
+  EXPECT_EQ(c.events(2),
+            (Events{"96: 99 24 7F", "97: 99 24 00", "480: 99 24 7F", "481: 99 24 00"}));
+  // A header without one: 48, said.
+  song.timebase = 0;
+  Converted zero = convert(mmc_file(song));
+  ASSERT_TRUE(zero.ok) << zero.error;
+  EXPECT_EQ(zero.listing.header, "format 1, timebase 48");
+  EXPECT_TRUE(zero.warned("the header's time base is 0; 48 is taken"));
+}
+
 TEST(MmcConversion, ARepeatWithItsEndingsAndTheRhythmPlayEventByEvent) {
   Converted c = convert(mmc_file(repeat_song()));
   ASSERT_TRUE(c.ok) << c.error;
