@@ -154,8 +154,10 @@ TEST(MappingGuard, AFaultOutsideTheGuardedMappingsStillEndsTheProgram) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  // By SIGBUS, or by a sanitizer's report of it.
-  EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS : WEXITSTATUS(status) == 1)
+  // By SIGBUS, or by a sanitizer's report of it (which aborts or exits with a status of its
+  // own): not by going on to an exit of the child's own.
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "the child could not map";
+  EXPECT_TRUE(WIFSIGNALED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
       << status;
 }
 
