@@ -2,14 +2,15 @@
 # Checks the layers where the include paths cannot: every quoted include of every source and header
 # is resolved as the compiler would (beside the including file first, then from the repository
 # root), and the folder it lands in must be one that the including file may use.
-#   - A library file of a layer folder (base/ ... system/) or of tools/companion may use the
-#     folders that the build declares for it (the layers' CMake lines, drawn in
-#     docs/architecture.md); a header is held to it even when only files of higher layers
-#     include it.
+#   - A library file of a layer folder (base/ ... system/, the libraries in libs/ and their test
+#     support in libs/*/tests/) or of tools/companion may use the folders that the build declares
+#     for it (the layers' CMake lines, drawn in docs/architecture.md); a header is held to it even
+#     when only files of higher layers include it.
 #   - Tests, fuzzers, mains and benchmarks, and everything in tests/, bench/ and the other tools,
 #     may use what their CMake target links: the folders on its include path in the build (a
 #     header: what the compiled files of its folder see; a test header of a layer folder: the
-#     folder's tests).
+#     folder's tests). A header of a folder that this build compiles nothing of (a fuzzer's
+#     without QUON_FUZZ) is not looked at.
 #   - No include climbs with "..": includes are written from the repository root.
 #   - The build gives no layer library more folders than the table allows.
 #   scripts/check-layers.sh [build-dir]    (a configured build; default: build)
@@ -28,12 +29,18 @@ while IFS=: read -r unit uses; do
   [ -n "$unit" ] && design[$unit]=$uses
 done <"$design_table"
 
-# The folder a repository path belongs to: the layer, or the first two parts below tools/,
-# tests/ and bench/.
+# The folder a repository path belongs to: the layer, the library below libs/ or its subfolder
+# (libs/slg/tests), or the first two parts below tools/, tests/ and bench/.
 unit_of() {
   local rest
   case $1 in
-    tools/*/* | tests/*/* | bench/*/*)
+    libs/*/*/*)
+      rest=${1#libs/}
+      local library=${rest%%/*}
+      rest=${rest#*/}
+      echo "libs/$library/${rest%%/*}"
+      ;;
+    libs/*/* | tools/*/* | tests/*/* | bench/*/*)
       rest=${1#*/}
       echo "${1%%/*}/${rest%%/*}"
       ;;
@@ -70,7 +77,7 @@ units_of_include_dir() {
 }
 
 # Per compiled file: the folders on its include path, and its include directories in the
-# repository (for includes by bare name, as tools/slgc writes them).
+# repository (for a tool's own headers, which it may name bare).
 declare -A visible search_dirs unit_visible
 declare -A dir_units
 while IFS=$'\t' read -r file command; do
@@ -136,7 +143,8 @@ for path in $files; do
     rule="what the folder's tests link"
   elif [[ $path == *.h ]]; then
     # A header of a program or test folder: what the folder's compiled files see.
-    allowed=" $unit ${unit_visible[$unit]:-} "
+    [[ -v unit_visible[$unit] ]] || continue  # nothing of the folder is built here
+    allowed=" $unit ${unit_visible[$unit]} "
     rule="what its folder's targets link"
   else
     continue  # not built in this configuration (a fuzzer without QUON_FUZZ, say)

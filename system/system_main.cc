@@ -14,10 +14,10 @@
 #include "host/installed_places.h"
 #include "host/run_texts.h"
 #include "host/screen_language.h"
+#include "libs/output/program_status.h"
 #include "system/conversion_step.h"
 #include "system/screen_talk.h"
 #include "terminal/terminal.h"
-#include "tools/output/program_status.h"
 #include "ui/screen.h"
 
 using namespace quon;

@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/mm2smf/lib/song_conversion.h"
-#include "tools/mm2smf/tests/large_songs.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/mm2/song_conversion.h"
+#include "libs/mm2/tests/large_songs.h"
+#include "libs/slg/tests/test_support.h"
 
 extern char** environ;
 

@@ -18,12 +18,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
+#include "libs/slg/smf_reader.h"
+#include "libs/slg/tests/random_smf.h"
 #include "tools/quon-view/file_reading.h"
 #include "tools/quon-view/viewer.h"
-#include "tools/slgc/lib/byte_stream.h"
-#include "tools/slgc/lib/convert.h"
-#include "tools/slgc/lib/smf_reader.h"
-#include "tools/slgc/tests/random_smf.h"
 #include "ui/screen.h"
 
 using namespace quon;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/slgc/tests/random_smf.h"
+#include "libs/slg/tests/random_smf.h"
 
 namespace {
 

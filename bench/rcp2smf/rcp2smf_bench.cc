@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/rcp2smf/lib/song_conversion.h"
-#include "tools/rcp2smf/lib/song_reader.h"
-#include "tools/rcp2smf/tests/song_builder.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/rcp/song_conversion.h"
+#include "libs/rcp/song_reader.h"
+#include "libs/rcp/tests/song_builder.h"
+#include "libs/slg/tests/test_support.h"
 
 extern char** environ;
 

@@ -19,13 +19,13 @@
 #include <optional>
 #include <string>
 
-#include "tools/rcp2smf/lib/song_conversion.h"
-#include "tools/rcp2smf/lib/song_reader.h"
-#include "tools/rcp2smf/tests/song_builder.h"
-#include "tools/slgc/tests/test_support.h"
-#include "tools/sng2smf/lib/song_conversion.h"
-#include "tools/sng2smf/lib/song_reader.h"
-#include "tools/sng2smf/tests/song_builder.h"
+#include "libs/rcp/song_conversion.h"
+#include "libs/rcp/song_reader.h"
+#include "libs/rcp/tests/song_builder.h"
+#include "libs/slg/tests/test_support.h"
+#include "libs/sng/song_conversion.h"
+#include "libs/sng/song_reader.h"
+#include "libs/sng/tests/song_builder.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-// The random corpus (tools/slgc/tests/random_smf.h) merged by the merge itself, song after song,
+// The random corpus (libs/slg/tests/random_smf.h) merged by the merge itself, song after song,
 // and compiled by slgc's library: no song is refused, each song's events come out in its own
 // order at its rescaled ticks, and each song starts at the first bar line at or after the end of
 // the song before.
@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "libs/slg/convert.h"
+#include "libs/slg/smf_reader.h"
+#include "libs/slg/tests/random_smf.h"
 #include "merge/format_check.h"
 #include "merge/merge_test_fixture.h"
 #include "merge/song_meters.h"
 #include "merge/song_rescale.h"
 #include "merge/track_dissolving.h"
 #include "merge/track_linking.h"
-#include "tools/slgc/lib/convert.h"
-#include "tools/slgc/lib/smf_reader.h"
-#include "tools/slgc/tests/random_smf.h"
 
 namespace quon {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "merge/merge_run.h"
-#include "plain_talk.h"
 #include "system/screen_talk.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_keys.h"
+#include "tools/quon-merge/plain_talk.h"
 
 namespace quon {
 namespace {

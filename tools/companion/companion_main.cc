@@ -18,10 +18,10 @@
 
 #include "host/configuration_lookup.h"
 #include "host/installed_places.h"
+#include "libs/output/program_status.h"
 #include "tools/companion/companion_home.h"
 #include "tools/companion/companion_session.h"
 #include "tools/companion/initial_configuration.h"
-#include "tools/output/program_status.h"
 
 using namespace quon;
 

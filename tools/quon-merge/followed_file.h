@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "byte_stream.h"
+#include "libs/slg/byte_stream.h"
 
 namespace quon {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text_encoding.h"
+#include "libs/slg/text_encoding.h"
 
 namespace quon {
 

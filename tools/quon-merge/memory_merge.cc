@@ -10,17 +10,17 @@
 #include <optional>
 #include <utility>
 
+#include "libs/slg/meter_grid.h"
+#include "libs/slg/note_pairing.h"
+#include "libs/slg/slg_line.h"
+#include "libs/slg/smf_reader.h"
+#include "libs/slg/smf_writer.h"
+#include "libs/slg/track.h"
 #include "merge/slg_text.h"
 #include "merge/song_facts.h"
 #include "merge/song_placement.h"
 #include "merge/song_rescale.h"
 #include "merge/song_start_lines.h"
-#include "meter_grid.h"
-#include "note_pairing.h"
-#include "slg_line.h"
-#include "smf_reader.h"
-#include "smf_writer.h"
-#include "track.h"
 
 namespace quon {
 

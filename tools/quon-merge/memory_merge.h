@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "byte_stream.h"
+#include "libs/slg/byte_stream.h"
 #include "merge/merge_entry.h"
 #include "merge/merge_options.h"
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "byte_stream.h"
+#include "libs/output/escaped_name.h"
+#include "libs/output/output_file.h"
+#include "libs/output/output_target.h"
+#include "libs/slg/byte_stream.h"
 #include "memory_merge.h"
 #include "stack_report.h"
-#include "tools/output/escaped_name.h"
-#include "tools/output/output_file.h"
-#include "tools/output/output_target.h"
 
 namespace quon {
 

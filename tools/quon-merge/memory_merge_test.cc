@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "random_smf.h"
+#include "libs/slg/tests/random_smf.h"
 #include "smf_length.h"
 #include "tests/both_paths.h"
 #include "tests/support/scratch_directory.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "file_conversion.h"
+#include "libs/slg/file_conversion.h"
 
 namespace quon {
 

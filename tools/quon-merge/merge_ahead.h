@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "convert.h"
 #include "followed_file.h"
+#include "libs/slg/convert.h"
 
 namespace quon {
 

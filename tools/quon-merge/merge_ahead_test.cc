@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "file_conversion.h"
+#include "libs/slg/file_conversion.h"
 #include "tests/support/scratch_directory.h"
 
 namespace quon {

@@ -9,11 +9,11 @@
 
 #include "convert/file_kinds.h"
 #include "json_text.h"
+#include "libs/output/escaped_name.h"
 #include "merge/slg_text.h"
 #include "merge/song_meters.h"
 #include "merge/song_start_lines.h"
 #include "stack_report.h"
-#include "tools/output/escaped_name.h"
 
 namespace quon {
 

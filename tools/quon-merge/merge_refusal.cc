@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "byte_stream.h"
-#include "convert.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
 #include "smf_length.h"
 
 namespace quon {

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "file_conversion.h"
 #include "host/process.h"
-#include "tools/output/escaped_name.h"
-#include "tools/output/messages.h"
+#include "libs/output/escaped_name.h"
+#include "libs/output/messages.h"
+#include "libs/slg/file_conversion.h"
 #include "work_directory.h"
 
 namespace quon {

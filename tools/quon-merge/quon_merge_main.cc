@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "libs/output/program_status.h"
 #include "merge_command_line.h"
 #include "quon_merge_run.h"
 #include "taken_extensions.h"
-#include "tools/output/program_status.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
 #include "convert/command_template.h"
 #include "convert/conversion.h"
 #include "convert/file_kinds.h"
@@ -24,6 +23,12 @@
 #include "core/configuration.h"
 #include "freed_memory.h"
 #include "host/configuration_lookup.h"
+#include "libs/output/escaped_name.h"
+#include "libs/output/file_names.h"
+#include "libs/output/messages.h"
+#include "libs/output/output_file.h"
+#include "libs/output/output_target.h"
+#include "libs/slg/convert.h"
 #include "memory_merge_run.h"
 #include "merge/merge_run.h"
 #include "merge_plan.h"
@@ -33,11 +38,6 @@
 #include "smf_length.h"
 #include "song_refusals.h"
 #include "stack_report.h"
-#include "tools/output/escaped_name.h"
-#include "tools/output/file_names.h"
-#include "tools/output/messages.h"
-#include "tools/output/output_file.h"
-#include "tools/output/output_target.h"
 #include "work_directory.h"
 #include "work_names.h"
 #include "work_threads.h"
@@ -105,7 +105,7 @@ std::string check_input(const std::string& given, Input& input) {
   return {};
 }
 
-// The output named `given`, as slgc takes its -o (tools/output): a file, a device, a FIFO or a
+// The output named `given`, as slgc takes its -o (libs/output): a file, a device, a FIFO or a
 // terminal, "-" for standard output; links followed. Empty, or why it is no place for it.
 std::string output_target(const std::string& given, tool_output::OutputTarget& target) {
   const std::string wrong = tool_output::find_output_target("quon-merge", given, target);

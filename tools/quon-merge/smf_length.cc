@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "meter_grid.h"
-#include "track.h"
+#include "libs/slg/meter_grid.h"
+#include "libs/slg/track.h"
 
 namespace quon {
 

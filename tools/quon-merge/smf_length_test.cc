@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "byte_stream.h"
-#include "convert.h"
-#include "random_smf.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
+#include "libs/slg/tests/random_smf.h"
 #include "tests/quon_merge_test_support.h"
 #include "tests/support/scratch_directory.h"
 

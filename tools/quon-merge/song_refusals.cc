@@ -1,6 +1,6 @@
 #include "song_refusals.h"
 
-#include "tools/output/escaped_name.h"
+#include "libs/output/escaped_name.h"
 
 namespace quon {
 

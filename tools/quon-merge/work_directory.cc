@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/output/output_file.h"
+#include "libs/output/output_file.h"
 
 namespace quon {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "libs/output/output_file.h"
+#include "libs/output/output_target.h"
 #include "tests/support/scratch_directory.h"
-#include "tools/output/output_file.h"
-#include "tools/output/output_target.h"
 
 namespace quon {
 namespace {

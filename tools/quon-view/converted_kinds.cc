@@ -3,9 +3,9 @@
 #include <array>
 #include <cctype>
 
-#include "tools/mm2smf/program/mm2smf_row.h"
-#include "tools/rcp2smf/program/rcp2smf_row.h"
-#include "tools/sng2smf/program/sng2smf_row.h"
+#include "libs/mm2/mm2smf_row.h"
+#include "libs/rcp/rcp2smf_row.h"
+#include "libs/sng/sng2smf_row.h"
 
 namespace quon {
 

@@ -1,13 +1,13 @@
 // The kinds of song that quon-view shows as the picture of their conversion: one row for each
 // converter that quon ships, which converts the song in process, through the converter's own row
-// (tools/converter/converter_program.h), into memory: no file is written, none is left behind.
+// (libs/converter/converter_program.h), into memory: no file is written, none is left behind.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "tools/converter/converter_program.h"
+#include "libs/converter/converter_program.h"
 
 namespace quon {
 

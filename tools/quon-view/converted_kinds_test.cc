@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "convert/file_kinds.h"
+#include "libs/mm2/tests/demo_song.h"
+#include "libs/rcp/tests/demo_song.h"
+#include "libs/rcp/tests/song_builder.h"
+#include "libs/slg/tests/test_support.h"
+#include "libs/sng/tests/demo_song.h"
 #include "tests/support/grid_text.h"
-#include "tools/mm2smf/tests/demo_song.h"
 #include "tools/quon-view/viewed_file.h"
 #include "tools/quon-view/viewer.h"
-#include "tools/rcp2smf/tests/demo_song.h"
-#include "tools/rcp2smf/tests/song_builder.h"
-#include "tools/slgc/tests/test_support.h"
-#include "tools/sng2smf/tests/demo_song.h"
 #include "ui/screen.h"
 
 namespace quon {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/output/messages.h"
+#include "libs/output/messages.h"
 #include "tools/quon-view/mapping_guard.h"
 
 namespace quon {

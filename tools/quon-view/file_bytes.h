@@ -26,7 +26,7 @@ class OpenedFile {
   int descriptor() const { return descriptor_; }
   uint64_t size() const { return size_; }
 
-  // Opens `path`; refused in the tools' words (tools/output/messages.h): "PATH: is a directory",
+  // Opens `path`; refused in the tools' words (libs/output/messages.h): "PATH: is a directory",
   // "PATH: is not a plain file" (a device, a FIFO, a socket: nothing that could be read without end
   // or wait), "PATH: is too large to show (3.2 GB; quon-view shows files up to 1 GB)", or the
   // system's reason. A FIFO put in the file's place meanwhile does not make the opening wait.

@@ -1,9 +1,9 @@
 #include "tools/quon-view/file_reading.h"
 
-#include "tools/output/messages.h"
+#include "libs/output/messages.h"
+#include "libs/slg/convert.h"
 #include "tools/quon-view/converted_kinds.h"
 #include "tools/quon-view/shown_text.h"
-#include "tools/slgc/lib/convert.h"
 
 namespace quon {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "base/sjis.h"
+#include "libs/slg/value_names.h"
 #include "tools/quon-view/grid_writing.h"
 #include "tools/quon-view/shown_text.h"
-#include "tools/slgc/lib/value_names.h"
 #include "ui/screen.h"
 #include "ui/screen_grid.h"
 #include "ui/text_output.h"

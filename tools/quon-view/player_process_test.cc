@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "libs/slg/tests/test_support.h"
 #include "tools/quon-view/ending_signals.h"
-#include "tools/slgc/tests/test_support.h"
 
 namespace quon {
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "libs/output/messages.h"
+#include "libs/output/output_file.h"
+#include "libs/output/output_target.h"
+#include "libs/output/program_status.h"
 #include "terminal/terminal.h"
-#include "tools/output/messages.h"
-#include "tools/output/output_file.h"
-#include "tools/output/output_target.h"
-#include "tools/output/program_status.h"
 #include "tools/quon-view/ending_signals.h"
 #include "tools/quon-view/file_reading.h"
 #include "tools/quon-view/player.h"

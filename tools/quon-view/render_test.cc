@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libs/slg/tests/test_support.h"
 #include "tests/support/environment_guard.h"
 #include "tests/support/unprivileged_run.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/song_map.h"
 #include "tools/quon-view/test_songs.h"
-#include "tools/slgc/tests/test_support.h"
 
 namespace quon {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "tools/slgc/lib/byte_stream.h"
-#include "tools/slgc/lib/convert.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
 
 namespace quon {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "tools/slgc/lib/byte_stream.h"
-#include "tools/slgc/lib/smf_reader.h"
-#include "tools/slgc/lib/smf_writer.h"
-#include "tools/slgc/lib/track.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/smf_reader.h"
+#include "libs/slg/smf_writer.h"
+#include "libs/slg/track.h"
 
 namespace quon {
 

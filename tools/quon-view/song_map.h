@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/outcome.h"
+#include "libs/slg/meter_grid.h"
 #include "tools/quon-view/stop_keys.h"
-#include "tools/slgc/lib/meter_grid.h"
 
 namespace quon {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/slgc/lib/byte_stream.h"
-#include "tools/slgc/lib/convert.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
 
 namespace quon {
 

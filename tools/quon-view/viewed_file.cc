@@ -1,7 +1,7 @@
 #include "tools/quon-view/viewed_file.h"
 
-#include "tools/output/messages.h"
-#include "tools/slgc/lib/convert.h"
+#include "libs/output/messages.h"
+#include "libs/slg/convert.h"
 
 namespace quon {
 

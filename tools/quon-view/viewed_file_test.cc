@@ -13,11 +13,11 @@
 
 #include <csignal>
 
+#include "libs/slg/tests/test_support.h"
 #include "tools/quon-view/mapping_guard.h"
 #include "tools/quon-view/slg_text.h"
 #include "tools/quon-view/test_songs.h"
 #include "tools/quon-view/viewer.h"
-#include "tools/slgc/tests/test_support.h"
 
 namespace quon {
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "base/sjis.h"
-#include "tools/output/messages.h"
+#include "libs/output/messages.h"
 #include "tools/quon-view/picture_screen.h"
 #include "tools/quon-view/player.h"
 #include "tools/quon-view/shown_text.h"

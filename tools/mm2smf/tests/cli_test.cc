@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "conversion_check.h"
-#include "song_builders.h"
-#include "tools/slgc/tests/smf_listing.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/mm2/tests/conversion_check.h"
+#include "libs/mm2/tests/song_builders.h"
+#include "libs/slg/tests/smf_listing.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace mm2_testing {
 namespace {

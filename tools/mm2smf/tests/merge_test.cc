@@ -3,9 +3,9 @@
 // shares nothing with these programs, judges the result.
 #include <gtest/gtest.h>
 
-#include "song_builders.h"
-#include "tools/converter/tests/midicsv_records.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/converter/tests/midicsv_records.h"
+#include "libs/mm2/tests/song_builders.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace mm2_testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "demo_song.h"
-#include "large_songs.h"
-#include "song_builders.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/mm2/tests/demo_song.h"
+#include "libs/mm2/tests/large_songs.h"
+#include "libs/mm2/tests/song_builders.h"
+#include "libs/slg/tests/test_support.h"
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "random_smf.h"
+#include "libs/slg/tests/random_smf.h"
 #include "tests/both_paths.h"
 #include "tests/support/fuzz_support.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "byte_stream.h"
-#include "convert.h"
 #include "core/app_state.h"
-#include "file_conversion.h"
 #include "host/dos_machine.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
+#include "libs/slg/file_conversion.h"
 #include "memory_merge.h"
 #include "merge/format_check.h"
 #include "merge/track_dissolving.h"

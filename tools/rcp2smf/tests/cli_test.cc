@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "song_builder.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/rcp/tests/song_builder.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace rcp_testing {
 namespace {

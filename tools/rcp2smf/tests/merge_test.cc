@@ -3,9 +3,9 @@
 // which shares nothing with these programs, judges the bars.
 #include <gtest/gtest.h>
 
-#include "song_builder.h"
-#include "tools/converter/tests/midicsv_records.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/converter/tests/midicsv_records.h"
+#include "libs/rcp/tests/song_builder.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace rcp_testing {
 namespace {

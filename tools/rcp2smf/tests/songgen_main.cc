@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "demo_song.h"
-#include "song_builder.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/rcp/tests/demo_song.h"
+#include "libs/rcp/tests/song_builder.h"
+#include "libs/slg/tests/test_support.h"
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";

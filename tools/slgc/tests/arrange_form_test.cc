@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "random_smf.h"
-#include "test_support.h"
+#include "libs/slg/tests/random_smf.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace slg_testing {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "random_smf.h"
-#include "test_support.h"
+#include "libs/slg/tests/random_smf.h"
+#include "libs/slg/tests/test_support.h"
 
 extern char** environ;
 

@@ -20,8 +20,8 @@
 #include <functional>
 #include <thread>
 
-#include "random_smf.h"
-#include "test_support.h"
+#include "libs/slg/tests/random_smf.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace slg_testing {
 namespace {

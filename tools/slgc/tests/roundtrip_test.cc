@@ -1,8 +1,8 @@
 // SMF -> SLG -> SMF through the slgc program, judged by an independent reader: Debian's midicsv.
 #include <gtest/gtest.h>
 
-#include "random_smf.h"
-#include "test_support.h"
+#include "libs/slg/tests/random_smf.h"
+#include "libs/slg/tests/test_support.h"
 
 namespace slg_testing {
 namespace {

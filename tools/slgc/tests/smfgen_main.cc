@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "random_smf.h"
+#include "libs/slg/tests/random_smf.h"
 
 int main(int argc, char** argv) {
   std::string data;

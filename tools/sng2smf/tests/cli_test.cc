@@ -2,9 +2,9 @@
 // shares nothing with it, reads what it wrote.
 #include <gtest/gtest.h>
 
-#include "song_builder.h"
-#include "tools/converter/report.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/converter/report.h"
+#include "libs/slg/tests/test_support.h"
+#include "libs/sng/tests/song_builder.h"
 
 namespace sng_testing {
 namespace {

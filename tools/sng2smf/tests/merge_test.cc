@@ -3,9 +3,9 @@
 // nothing with these programs, judges the bars.
 #include <gtest/gtest.h>
 
-#include "song_builder.h"
-#include "tools/converter/tests/midicsv_records.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/converter/tests/midicsv_records.h"
+#include "libs/slg/tests/test_support.h"
+#include "libs/sng/tests/song_builder.h"
 
 namespace sng_testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "demo_song.h"
-#include "song_builder.h"
-#include "tools/slgc/tests/test_support.h"
+#include "libs/slg/tests/test_support.h"
+#include "libs/sng/tests/demo_song.h"
+#include "libs/sng/tests/song_builder.h"
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
