@@ -97,7 +97,7 @@ bool SmfReader::read_header(SmfHeader* header) {
   return true;
 }
 
-bool SmfReader::read_track(Track* track) {
+bool SmfReader::read_track_chunk(Track* track, uint64_t* chunk_start) {
   track->clear();
   in_track_ = true;
   for (;;) {
@@ -124,106 +124,40 @@ bool SmfReader::read_track(Track* track) {
                           std::to_string(length) + " bytes) at byte " + std::to_string(chunk_at));
       continue;
     }
-    bool ok = parse_events(chunk_at + 8, track);
-    ++tracks_read_;
-    in_track_ = false;
-    return ok;
+    *chunk_start = chunk_at + 8;
+    return true;
   }
 }
 
-bool SmfReader::parse_events(uint64_t chunk_start, Track* track) {
-  const std::vector<uint8_t>& data = track->bytes;
-  const size_t size = data.size();
+bool SmfReader::track_done(bool ok) {
+  ++tracks_read_;
+  in_track_ = false;
+  return ok;
+}
+
+bool SmfReader::read_track(Track* track) {
+  uint64_t chunk_start = 0;
+  if (!read_track_chunk(track, &chunk_start)) return false;
   // Most events take three or four bytes: room for them all at once, not in steps.
-  track->events.reserve(size / 3 + 1);
-  size_t pos = 0;
-  uint64_t tick = 0;
-  uint8_t running = 0;
-  auto read_number = [&](uint32_t* value) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (pos >= size) {
-        return fail(chunk_start + pos, "variable-length number runs past the end of the track");
-      }
-      uint8_t b = data[pos++];
-      v = (v << 7) | (b & 0x7F);
-      if (!(b & 0x80)) {
-        *value = v;
-        return true;
-      }
-    }
-    return fail(chunk_start + pos - 1, "variable-length number longer than four bytes");
-  };
-  for (;;) {
-    if (pos >= size) {
-      warnings_.push_back("track " + std::to_string(tracks_read_ + 1) +
-                          " has no end-of-track event; one was added after its last event");
-      track->end_tick = static_cast<uint32_t>(tick);
-      return true;
-    }
-    uint32_t delta = 0;
-    if (!read_number(&delta)) return false;
-    tick += delta;
-    if (tick > kMaxTick) return fail(chunk_start + pos, "track runs past tick 2147483647");
-    if (pos >= size) return fail(chunk_start + pos, "track ends after a delta time");
-    Event e;
-    e.tick = static_cast<uint32_t>(tick);
-    e.seq = static_cast<uint32_t>(track->events.size());
-    uint64_t event_at = chunk_start + pos;
-    uint8_t status = data[pos];
-    if (status < 0x80) {
-      if (running == 0) return fail(event_at, "running status with no status byte before it");
-      status = running;
-    } else {
-      ++pos;
-    }
-    e.status = status;
-    if (status < 0xF0) {
-      running = status;
-      int count = channel_data_count(status);
-      for (int i = 0; i < count; ++i) {
-        if (pos >= size) return fail(chunk_start + pos, "track ends inside a channel message");
-        uint8_t b = data[pos];
-        if (b >= 0x80) {
-          char message[80];
-          snprintf(message, sizeof message, "data byte expected, found status byte 0x%02X", b);
-          return fail(chunk_start + pos, message);
-        }
-        (i == 0 ? e.data1 : e.data2) = b;
-        ++pos;
-      }
-      track->events.push_back(e);
-      continue;
-    }
-    if (status == kMeta) {
-      if (pos >= size) return fail(chunk_start + pos, "track ends inside a meta event");
-      e.data1 = data[pos++];
-    } else if (status != kSysex && status != kPacket) {
-      char message[80];
-      snprintf(message, sizeof message, "status byte 0x%02X cannot stand in a track", status);
-      return fail(event_at, message);
-    }
-    uint32_t length = 0;
-    if (!read_number(&length)) return false;
-    if (length > size - pos) {
-      return fail(chunk_start + pos, "event data of " + std::to_string(length) +
-                                         " bytes runs past the end of the track");
-    }
-    e.offset = static_cast<uint32_t>(pos);
-    e.size = length;
-    pos += length;
-    if (status == kMeta && e.data1 == kMetaEndOfTrack) {
-      track->end_tick = e.tick;
-      track->end_offset = e.offset;
-      track->end_size = e.size;
-      if (pos < size) {
-        warnings_.push_back("ignored " + std::to_string(size - pos) +
-                            " bytes after the end of track " + std::to_string(tracks_read_ + 1));
-      }
-      return true;
-    }
-    track->events.push_back(e);
-  }
+  track->events.reserve(track->bytes.size() / 3 + 1);
+  auto keep = [track](const Event& e) { track->events.push_back(e); };
+  return track_done(parse_events(chunk_start, track, keep));
+}
+
+void SmfReader::warn_no_end(int64_t) {
+  warnings_.push_back("track " + std::to_string(tracks_read_ + 1) +
+                      " has no end-of-track event; one was added after its last event");
+}
+
+void SmfReader::warn_after_end(size_t extra) {
+  warnings_.push_back("ignored " + std::to_string(extra) + " bytes after the end of track " +
+                      std::to_string(tracks_read_ + 1));
+}
+
+bool SmfReader::fail_status(uint64_t at, const char* format, uint8_t byte) {
+  char message[80];
+  snprintf(message, sizeof message, format, byte);
+  return fail(at, message);
 }
 
 void SmfReader::finish() {

@@ -90,6 +90,35 @@ struct SongLine {
   int channel = 0;  // 1 to 16 for a channel event, else 0
 };
 
+// The line of an event of `track` on a line of its own, its position not set.
+SongLine event_line(const Track& track, const Event& e) {
+  SongLine line;
+  line.tick = e.tick;
+  line.event = &e;
+  line.data = track.bytes.data() + e.offset;
+  line.size = e.size;
+  if (e.status < 0xF0) {
+    line.channel = (e.status & 0x0F) + 1;
+  } else if (is_tempo_line(track, e)) {
+    line.tempo = true;
+  } else if (is_beat_line(track, e)) {
+    line.beat = true;
+    line.numerator = line.data[0];
+    line.power = line.data[1];
+  }
+  return line;
+}
+
+// The @EOT line of `track`, at `end`, its position not set.
+SongLine end_line(const Track& track, uint32_t end) {
+  SongLine last;
+  last.kind = SongLine::kEnd;
+  last.tick = end;
+  last.data = track.bytes.data() + track.end_offset;
+  last.size = track.end_size;
+  return last;
+}
+
 // An end of track on a bar line, and what shares its tick, stand at the end of the measure
 // before, as slgc writes them.
 Position written_position(uint32_t tick, uint32_t end, const MeterGrid& grid) {
@@ -155,37 +184,20 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
   for (size_t i = 0; i < track.events.size(); ++i) {
     if (partner[i] == slg::kEndsNote) continue;
     const Event& e = track.events[i];
-    SongLine line;
-    line.tick = e.tick;
+    SongLine line = event_line(track, e);
     if (as_written) line.position = written_position(e.tick, end, grid);
-    line.event = &e;
-    line.data = track.bytes.data() + e.offset;
-    line.size = e.size;
-    if (e.status < 0xF0) {
-      line.channel = (e.status & 0x0F) + 1;
-      if ((e.status & 0xF0) == 0x90 && partner[i] != slg::kUnpaired) {
-        line.kind = SongLine::kNote;
-        line.off = &track.events[partner[i]];
-        line.length = line.off->tick - e.tick;
-      }
-    } else if (is_tempo_line(track, e)) {
-      line.tempo = true;
-    } else if (is_beat_line(track, e)) {
-      line.beat = true;
-      line.numerator = line.data[0];
-      line.power = line.data[1];
+    if (line.channel != 0 && (e.status & 0xF0) == 0x90 && partner[i] != slg::kUnpaired) {
+      line.kind = SongLine::kNote;
+      line.off = &track.events[partner[i]];
+      line.length = line.off->tick - e.tick;
     }
     take(line);
     if (conductor && line.beat && MeterGrid::moves_grid(timebase, line.numerator, line.power)) {
       grid.apply(e.tick, line.numerator, line.power);
     }
   }
-  SongLine last;
-  last.kind = SongLine::kEnd;
-  last.tick = end;
+  SongLine last = end_line(track, end);
   if (as_written) last.position = written_position(end, end, grid);
-  last.data = track.bytes.data() + track.end_offset;
-  last.size = track.end_size;
   take(last);
 }
 
@@ -235,10 +247,10 @@ void note_meter(const Track& track, const Event& e, SongLayout& layout) {
   }
 }
 
-// Reads the track that lies at [begin, end) in the file at `path` again. False when it cannot
-// be read again.
-bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track& track,
-                      std::string& buffer) {
+// Reads the track that lies at [begin, end) in the file at `path` again: into `track`, or with
+// `take`, each event to it as it is read (track's events not kept). False when it cannot be read
+// again.
+bool read_chunk_again(std::string_view path, uint64_t begin, uint64_t end, std::string& buffer) {
   buffer.resize(end - begin);
   const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -250,10 +262,24 @@ bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track
     got += static_cast<size_t>(n);
   }
   close(fd);
-  if (got != buffer.size()) return false;
+  return got == buffer.size();
+}
+
+bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track& track,
+                      std::string& buffer) {
+  if (!read_chunk_again(path, begin, end, buffer)) return false;
   slg::MemorySource source(buffer);
   slg::SmfReader reader(source);
   return reader.read_track(&track);
+}
+
+template <typename Take>
+bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track& track,
+                      std::string& buffer, Take&& take) {
+  if (!read_chunk_again(path, begin, end, buffer)) return false;
+  slg::MemorySource source(buffer);
+  slg::SmfReader reader(source);
+  return reader.read_track_events(&track, take);
 }
 
 // Reads a song through once: its header, its conductor's grid, its last measure and where its
@@ -275,6 +301,23 @@ bool read_song(const MemorySong& song, SongRead& read, SongLayout& layout, Merge
   layout.meters.clear();
   layout.first_track.clear();
   for (int number = 1; ok && number <= read.header.track_count; ++number) {
+    if (number > 1 && read.header.format != 0) {
+      // Of a later track only its channels and its end are wanted: its events are not kept.
+      uint32_t last = 0;
+      if (!reader.read_track_events(&track, [&](const Event& e) {
+            if (e.status < 0xF0) read.channels |= uint32_t{1} << ((e.status & 0x0F) + 1);
+            last = e.tick;
+          })) {
+        ok = false;
+        break;
+      }
+      layout.bounds.push_back(counted.taken());
+      // Positions grow with their ticks: the end of track has the largest measure.
+      const uint32_t end = std::max(track.end_tick, last);
+      read.end = std::max(read.end, end);
+      last_measure = std::max(last_measure, written_position(end, end, grid).measure);
+      continue;
+    }
     if (!reader.read_track(&track)) {
       ok = false;
       break;
@@ -1034,6 +1077,32 @@ class MemoryMerge {
   bool put_song_track(MergedBlock& block, const SongSequence& songs, int number, int track) {
     const int position = songs.position;
     const SongRead& read = read_of(position);
+    if (number > 1 && keeps_its_ticks(position)) {
+      // A later track's lines are its events and its end, in order: each is put as it is read.
+      const uint64_t start = block.tick_of({songs.offset + 1, 1, 0, 0});
+      const SongRescale* rescale = rescale_of(position);
+      auto merged_tick = [&](uint32_t tick) {
+        if (start == UINT64_MAX) return start;
+        return start +
+               (rescale == nullptr ? tick : static_cast<uint64_t>(rescale->merged_tick(tick)));
+      };
+      // Of a format 0 song's channels, only those of the block's track.
+      auto wanted = [&](int channel) { return !split(position) || std::max(channel, 1) == track; };
+      bool ok = true;
+      uint32_t last = 0;
+      const size_t at = read.chunks_from + static_cast<size_t>(number - 1);
+      auto put = [&](const Event& e) {
+        last = e.tick;
+        const SongLine line = event_line(track_, e);
+        if (ok && wanted(line.channel)) ok = put_line_at(block, merged_tick(e.tick), line);
+      };
+      if (!read_track_again(song(position).path, chunk_bounds_[at], chunk_bounds_[at + 1], track_,
+                            buffer_, put)) {
+        return false;
+      }
+      const uint32_t end = std::max(track_.end_tick, last);
+      return ok && (!wanted(0) || put_line_at(block, merged_tick(end), end_line(track_, end)));
+    }
     if (!read_again(position, number, track_)) return false;
     MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : grid_of(position);
     const bool by_channel = split(position);
