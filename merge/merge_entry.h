@@ -21,6 +21,42 @@ enum class BeatState {
 
 // One per input position. A file whose timebase is above 0 was recorded by the check and takes
 // part in dissolving and linking.
+// A set of track (or channel) numbers from 0: the first 64 in place, so that thousands of songs
+// of a few tracks each hold nothing more.
+class PieceSet {
+ public:
+  bool has(int track) const {
+    if (track < 0) return false;
+    if (track < 64) return (low_ >> track & 1) != 0;
+    const size_t at = static_cast<size_t>(track - 64);
+    return rest_ != nullptr && at < rest_->size() && (*rest_)[at];
+  }
+  void note(int track) {
+    if (track < 0) return;
+    if (track < 64) {
+      low_ |= uint64_t{1} << track;
+      return;
+    }
+    if (rest_ == nullptr) rest_ = std::make_unique<std::vector<bool>>();
+    const size_t at = static_cast<size_t>(track - 64);
+    if (at >= rest_->size()) rest_->resize(at + 1);
+    (*rest_)[at] = true;
+  }
+  bool empty() const { return low_ == 0 && rest_ == nullptr; }
+  bool operator==(const PieceSet& other) const {
+    if (low_ != other.low_ || (rest_ == nullptr) != (other.rest_ == nullptr)) return false;
+    return rest_ == nullptr || *rest_ == *other.rest_;
+  }
+  void clear() {
+    low_ = 0;
+    rest_.reset();
+  }
+
+ private:
+  uint64_t low_ = 0;
+  std::unique_ptr<std::vector<bool>> rest_;  // from 64 on
+};
+
 struct MergeEntry {
   int format_type = 0;
   int timebase = 0;
@@ -28,7 +64,7 @@ struct MergeEntry {
   BeatState beat_state = BeatState::kNone;
   // By track (or channel): dissolving wrote a piece of it into the work directory, so linking
   // knows the pieces without looking for them.
-  std::vector<bool> pieces;
+  PieceSet pieces;
   SongPlacement placement;  // where the song starts and what the next song's start asks of it
   // Learnt while dissolving, when the options need them; without them an entry has none (no
   // notes, meters, channels or title) and costs no more than its fixed fields, for runs of
@@ -37,15 +73,8 @@ struct MergeEntry {
   const SongFacts& facts() const;
   SongFacts& learn_facts();
   bool recorded() const { return timebase > 0; }
-  bool has_piece(int track) const {
-    return track >= 0 && static_cast<size_t>(track) < pieces.size() &&
-           pieces[static_cast<size_t>(track)];
-  }
-  void note_piece(int track) {
-    const size_t at = static_cast<size_t>(track);
-    if (at >= pieces.size()) pieces.resize(at + 1);
-    pieces[at] = true;
-  }
+  bool has_piece(int track) const { return pieces.has(track); }
+  void note_piece(int track) { pieces.note(track); }
 };
 
 // The format and timebase of the merged file: the largest over the recorded files, the format

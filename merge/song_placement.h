@@ -12,28 +12,29 @@ namespace quon {
 struct MergeCheck;
 
 struct SongPlacement {
+  // (Its fields are laid out to leave no holes: a merge holds one for each of thousands of songs.)
   // Bars from the song's first bar line to where the next song starts, the gap not counted.
   int64_t span = 0;
   int64_t gap = 0;  // bars of silence after it: only between two songs
-  // The next song starts inside the song's bar `span` (an exact end), at this beat and tick of
-  // it; its meter begins there and cuts that bar short.
-  bool cut = false;
+  // Where the next song starts inside the song's bar `span` when it does (`cut`, an exact end):
+  // at this beat and tick of it; its meter begins there and cuts that bar short.
   int64_t cut_beat = 1;
   int64_t cut_tick = 0;
-  // Lines of the song after this tick of its own would fall into the next song (an end at the
-  // last note): they are written where the next song starts.
-  bool clamps = false;
+  // Where `clamps` (an end at the last note): lines of the song after this tick of its own would
+  // fall into the next song, and are written where the next song starts.
   int64_t clamp_tick = 0;
-  int clamped_lines = 0;  // of them its events (not its ends of track), counted while linking
   int64_t offset = 0;     // set by linking: the measures before its first bar in the merged file
-  // Stacked on songs before it: its lines are placed in the first song's bars by their ticks,
-  // its tempo and meters are left out (counted while linking), and its channels move where
-  // moved_channel() says. (Kept small: a merge holds one for each of thousands of songs.)
-  bool stacked = false;
+  int clamped_lines = 0;  // of them its events (not its ends of track), counted while linking
+  // Where `stacked` on songs before it: its lines are placed in the first song's bars by their
+  // ticks, its tempo and meters are left out (counted while linking), and its channels move
+  // where moved_channel() says.
+  int left_out = 0;
+  uint64_t channel_to = 0;       // four bits a channel: where channel c moves, less 1
   uint16_t channels_moving = 0;  // bit c - 1: channel c moves
   uint16_t no_channel_left = 0;  // bit c - 1: channel c stays, for no other was left
-  int left_out = 0;
-  uint64_t channel_to = 0;  // four bits a channel: where channel c moves, less 1
+  bool cut = false;
+  bool clamps = false;
+  bool stacked = false;
   int moved_channel(int channel) const {
     if (channel < 1 || channel > 16 || (channels_moving >> (channel - 1) & 1) == 0) return channel;
     return static_cast<int>(channel_to >> (4 * (channel - 1)) & 15) + 1;

@@ -214,7 +214,9 @@ DissolvingSeen dissolving_seen(const std::string& text, bool side_by_side,
   for (size_t position = 1; position < check.entries.size(); ++position) {
     const MergeEntry& entry = check.entries[position];
     std::string pieces;
-    for (bool piece : entry.pieces) pieces += piece ? '1' : '0';
+    for (int track = 0; track <= check.highest_track; ++track) {
+      pieces += entry.has_piece(track) ? '1' : '0';
+    }
     seen.entries.push_back("measure " + std::to_string(entry.last_measure) + " beat " +
                            std::to_string(static_cast<int>(entry.beat_state)) + " pieces " +
                            pieces);

@@ -33,6 +33,13 @@ void MeterGrid::apply(uint32_t tick, int numerator, int denominator_power) {
   meters_.push_back(next);
 }
 
+void MeterGrid::forget_early_meters(size_t count, size_t more_than) {
+  count = std::max<size_t>(count, 1);
+  if (meters_.size() <= std::max(count, more_than)) return;
+  meters_.erase(meters_.begin(), meters_.end() - static_cast<ptrdiff_t>(count));
+  last_found_ = 0;
+}
+
 const MeterGrid::Meter& MeterGrid::meter_at_tick(uint32_t tick) const {
   size_t i = last_found_ < meters_.size() ? last_found_ : 0;
   if (meters_[i].start_tick > tick ||

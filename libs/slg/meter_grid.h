@@ -32,6 +32,11 @@ class MeterGrid {
   // medley of thousands of songs repeats the same meter at every song's start.
   void apply(uint32_t tick, int numerator, int denominator_power);
 
+  // Forgets the meters before the last `count` once more than `more_than` are kept: for a grid
+  // asked only of ticks at or after the first meter it keeps (a file's bars counted as its
+  // first track is written).
+  void forget_early_meters(size_t count, size_t more_than);
+
   // The position of a tick, with beat and tick inside the meter.
   Position position_of(uint32_t tick) const;
 

@@ -124,5 +124,27 @@ TEST(MeterGrid, PositionsPastTheRangeAreRefused) {
   EXPECT_EQ(tick, 480u * 8);
 }
 
+TEST(MeterGrid, ForgettingEarlyMetersKeepsEveryLaterPosition) {
+  MeterGrid whole(96);
+  MeterGrid short_memory(96);
+  uint32_t tick = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int numerator = 2 + i % 5;
+    const int power = 1 + i % 3;
+    whole.apply(tick, numerator, power);
+    short_memory.apply(tick, numerator, power);
+    short_memory.forget_early_meters(1, 8);
+    tick += 96 * 3 + static_cast<uint32_t>(i % 7) * 24;  // on and off the bar lines
+  }
+  for (uint32_t at = tick - 96 * 3; at < tick + 96 * 40; at += 13) {
+    const Position a = whole.position_of(at);
+    const Position b = short_memory.position_of(at);
+    EXPECT_EQ(a.measure, b.measure) << at;
+    EXPECT_EQ(a.beat, b.beat) << at;
+    EXPECT_EQ(a.tick, b.tick) << at;
+    EXPECT_EQ(whole.starts_measure(at), short_memory.starts_measure(at)) << at;
+  }
+}
+
 }  // namespace
 }  // namespace slg

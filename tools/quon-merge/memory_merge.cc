@@ -230,6 +230,7 @@ struct FirstTrackMeter {
   uint8_t numerator;
   uint8_t power;
   bool in_grid;  // it makes the song's own grid
+  bool operator==(const FirstTrackMeter&) const = default;
 };
 
 // What reading a song through learns beyond its SongRead: where its tracks lie and its meters.
@@ -359,6 +360,16 @@ bool read_song(const MemorySong& song, SongRead& read, SongLayout& layout, Merge
   entry.last_measure = last_measure;
   entry.beat_state = BeatState::kMarked;  // slgc's text opens every conductor with a meter
   return true;
+}
+
+// Where the items [first, last) lie in `list`: where the `count` items from `from` lie, if they
+// are the same, else at its end, added there.
+template <typename List, typename Iterator>
+uint32_t shared_or_added(List& list, uint32_t from, uint32_t count, Iterator first, Iterator last) {
+  if (std::equal(list.begin() + from, list.begin() + from + count, first, last)) return from;
+  const auto at = static_cast<uint32_t>(list.size());
+  list.insert(list.end(), first, last);
+  return at;
 }
 
 // ---- A song's lines as dissolving writes them: at the merged timebase, by the one rule of
@@ -681,6 +692,8 @@ class MergedBlock {
       if (first_ && length_ != nullptr && e.data1 == slg::kMetaTimeSignature && e.size == 4 &&
           data[1] <= 31 && MeterGrid::moves_grid(length_->timebase, data[0], data[1])) {
         length_->bars.apply(e.tick, data[0], data[1]);
+        // The length is asked of the file's end, after every meter: only the last one counts.
+        length_->bars.forget_early_meters(1, 64);
       }
     }
     return worded(out_->put(e, data));
@@ -856,14 +869,18 @@ class MemoryMerge {
         if (bound > UINT32_MAX) return false;  // a file of over 4 GiB
         chunk_bounds_.push_back(static_cast<uint32_t>(bound));
       }
-      read.first_track_from = static_cast<uint32_t>(first_track_meters_.size());
+      // Songs of one medley often have the same meters as the song before: they share its.
+      const SongRead* before = position > 1 ? &reads_[static_cast<size_t>(position - 2)] : nullptr;
       read.first_track_count = static_cast<uint32_t>(layout.first_track.size());
-      first_track_meters_.insert(first_track_meters_.end(), layout.first_track.begin(),
-                                 layout.first_track.end());
-      read.meters_from = static_cast<uint32_t>(meter_list_.size());
+      read.first_track_from =
+          shared_or_added(first_track_meters_, before != nullptr ? before->first_track_from : 0,
+                          before != nullptr ? before->first_track_count : 0,
+                          layout.first_track.begin(), layout.first_track.end());
       read.meter_count = static_cast<uint16_t>(std::min<size_t>(layout.meters.size(), 65535));
-      meter_list_.insert(meter_list_.end(), layout.meters.begin(),
-                         layout.meters.begin() + read.meter_count);
+      read.meters_from =
+          shared_or_added(meter_list_, before != nullptr ? before->meters_from : 0,
+                          before != nullptr ? before->meter_count : 0, layout.meters.begin(),
+                          layout.meters.begin() + read.meter_count);
       if (layout.meters.size() > read.meter_count) read.other_beats = true;  // not told apart
       check_.reference.format_type = std::max(check_.reference.format_type, e.format_type);
       check_.reference.timebase = std::max(check_.reference.timebase, e.timebase);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "merge/merge_options.h"
@@ -10,7 +11,9 @@
 namespace quon {
 
 struct MergeCommandLine {
-  std::vector<std::string> files;       // in the order given
+  // In the order given: the words of the command line, which live as long as the program (a run
+  // of thousands of files holds no copy of each).
+  std::vector<std::string_view> files;
   std::string output = "SMFmerge.MID";  // the merged SMF
   enum class Replace { kUndecided, kYes, kNo } replace = Replace::kUndecided;
   bool keep_text = false;  // the merged text beside the SMF, extension .SLG

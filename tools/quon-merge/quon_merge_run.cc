@@ -51,7 +51,6 @@ namespace fs = std::filesystem;
 // A file the user gave, until it is linked into the work directory.
 struct Input {
   size_t position = 0;    // among the files given, from 1
-  std::string host_path;  // absolute
   std::string extension;  // upper case, as the DOS view would list it
   uint64_t size = 0;      // bytes
 };
@@ -88,8 +87,16 @@ void set_environment(const std::string& home, const std::string& work) {
   if (shell == nullptr || *shell == '\0') setenv("SHELL", "/bin/sh", 1);
 }
 
+// Where a file the user gave lies, from the root. Made when it is wanted, not kept for each of
+// thousands of files.
+std::string host_path_of(std::string_view given) {
+  std::error_code error;
+  return fs::absolute(fs::path(given), error).lexically_normal().string();
+}
+
 // A file the user gave: there, a plain file, readable. Empty, or why not.
-std::string check_input(const std::string& given, Input& input) {
+std::string check_input(std::string_view given_name, Input& input) {
+  const std::string given(given_name);
   struct stat st;
   if (stat(given.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return std::string(tool_output::kIsADirectory);
@@ -98,8 +105,6 @@ std::string check_input(const std::string& given, Input& input) {
   int fd = open(given.c_str(), O_RDONLY);
   if (fd < 0) return std::strerror(errno);
   close(fd);
-  std::error_code error;
-  input.host_path = fs::absolute(given, error).lexically_normal().string();
   std::string extension = fs::path(given).extension().string();
   input.extension = upper(extension.empty() ? "" : extension.substr(1));
   return {};
@@ -174,7 +179,7 @@ std::string check_inputs(const MergeCommandLine& options, SongRefusals& refusals
       inputs.push_back(std::move(input));
       continue;
     }
-    SongRefusal refusal{input.position, options.files[i], wrong};
+    SongRefusal refusal{input.position, std::string(options.files[i]), wrong};
     const std::string message = refusal.message();
     if (!refusals.leave_out(std::move(refusal))) return message;
   }
@@ -184,9 +189,10 @@ std::string check_inputs(const MergeCommandLine& options, SongRefusals& refusals
 // Empty, or why the output may not be written: it is one of the inputs, whatever replacing is
 // allowed.
 std::string replaced_input(const tool_output::OutputTarget& target,
+                           const std::vector<std::string_view>& given,
                            const std::vector<Input>& inputs) {
   for (const Input& input : inputs) {
-    if (tool_output::replaces(target, input.host_path)) {
+    if (tool_output::replaces(target, host_path_of(given[input.position - 1]))) {
       return tool_output::about_file(target.name, tool_output::kReplacesTheInput);
     }
   }
@@ -200,7 +206,7 @@ std::string check_outputs(const MergeCommandLine& options, const std::vector<Inp
   std::vector<std::string> in_the_way;
   tool_output::OutputTarget smf;
   if (std::string wrong = output_target(options.output, smf); !wrong.empty()) return wrong;
-  if (std::string wrong = replaced_input(smf, inputs); !wrong.empty()) return wrong;
+  if (std::string wrong = replaced_input(smf, options.files, inputs); !wrong.empty()) return wrong;
   if (std::string wrong = output_directory_fault(smf); !wrong.empty()) return wrong;
   if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
   if (options.keep_text) {
@@ -218,7 +224,8 @@ std::string check_outputs(const MergeCommandLine& options, const std::vector<Inp
                                    inputs[0].extension == AppState().slg_extension &&
                                    !options.merge.reshapes_one_song();
     if (!text_as_it_stands) {
-      if (std::string wrong = replaced_input(text, inputs); !wrong.empty()) return wrong;
+      if (std::string wrong = replaced_input(text, options.files, inputs); !wrong.empty())
+        return wrong;
     }
     if (std::string wrong = output_directory_fault(text); !wrong.empty()) return wrong;
     if (text.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(text.name);
@@ -259,7 +266,7 @@ std::string set_up_state(const WorkDirectory& work, const std::string& home, App
 
 // The files given, linked into the work directory under their work names, become the engine's
 // inputs, shown by the names the user gave; a file of a kind no tool takes is refused.
-std::string link_inputs(const std::vector<std::string>& given, std::vector<Input>& inputs,
+std::string link_inputs(const std::vector<std::string_view>& given, std::vector<Input>& inputs,
                         const WorkDirectory& work, SongRefusals& refusals, WorkNames& names,
                         AppState& state) {
   size_t kept = 0;
@@ -272,7 +279,7 @@ std::string link_inputs(const std::vector<std::string>& given, std::vector<Input
       continue;
     }
     SongRefusal refusal{
-        input.position, given[input.position - 1],
+        input.position, std::string(given[input.position - 1]),
         "not a file this merge takes (" +
             (input.extension.empty() ? std::string("no extension") : "." + input.extension) +
             ": no tool of quon.cfg that is on handles it)"};
@@ -289,10 +296,10 @@ std::string link_inputs(const std::vector<std::string>& given, std::vector<Input
     engine_input.base_name = names.base_name(i);
     engine_input.extension = input.extension;
     engine_input.kind = file_kind(input.extension, state.switches, state.slg_extension);
-    engine_input.shown_name = given[input.position - 1];
+    engine_input.shown_name = std::string(given[input.position - 1]);
     const std::string link_path =
         work.path() + "/" + name_with_extension(engine_input, input.extension);
-    if (symlink(input.host_path.c_str(), link_path.c_str()) != 0) {
+    if (symlink(host_path_of(given[input.position - 1]).c_str(), link_path.c_str()) != 0) {
       return tool_output::about_file(engine_input.shown_name, errno);
     }
     state.inputs.push_back(std::move(engine_input));
