@@ -91,8 +91,8 @@ void convert_inputs(AppState& state, UserTalk& talk) {
     const std::string source = name_with_extension(input, input.extension);
     const std::string smf = name_with_extension(input, "MID");
     const ConverterKind* converter = converter_for(input.extension);
-    bool created = false;
-    if (converter != nullptr) {
+    bool created = input.smf_made;
+    if (converter != nullptr && !input.converted) {
       created = !exists(state, smf);
       if (created || may_replace(state, talk, source, smf, answer)) {
         const std::string& command = state.tool_commands.*converter->command;
@@ -113,6 +113,28 @@ void convert_inputs(AppState& state, UserTalk& talk) {
 }
 
 }  // namespace
+
+void convert_foreign_songs(AppState& state, UserTalk& talk) {
+  state.aborted = false;
+  OverwriteAnswer answer = OverwriteAnswer::kNotAsked;
+  const std::string directory = conversion_directory(state);
+  for (EngineInput& input : state.inputs) {
+    const ConverterKind* converter = converter_for(input.extension);
+    if (converter == nullptr || input.converted) continue;
+    talk.between_steps();
+    const std::string source = name_with_extension(input, input.extension);
+    const std::string smf = name_with_extension(input, "MID");
+    const bool created = !exists(state, smf);
+    if (created || may_replace(state, talk, source, smf, answer)) {
+      const std::string& command = state.tool_commands.*converter->command;
+      run_tool_here(state, talk, ToolStep::kConvert,
+                    build_host_command(state, 0, command, directory, source), source, smf);
+    }
+    if (state.aborted) return;
+    input.converted = true;
+    input.smf_made = created && exists(state, smf);
+  }
+}
 
 void convert_selection(AppState& state, UserTalk& talk) {
   state.aborted = false;

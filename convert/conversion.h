@@ -18,6 +18,12 @@ namespace quon {
 // an SMF that a converter made is deleted again when the merger is on.
 void convert_selection(AppState& state, UserTalk& talk);
 
+// Only the converters, for a caller that reads their SMFs itself (quon-merge's merge in memory):
+// each foreign input's converter runs as convert_selection runs it, and the SMF it makes stays
+// beside it, the input marked `converted` (and `smf_made`), so that a convert_selection after
+// it only compiles that SMF. Sets state.aborted as convert_selection does.
+void convert_foreign_songs(AppState& state, UserTalk& talk);
+
 // The compile step of one input: base name + "MID" to base name + the SLG extension, in
 // `directory` (the current drive's path, "C:\SONGS\"). `answer` is the run's overwrite answer, in
 // and out; an abort sets state.aborted.

@@ -25,6 +25,11 @@ struct EngineInput {
   // The conversion of this run made its SLG text, so the merge may delete it again; a text the
   // user had is never deleted.
   bool text_made = false;
+  // Its converter ran already in this run (convert_foreign_songs): the conversion compiles the
+  // SMF it left without converting it again, and where it made that SMF (`smf_made`) deletes it
+  // as its own.
+  bool converted = false;
+  bool smf_made = false;
   std::string shown_name;  // what a message calls the file: the name the user knows it by
 };
 

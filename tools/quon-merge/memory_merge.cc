@@ -248,12 +248,17 @@ void note_meter(const Track& track, const Event& e, SongLayout& layout) {
   }
 }
 
-// Reads the track that lies at [begin, end) in the file at `path` again: into `track`, or with
-// `take`, each event to it as it is read (track's events not kept). False when it cannot be read
-// again.
-bool read_chunk_again(std::string_view path, uint64_t begin, uint64_t end, std::string& buffer) {
+// The bytes [begin, end) of a song again: of its SMF in memory, or read from its file into
+// `buffer`. False when they cannot be read again.
+bool read_chunk_again(const MemorySong& song, uint64_t begin, uint64_t end, std::string& buffer,
+                      std::string_view& chunk) {
+  if (!song.smf.empty()) {
+    if (end > song.smf.size() || begin > end) return false;
+    chunk = song.smf.substr(begin, end - begin);
+    return true;
+  }
   buffer.resize(end - begin);
-  const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(std::string(song.path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   size_t got = 0;
   while (got < buffer.size()) {
@@ -263,22 +268,27 @@ bool read_chunk_again(std::string_view path, uint64_t begin, uint64_t end, std::
     got += static_cast<size_t>(n);
   }
   close(fd);
+  chunk = buffer;
   return got == buffer.size();
 }
 
-bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track& track,
+// Reads the track that lies at [begin, end) in a song again: into `track`, or with `take`, each
+// event to it as it is read (track's events not kept). False when it cannot be read again.
+bool read_track_again(const MemorySong& song, uint64_t begin, uint64_t end, Track& track,
                       std::string& buffer) {
-  if (!read_chunk_again(path, begin, end, buffer)) return false;
-  slg::MemorySource source(buffer);
+  std::string_view chunk;
+  if (!read_chunk_again(song, begin, end, buffer, chunk)) return false;
+  slg::MemorySource source(chunk);
   slg::SmfReader reader(source);
   return reader.read_track(&track);
 }
 
 template <typename Take>
-bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track& track,
+bool read_track_again(const MemorySong& song, uint64_t begin, uint64_t end, Track& track,
                       std::string& buffer, Take&& take) {
-  if (!read_chunk_again(path, begin, end, buffer)) return false;
-  slg::MemorySource source(buffer);
+  std::string_view chunk;
+  if (!read_chunk_again(song, begin, end, buffer, chunk)) return false;
+  slg::MemorySource source(chunk);
   slg::SmfReader reader(source);
   return reader.read_track_events(&track, take);
 }
@@ -288,10 +298,16 @@ bool read_track_again(std::string_view path, uint64_t begin, uint64_t end, Track
 // track).
 bool read_song(const MemorySong& song, SongRead& read, SongLayout& layout, MergeEntry& entry,
                std::vector<std::string>& warnings) {
-  std::FILE* file = std::fopen(std::string(song.path).c_str(), "rb");
-  if (file == nullptr) return false;
-  slg::FileSource source(file);
-  CountingSource counted(source);
+  std::FILE* file = nullptr;
+  std::unique_ptr<slg::ByteSource> source;
+  if (!song.smf.empty()) {
+    source = std::make_unique<slg::MemorySource>(song.smf);
+  } else {
+    file = std::fopen(std::string(song.path).c_str(), "rb");
+    if (file == nullptr) return false;
+    source = std::make_unique<slg::FileSource>(file);
+  }
+  CountingSource counted(*source);
   slg::SmfReader reader(counted);
   bool ok = reader.read_header(&read.header) && read.header.track_count > 0;
   MeterGrid grid(read.header.timebase);
@@ -352,7 +368,7 @@ bool read_song(const MemorySong& song, SongRead& read, SongLayout& layout, Merge
     }
   }
   if (ok) reader.finish();
-  std::fclose(file);
+  if (file != nullptr) std::fclose(file);
   if (!ok) return false;
   warnings = reader.warnings();
   entry.format_type = read.header.format;
@@ -842,7 +858,7 @@ class MemoryMerge {
   bool read_again(int position, int number, Track& track) {
     const SongRead& read = read_of(position);
     const size_t at = read.chunks_from + static_cast<size_t>(number - 1);
-    return read_track_again(song(position).path, chunk_bounds_[at], chunk_bounds_[at + 1], track,
+    return read_track_again(song(position), chunk_bounds_[at], chunk_bounds_[at + 1], track,
                             buffer_);
   }
   // A format 0 song whose channels go to tracks of their own.
@@ -1113,7 +1129,7 @@ class MemoryMerge {
         const SongLine line = event_line(track_, e);
         if (ok && wanted(line.channel)) ok = put_line_at(block, merged_tick(e.tick), line);
       };
-      if (!read_track_again(song(position).path, chunk_bounds_[at], chunk_bounds_[at + 1], track_,
+      if (!read_track_again(song(position), chunk_bounds_[at], chunk_bounds_[at + 1], track_,
                             buffer_, put)) {
         return false;
       }

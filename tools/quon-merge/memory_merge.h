@@ -23,11 +23,12 @@
 
 namespace quon {
 
-// One input: the SMF at `path`, told by `shown_name` (the title of its marker where it has no
-// name of its own); the caller keeps both.
+// One input: the SMF at `path`, or the bytes `smf` where the caller holds it in memory, told by
+// `shown_name` (the title of its marker where it has no name of its own); the caller keeps them.
 struct MemorySong {
   std::string_view path;
   std::string_view shown_name;
+  std::string_view smf = {};  // empty: read from `path`
 };
 
 enum class MemoryMergeEnd {

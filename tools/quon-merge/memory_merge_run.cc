@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "convert/conversion.h"
 #include "libs/output/escaped_name.h"
 #include "libs/output/output_file.h"
 #include "libs/output/output_target.h"
 #include "libs/slg/byte_stream.h"
+#include "libs/slg/convert.h"
 #include "memory_merge.h"
 #include "stack_report.h"
 
@@ -16,23 +18,95 @@ namespace quon {
 
 namespace {
 
+bool is_foreign(const EngineInput& input) {
+  return input.kind == FileKind::kRcpGroup || input.kind == FileKind::kSng ||
+         input.kind == FileKind::kMm2Group;
+}
+
 bool takes(const MergeCommandLine& options, const AppState& state,
            const PlainTalk::BuiltIn& steps) {
   if (!steps.compile || !steps.merge || options.plan || options.plan_json || options.keep_text) {
     return false;
   }
-  return std::all_of(state.inputs.begin(), state.inputs.end(),
-                     [](const EngineInput& input) { return input.kind == FileKind::kSmf; });
+  return std::all_of(state.inputs.begin(), state.inputs.end(), [](const EngineInput& input) {
+    return input.kind == FileKind::kSmf || input.kind == FileKind::kSlgText || is_foreign(input);
+  });
 }
+
+// Takes what it is written and holds it against the bytes it should be: whether they were all
+// written, and no more.
+class SameBytesSink : public slg::ByteSink {
+ public:
+  explicit SameBytesSink(std::string_view expected) : expected_(expected) {}
+  bool write(const void* data, size_t n) override {
+    if (n > expected_.size() - at_ || std::memcmp(expected_.data() + at_, data, n) != 0) {
+      return false;
+    }
+    at_ += n;
+    return true;
+  }
+  bool overwrite(uint64_t, const void*, size_t) override { return false; }
+  bool all_written() const { return at_ == expected_.size(); }
+
+ private:
+  std::string_view expected_;
+  size_t at_ = 0;
+};
 
 }  // namespace
 
-MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
+std::string smf_of_own_text(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string text;
+  char block[1 << 16];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!read) return {};
+  slg::MemorySource source(text);
+  slg::StringSink sink;
+  slg::Report report;
+  // A warning is a line passed over: its text would not come back.
+  if (!slg::slg_to_smf(source, sink, &report) || !report.warnings.empty()) return {};
+  std::string smf = sink.take();
+  slg::MemorySource again(smf);
+  SameBytesSink same(text);
+  slg::Report written;
+  if (!slg::smf_to_slg(again, same, &written) || !same.all_written()) return {};
+  return smf;
+}
+
+MemoryRun run_in_memory(const MergeCommandLine& options, AppState& state,
                         const PlainTalk::BuiltIn& steps, const WorkNames& names,
-                        const std::string& work_path, Progress& progress, MemoryWritten& written,
-                        std::string& failure) {
+                        const std::string& work_path, PlainTalk& talk, Progress& progress,
+                        MemoryWritten& written, std::string& failure) {
   if (!takes(options, state, steps)) return MemoryRun::kLeftOver;
-  // The inputs' links, one after another in one text that the songs look into.
+  // The foreign songs become SMFs as the merge of texts converts them; that merge, where it is
+  // left to do the run, takes the SMFs as they are and says what their converters said.
+  if (std::any_of(state.inputs.begin(), state.inputs.end(), is_foreign)) {
+    talk.hold_messages(true);
+    convert_foreign_songs(state, talk);
+    talk.hold_messages(false);
+    if (state.aborted) return MemoryRun::kLeftOver;
+    for (const EngineInput& input : state.inputs) {
+      // Without its SMF the run of texts refuses the song, and tells why.
+      if (is_foreign(input) && !input.smf_made) return MemoryRun::kLeftOver;
+    }
+  }
+  // The SMFs of the SLG texts, where they stand for the texts.
+  std::vector<std::string> compiled(state.inputs.size());
+  for (size_t i = 0; i < state.inputs.size(); ++i) {
+    const EngineInput& input = state.inputs[i];
+    if (input.kind != FileKind::kSlgText) continue;
+    compiled[i] = smf_of_own_text(work_path + "/" + name_with_extension(input, input.extension));
+    if (compiled[i].empty()) return MemoryRun::kLeftOver;
+  }
+  // The inputs' links, or the converters' SMFs, one after another in one text that the songs
+  // look into.
+  auto file_of = [](const EngineInput& input) {
+    return name_with_extension(input, is_foreign(input) ? "MID" : input.extension);
+  };
   size_t length = 0;
   for (const EngineInput& input : state.inputs) {
     length += work_path.size() + input.base_name.size() + input.extension.size() + 2;
@@ -41,10 +115,11 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
   paths.reserve(length);
   std::vector<MemorySong> songs;
   songs.reserve(state.inputs.size());
-  for (const EngineInput& input : state.inputs) {
+  for (size_t i = 0; i < state.inputs.size(); ++i) {
+    const EngineInput& input = state.inputs[i];
     const size_t from = paths.size();
-    paths += work_path + "/" + name_with_extension(input, input.extension);
-    songs.push_back({std::string_view(paths).substr(from), input.shown_name});
+    paths += work_path + "/" + file_of(input);
+    songs.push_back({std::string_view(paths).substr(from), input.shown_name, compiled[i]});
   }
   tool_output::OutputTarget target;
   if (!tool_output::find_output_target("quon-merge", options.output, target).empty()) {
@@ -60,22 +135,28 @@ MemoryRun run_in_memory(const MergeCommandLine& options, const AppState& state,
     case MemoryMergeEnd::kDeclined:
       return MemoryRun::kLeftOver;  // `out` goes, and its temporary with it
     case MemoryMergeEnd::kWriteFailed:
+      talk.tell_held_words();
       failure = "cannot write " + target.name + ": " + std::strerror(sink.error_number()) +
                 "; nothing was written";
       return MemoryRun::kFailed;
     case MemoryMergeEnd::kWritten:
       break;
   }
-  // What slgc's compiles would have said of the inputs, in their order and with their names.
-  for (const auto& [index, warnings] : merged.warnings) {
-    const EngineInput& input = state.inputs[index];
+  // What the converters and slgc's compiles would have said of the inputs, in their order and
+  // with their names (an SLG text is not compiled: nothing is said of it).
+  auto warned = merged.warnings.begin();
+  for (size_t i = 0; i < state.inputs.size(); ++i) {
+    talk.tell_held_messages(i + 1);
+    if (warned == merged.warnings.end() || warned->first != i) continue;
+    const EngineInput& input = state.inputs[i];
     std::string said;
-    for (const std::string& warning : warnings) {
-      said +=
-          "slgc: " + name_with_extension(input, input.extension) + ": warning: " + warning + "\n";
+    for (const std::string& warning : warned->second) {
+      said += "slgc: " + file_of(input) + ": warning: " + warning + "\n";
     }
-    progress.tools_said(names.with_user_names(said));
+    ++warned;
+    if (input.kind != FileKind::kSlgText) progress.tools_said(names.with_user_names(said));
   }
+  talk.tell_held_words();
   written.songs = songs.size();
   written.bars = merged.bars;
   progress.tools_said(channels_left_lines(merged.check, state.inputs));

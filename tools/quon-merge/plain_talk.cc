@@ -125,6 +125,8 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
                      : ": " + tool_output::escaped_name(names_.with_user_names(run.command_line));
   size_t index = 0;
   if (run.step != ToolStep::kMerge && names_.index_of(file_name, index)) job->input = index + 1;
+  // What was held of this input and those before it comes before what this tool says.
+  if (!holding_ && job->input > 0) tell_held_messages(job->input);
   const bool side_by_side = side_by_side_limit_ > 0;
   // Side by side, the line waits for the messages it goes with; else the tool runs now.
   if (!side_by_side) {
@@ -210,7 +212,11 @@ int PlainTalk::finish_tool(Job& job) {
         held->second = messages_[base].back();
       }
     }
-    progress_.tools_said(messages);
+    if (holding_ && job.input > 0) {
+      held_messages_[job.input] += messages;
+    } else {
+      progress_.tools_said(messages);
+    }
   }
   return job.status;
 }
@@ -245,7 +251,16 @@ std::string PlainTalk::take_last_words(const std::string& base_name) {
   return words;
 }
 
+void PlainTalk::tell_held_messages(size_t input) {
+  while (!held_messages_.empty() && held_messages_.begin()->first <= input) {
+    progress_.tools_said(held_messages_.begin()->second);
+    held_messages_.erase(held_messages_.begin());
+  }
+}
+
 void PlainTalk::tell_held_words() {
+  tell_held_messages(SIZE_MAX);
+  holding_ = false;
   std::string lines;
   for (const auto& [base, line] : held_) lines += line + "\n";
   held_.clear();

@@ -70,7 +70,16 @@ class PlainTalk : public UserTalk {
   // why the input has no text (and so it is said once); empty when there is none, or it was taken.
   std::string take_last_words(const std::string& base_name);
   // Shows the lines held back that no one took: their tools failed, and yet the inputs have texts.
+  // The messages held by input (hold_messages) are shown first; none are held from then on.
   void tell_held_words();
+  // While `hold` is true, the tools' messages about an input are held back, by the input, instead
+  // of shown: the converters run before the run knows which way it merges, and their messages
+  // are to come where the merge of texts would show them, each before what is said next of its
+  // input. They are shown by tell_held_messages, as a tool starts on that input or a later one,
+  // or by tell_held_words.
+  void hold_messages(bool hold) { holding_ = hold; }
+  // Shows the messages held of the inputs up to `input` (from 1), in the inputs' order.
+  void tell_held_messages(size_t input);
 
   int run_tool(const ToolRun& run) override;
   void between_steps() override {
@@ -139,7 +148,9 @@ class PlainTalk : public UserTalk {
   int runs_started_ = 0;
   std::map<std::string, std::vector<std::string>> messages_;  // by the work base name
   std::map<std::string, std::string> held_;                   // take_last_words
-  std::unique_ptr<MergeAhead> ahead_;  // the merge begun while linking writes
+  bool holding_ = false;
+  std::map<size_t, std::string> held_messages_;  // by the input, from 1
+  std::unique_ptr<MergeAhead> ahead_;            // the merge begun while linking writes
 };
 
 }  // namespace quon

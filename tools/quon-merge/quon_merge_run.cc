@@ -368,6 +368,8 @@ std::string convert_inputs(AppState& state, PlainTalk& talk, const WorkDirectory
   if (only_compiles) talk.run_tools_side_by_side(processor_count());
   convert_selection(state, talk);
   talk.finish_tools();
+  // What converters said before the run went this way is said by now, as it would have been.
+  talk.tell_held_messages(SIZE_MAX);
   if (state.aborted) return "the conversion was aborted";
   for (size_t i = 0; i < state.inputs.size(); ++i) {
     const EngineInput& input = state.inputs[i];
@@ -560,7 +562,7 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   talk.build_in(steps);
   std::string memory_failure;
   MemoryWritten in_memory;
-  switch (run_in_memory(options, state, steps, names, work.path(), progress, in_memory,
+  switch (run_in_memory(options, state, steps, names, work.path(), talk, progress, in_memory,
                         memory_failure)) {
     case MemoryRun::kDone:
       progress.finish(what_was_written(options, in_memory.songs, refusals, in_memory.bars,
