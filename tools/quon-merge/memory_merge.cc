@@ -555,7 +555,12 @@ class MergedBlock {
     first_ = first;
   }
 
-  void begin_song(bool held) { held_ = held; }
+  // `overlaps`: the song may have lines before the first of the songs before it (songs stacked
+  // from bar 1): nothing of the block goes out before its end.
+  void begin_song(bool held, bool overlaps = false) {
+    held_ = held;
+    overlaps_ = overlaps;
+  }
 
   // A line at its place in the merged text. False once the block cannot go on.
   bool line(const Position& position, Event event, const uint8_t* data, bool moves_grid,
@@ -630,8 +635,12 @@ class MergedBlock {
     if (song_.empty()) return true;
     std::sort(song_.begin(), song_.end(), before);
     // What waits from before this song and comes before all of it goes out first: nothing after
-    // this song comes before its first event either.
-    if (!put_waiting_before(key_of(song_.front()))) return false;
+    // this song comes before its first event either. (An end of track puts nothing out: a song
+    // of nothing else holds nothing back.)
+    const auto first = std::find_if(song_.begin(), song_.end(), [](const Event& e) {
+      return e.status != slg::kMeta || e.data1 != slg::kMetaEndOfTrack;
+    });
+    if (!overlaps_ && first != song_.end() && !put_waiting_before(key_of(*first))) return false;
     if (waiting_.empty() && song_from_ > 0) {
       // Nothing from before waits: only the song's own data are still wanted.
       arena_.erase(arena_.begin(), arena_.begin() + static_cast<ptrdiff_t>(song_from_));
@@ -685,15 +694,20 @@ class MergedBlock {
   }
   bool emit(const Event& e, const uint8_t* data) {
     const uint64_t key = key_of(e);
+    if (e.status == slg::kMeta && e.data1 == slg::kMetaEndOfTrack) {
+      // Not put: the track's end is the latest one in playing order, as the compiler's is, and
+      // events before it may still come.
+      if (!has_end_ || key >= end_key_) {
+        has_end_ = true;
+        end_key_ = key;
+        end_tick_ = e.tick;
+        end_data_.assign(data, data + e.size);
+      }
+      return true;
+    }
     if (key < last_put_) return decline();
     last_put_ = key;
     if (e.status == slg::kMeta) {
-      if (e.data1 == slg::kMetaEndOfTrack) {
-        has_end_ = true;
-        end_tick_ = e.tick;
-        end_data_.assign(data, data + e.size);
-        return true;
-      }
       if (e.data1 == slg::kMetaTimeSignature) {
         const bool same = meter_known_ && e.size == 4 && memcmp(data, meter_, 4) == 0;
         if ((e.flags & slg::kFlagDefault) && same) return true;
@@ -764,6 +778,8 @@ class MergedBlock {
   bool meter_known_ = true;
   bool tempo_known_ = true;
   bool has_end_ = false;
+  bool overlaps_ = false;
+  uint64_t end_key_ = 0;
   uint32_t end_tick_ = 0;
   std::vector<uint8_t> end_data_;
   BlockFault fault_ = BlockFault::kNone;
@@ -1175,7 +1191,8 @@ class MemoryMerge {
     SongSequence songs;
     for (int position = 1; position <= count_; ++position) {
       if (!songs.next(check_, position)) continue;
-      block.begin_song(!as_they_come && (one_track_ || options_.stacks() || !own_bars(position)));
+      block.begin_song(!as_they_come && (one_track_ || options_.stacks() || !own_bars(position)),
+                       options_.stacks());
       if (track == 1 && !put_start_lines(block, songs)) return false;
       if (one_track_) {
         const int tracks = conductor_only ? 1 : read_of(position).header.track_count;
