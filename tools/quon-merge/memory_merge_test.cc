@@ -4,10 +4,22 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "libs/converter/converter_program.h"
+#include "libs/mm2/mm2smf_row.h"
+#include "libs/mm2/tests/demo_song.h"
+#include "libs/mm2/tests/large_songs.h"
+#include "libs/rcp/rcp2smf_row.h"
+#include "libs/rcp/tests/demo_song.h"
+#include "libs/rcp/tests/song_builder.h"
 #include "libs/slg/tests/random_smf.h"
+#include "libs/sng/sng2smf_row.h"
+#include "libs/sng/tests/demo_song.h"
+#include "libs/sng/tests/song_builder.h"
 #include "smf_length.h"
 #include "tests/both_paths.h"
 #include "tests/support/scratch_directory.h"
@@ -137,6 +149,100 @@ TEST(MemoryMerge, TimebasesThatRescaleByAFractionMergeAlike) {
     }
   }
   EXPECT_GT(tally.same, 0);
+}
+
+// ---- Songs shaped like real ones: the demo's, and what the converters make of their builders'
+// songs.
+
+// The SMF a shipped converter makes of a song, as the program makes it with no option.
+std::string converted(const converter::ConverterRow& row, const std::string& name,
+                      const std::string& song) {
+  converter::Report report;
+  std::string smf;
+  const bool done = row.convert({name, song}, converter::CommandLine{}, smf, report);
+  EXPECT_TRUE(done) << name << ": " << report.error;
+  return smf;
+}
+
+// The SMF slgc compiles an SLG text of the demo into.
+std::string compiled_demo(const std::string& name) {
+  std::ifstream in(std::string(QUON_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(text.empty()) << name;
+  slg::MemorySource source(text);
+  slg::StringSink sink;
+  slg::Report report;
+  EXPECT_TRUE(slg::slg_to_smf(source, sink, &report)) << name << ": " << report.error;
+  return sink.take();
+}
+
+// Ballade's large song, its parts cut to their first records: a few kilobytes of 16 parts.
+sng_testing::SongPlan small_ballade() {
+  sng_testing::SongPlan song = sng_testing::large_song();
+  for (sng_testing::PartPlan& part : song.parts) {
+    if (part.notes.size() > 40) part.notes.resize(40);
+    if (part.controls.size() > 12) part.controls.resize(12);
+  }
+  return song;
+}
+
+TEST(MemoryMerge, SongsShapedLikeRealOnesMergeAlikeWithEveryMedley) {
+  // The demo's songs (its texts compiled by slgc, its songs of other formats converted), and the
+  // converters' songs of their builders: loops, same measures, repeats, ties over bar lines,
+  // rhythm parts, timebases 48 to 480, format 0 and 1.
+  const std::map<std::string, std::string> corpus = {
+      {"waltz.slg", compiled_demo("waltz.slg")},
+      {"morning.slg", compiled_demo("morning.slg")},
+      {"My Jig (final).slg", compiled_demo("My Jig (final).slg")},
+      {"sakura.slg", compiled_demo("さくら.slg")},
+      {"RONDO.RCP",
+       converted(rcp::kRcp2smf, "RONDO.RCP", rcp_testing::rcp_file(rcp_testing::demo_song()))},
+      {"KOHAKU.SNG",
+       converted(sng::kSng2smf, "KOHAKU.SNG", sng_testing::sng_file(sng_testing::demo_song()))},
+      {"MARCH.MMC",
+       converted(mm2::kMm2smf, "MARCH.MMC", mm2_testing::mmc_file(mm2_testing::demo_song()))},
+      {"large.RCP", converted(rcp::kRcp2smf, "large.RCP",
+                              rcp_testing::rcp_file(rcp_testing::large_song(6, 1200)))},
+      {"large.G36", converted(rcp::kRcp2smf, "large.G36",
+                              rcp_testing::g36_file(rcp_testing::large_song(4, 600)))},
+      {"parts.SNG", converted(sng::kSng2smf, "parts.SNG", sng_testing::sng_file(small_ballade()))},
+      {"large.MMC", converted(mm2::kMm2smf, "large.MMC", mm2_testing::large_mmc(12000))},
+      {"large.MM2", converted(mm2::kMm2smf, "large.MM2", mm2_testing::large_mm2(12000))},
+      {"large.SEQ", converted(mm2::kMm2smf, "large.SEQ", mm2_testing::large_eseq(8000))},
+  };
+  if (HasFailure()) return;
+  // Medleys of them, one after another in these orders, and songs alone.
+  const std::vector<std::vector<std::string>> medleys = {
+      {"RONDO.RCP", "KOHAKU.SNG", "MARCH.MMC"},
+      {"waltz.slg", "morning.slg", "My Jig (final).slg", "sakura.slg"},
+      {"KOHAKU.SNG", "waltz.slg", "RONDO.RCP", "sakura.slg"},
+      {"large.RCP", "large.MMC", "parts.SNG"},
+      {"large.MM2", "large.SEQ", "large.G36"},
+      {"MARCH.MMC", "large.SEQ", "morning.slg", "KOHAKU.SNG"},
+      {"KOHAKU.SNG"},
+      {"large.SEQ"},
+  };
+  ScratchDirectory scratch;
+  const std::string dir = scratch.path();
+  Tally tally;
+  for (const std::vector<std::string>& names : medleys) {
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    std::vector<MemorySong> songs;
+    std::string what;
+    for (const std::string& name : names) {
+      paths.push_back(dir + "/" + std::to_string(paths.size()) + ".mid");
+      write(paths.back(), corpus.at(name));
+      songs.push_back({paths.back(), name});
+      what += (what.empty() ? "" : " ") + name;
+    }
+    for (const Medley& medley : every_medley()) {
+      expect_the_same(songs, medley, dir + "/texts", what, tally);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // The merge in memory took nearly all of them itself.
+  EXPECT_GT(tally.same, 10 * tally.declined) << tally.declined << " left to the texts";
 }
 
 }  // namespace
