@@ -1,7 +1,7 @@
-// The signals whose default action ends a program, but for the faults that a crash handler hands
-// on: sent by a user, a terminal, another process, a timer or a limit. A program that must leave
-// things in order when it ends (the terminal, a player it started, a file half written) takes each
-// of them.
+// The signals whose default action ends a program, but for the crash signals, which a crash
+// handler hands on: sent by a user, a terminal, another process, a timer or a limit. A program that
+// must leave things in order when it ends (the terminal, a player it started, a file half written)
+// takes each of them.
 #pragma once
 
 #include <vector>
@@ -10,7 +10,7 @@ namespace quon {
 
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM first, then the rest (SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
 // the profiling timers, the limits, the real-time signals and the others whose default ends the
-// program). The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are not among them.
+// program). The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are not among them.
 std::vector<int> ending_signals();
 
 }  // namespace quon

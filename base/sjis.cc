@@ -197,7 +197,7 @@ bool convert_from_utf8(std::string_view utf8, char replacement, std::string& out
   out.clear();
   static iconv_t cd = iconv_open("CP932", "UTF-8");
   bool complete = true;
-  char chunk[8];
+  char encoded[8];
   size_t i = 0;
   while (i < utf8.size()) {
     uint8_t b = static_cast<uint8_t>(utf8[i]);
@@ -209,8 +209,8 @@ bool convert_from_utf8(std::string_view utf8, char replacement, std::string& out
     size_t length = utf8_sequence_length(utf8.substr(i));
     char* in_ptr = const_cast<char*>(utf8.data() + i);
     size_t in_left = length;
-    char* out_ptr = chunk;
-    size_t out_left = sizeof chunk;
+    char* out_ptr = encoded;
+    size_t out_left = sizeof encoded;
     bool converted = false;
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -218,7 +218,7 @@ bool convert_from_utf8(std::string_view utf8, char replacement, std::string& out
                   in_left == 0;
     }
     if (converted) {
-      out.append(chunk, sizeof chunk - out_left);
+      out.append(encoded, sizeof encoded - out_left);
     } else {
       complete = false;
       if (replacement != 0) out += replacement;

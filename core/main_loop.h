@@ -16,7 +16,7 @@ struct MainSteps {
 // Arms the quit key (trap 15, the Stop key) and clears the screen.
 void start_up(AppState& state);
 
-// One turn of the main loop: the scroll region, typed-ahead keys discarded, the file list, the
+// One turn of the main loop: the scroll region, keys typed meanwhile discarded, the file list, the
 // conversion, and the check unless the conversion was aborted.
 void run_main_pass(AppState& state, const MainSteps& steps);
 

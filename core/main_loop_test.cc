@@ -35,7 +35,7 @@ void check_step(AppState&) {
 
 constexpr MainSteps kSteps = {file_list_step, convert_step, check_step};
 
-TEST(MainLoop, PassRunsTheStepsInOrderWithTypedAheadKeysDiscarded) {
+TEST(MainLoop, PassRunsTheStepsInOrderWithKeysTypedMeanwhileDiscarded) {
   install({text("x"), text("y")});  // typed while the previous step ran
   AppState state;
   SetScrollRegion(5, 10);

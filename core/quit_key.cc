@@ -30,7 +30,7 @@ void write_at(int row, const std::string& text) {
 
 void arm_quit_key(AppState& state) {
   SetKeyTrapHandler(kStopTrap, quit_popup, &state);
-  // No shift key held, and the key code of the Stop key.
+  // No shift key pressed, and the key code of the Stop key.
   DefineKeyTrap(kStopTrap, std::string{'\0', static_cast<char>(kKeyStop)});
   EnableKeyTrap(kStopTrap);
 }

@@ -19,10 +19,10 @@ class TreeBuilder {
   TreeBuilder(TreeTable& table, int limit)
       : table_(table), full_(limit - 1), host_paths_(kTreeLimit + 2) {}
 
-  int held() const { return held_; }
-  bool full() const { return held_ >= full_; }
+  int filled() const { return filled_; }
+  bool full() const { return filled_ >= full_; }
   // The number of entries once the scan is over.
-  int entries() const { return past_end_filled_ ? held_ + 1 : held_; }
+  int entries() const { return past_end_filled_ ? filled_ + 1 : filled_; }
 
   void set(int i, std::string_view text, int level, int has_next_sibling) {
     std::string padded(text);
@@ -33,27 +33,27 @@ class TreeBuilder {
   }
   void add_root(std::string_view text) {
     set(1, text, 0, 0);
-    held_ = 1;
+    filled_ = 1;
   }
-  // Makes room at i (2 <= i <= held + 1): entries i .. held move one place back. When the table
+  // Makes room at i (2 <= i <= filled + 1): entries i .. filled move one place back. When the table
   // is full the last of them lands just past the end and nothing grows.
   void insert_at(int i) {
-    if (i <= held_) {
+    if (i <= filled_) {
       std::memmove(table_.texts.data() + i * kTreeTextLength,
                    table_.texts.data() + (i - 1) * kTreeTextLength,
-                   static_cast<size_t>(held_ - i + 1) * kTreeTextLength);
-      std::copy_backward(table_.level.begin() + i, table_.level.begin() + held_ + 1,
-                         table_.level.begin() + held_ + 2);
+                   static_cast<size_t>(filled_ - i + 1) * kTreeTextLength);
+      std::copy_backward(table_.level.begin() + i, table_.level.begin() + filled_ + 1,
+                         table_.level.begin() + filled_ + 2);
       std::copy_backward(table_.has_next_sibling.begin() + i,
-                         table_.has_next_sibling.begin() + held_ + 1,
-                         table_.has_next_sibling.begin() + held_ + 2);
-      std::move_backward(host_paths_.begin() + i, host_paths_.begin() + held_ + 1,
-                         host_paths_.begin() + held_ + 2);
+                         table_.has_next_sibling.begin() + filled_ + 1,
+                         table_.has_next_sibling.begin() + filled_ + 2);
+      std::move_backward(host_paths_.begin() + i, host_paths_.begin() + filled_ + 1,
+                         host_paths_.begin() + filled_ + 2);
     }
     if (full()) {
       past_end_filled_ = true;
     } else {
-      ++held_;
+      ++filled_;
     }
   }
   // Where entry i lies on the host, so that its search need not resolve its path again.
@@ -67,7 +67,7 @@ class TreeBuilder {
  private:
   TreeTable& table_;
   int full_;
-  int held_ = 0;
+  int filled_ = 0;
   bool past_end_filled_ = false;
   std::vector<std::string> host_paths_;
 };
@@ -151,7 +151,7 @@ int scan_tree(const DosMachine& machine, int drive, int limit, TreeTable& table,
     if (children > 0 && !(stopped_early && more_entries)) tree.make_last_child(k + children);
     if (children == 0 && k == 1) break;  // no subdirectories at all
     ++k;
-    if (k > tree.held()) break;
+    if (k > tree.filled()) break;
   }
   table.count = ended_at != 0 ? ended_at : tree.entries();
   fill_parent_offsets(table);

@@ -371,7 +371,7 @@ int run_tree(AppState& state, int left_column, int width, int colour) {
     s.tree_path = tree_path_of(s.table, s.cursor);
     update_check_window(state, s);
     std::string key = WaitKey();
-    bool shift = ShiftHeld();
+    bool shift = ShiftPressed();
     FillAttributes(row, 2, kLineRoom, 1, rest_flags, bar_colour);
     leave = act_on_key(state, s, key, shift);
   }

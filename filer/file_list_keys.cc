@@ -210,8 +210,8 @@ FileListStep remembered_mask(KeyPress& press) {
   return list_again(press);
 }
 
-bool shift_held(const KeyPress&) {
-  return ShiftHeld();
+bool shift_pressed(const KeyPress&) {
+  return ShiftPressed();
 }
 bool disk_unreadable(const KeyPress& press) {
   return press.screen.disk_error != 0;
@@ -240,7 +240,7 @@ constexpr FileListKey kFileListKeys[] = {
     {OnSpecial(kKeyLeft), nullptr, switch_settings},
     {OnSpecial(kKeyRight), nullptr, switch_settings},
     {OnSpecial(kKeyHome), nullptr, mark_all},
-    {OnByte(kKeyEnter), shift_held, as_editor_key},
+    {OnByte(kKeyEnter), shift_pressed, as_editor_key},
     {OnByte(kKeyEnter), disk_unreadable, list_again},
     {OnByte(kKeyEnter), on_directory, into_directory},
     {OnByte(kKeyEnter), nullptr, hand_over_to_return},

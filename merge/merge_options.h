@@ -7,7 +7,7 @@ namespace quon {
 // What is sent where one song ends and the next begins.
 enum class SeamStyle {
   kAsTheyAre,  // nothing: the songs' own events alone
-  kClean,      // held notes released, pedals lifted, bend centred, controllers reset
+  kClean,      // sounding notes released, pedals lifted, bend centred, controllers reset
 };
 
 // Where the next song starts after a song.

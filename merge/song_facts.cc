@@ -33,9 +33,9 @@ int64_t whole_value(std::string_view line, NumberField field) {
 
 }  // namespace
 
-int SongFacts::held_count() const {
+int SongFacts::sounding_count() const {
   int count = 0;
-  for (const HeldNote& note : held) count += note.count;
+  for (const SoundingNote& note : sounding) count += note.count;
   return count;
 }
 
@@ -64,11 +64,11 @@ void SongFactGatherer::start_track(int track) {
 
 void SongFactGatherer::finish() {
   fold_track();
-  facts_.held.clear();
+  facts_.sounding.clear();
   for (int channel = 1; channel <= 16; ++channel) {
     for (int key = 0; key < kKeys; ++key) {
       if (int count = song_sounding_[note_slot(channel, key)]; count > 0) {
-        facts_.held.push_back({channel, key, count});
+        facts_.sounding.push_back({channel, key, count});
       }
     }
   }

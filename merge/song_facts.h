@@ -16,11 +16,11 @@
 namespace quon {
 
 // A key that a song struck more often than it released, on one channel.
-struct HeldNote {
+struct SoundingNote {
   int channel = 1;
   int key = 0;
   int count = 1;  // note-ons that no note-off ended
-  bool operator==(const HeldNote&) const = default;
+  bool operator==(const SoundingNote&) const = default;
 };
 
 struct SongFacts {
@@ -30,7 +30,7 @@ struct SongFacts {
                                   // -1 when it has no note
   bool opens_with_meter = false;  // its first track has a meter that moves the bars at 1|1|000
   uint32_t channels = 0;          // bit c: channel c (1 to 16) has channel events
-  std::vector<HeldNote> held;     // by channel, then key
+  std::vector<SoundingNote> sounding;  // by channel, then key
   // Its first track's first @NAME line's data as written after the keyword, then its
   // continuation lines ("+ ..."); empty when that track has none.
   std::vector<std::string> title_lines;
@@ -38,7 +38,7 @@ struct SongFacts {
   bool uses_channel(int channel) const { return (channels >> channel & 1) != 0; }
   bool has_notes() const { return last_release >= 0; }
   bool has_title() const { return !title_lines.empty(); }
-  int held_count() const;
+  int sounding_count() const;
 };
 
 // Learns the facts of one song from the lines of its tracks, as dissolving writes them.

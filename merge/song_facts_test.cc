@@ -60,8 +60,8 @@ TEST(SongFacts, NotesLeftSoundingAreCountedByChannelAndKey) {
         "1|1|000 @CH 10", "1|4|000 ON 36 100"}},  // a channel from the hint
       {3, {"2|1|000 01:OFF E4 64"}},              // another track's release is its own
   });
-  EXPECT_EQ(facts.held, (std::vector<HeldNote>{{1, 64, 1}, {10, 36, 1}}));
-  EXPECT_EQ(facts.held_count(), 2);
+  EXPECT_EQ(facts.sounding, (std::vector<SoundingNote>{{1, 64, 1}, {10, 36, 1}}));
+  EXPECT_EQ(facts.sounding_count(), 2);
   for (int channel : {1, 2, 3, 10}) EXPECT_TRUE(facts.uses_channel(channel)) << channel;
   EXPECT_FALSE(facts.uses_channel(4));
 }

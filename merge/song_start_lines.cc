@@ -23,7 +23,7 @@ std::string channel_mark_of(int channel) {
 }
 
 void clean_seam(const SongStart& start, const std::string& at, std::vector<std::string>& lines) {
-  for (const HeldNote& note : start.previous->facts().held) {
+  for (const SoundingNote& note : start.previous->facts().sounding) {
     for (int i = 0; i < note.count; ++i) {
       lines.push_back(at + channel_mark_of(note.channel) + "OFF " + key_name(note.key) + " " +
                       plain_number(kReleaseVelocity));

@@ -1,5 +1,5 @@
 // The lines the merge writes into the first track where a song begins, before the song's own
-// lines there: the clean seam after the song before (held notes released, then every channel
+// lines there: the clean seam after the song before (sounding notes released, then every channel
 // the songs so far used reset), the meter that starts the song's bars inside the last bar of a
 // song that ended exactly, and the song's marker.
 #pragma once

@@ -281,8 +281,8 @@ class SilentTalk : public UserTalk {
 // a file's threads are taken from it and given back when the file is done.
 class ThreadBudget {
  public:
-  ThreadBudget(const BlockThreads& limits, int spare) : limits_(limits), spare_(spare) {}
-  const BlockThreads& limits() const { return limits_; }
+  ThreadBudget(const BlockSplitLimits& limits, int spare) : limits_(limits), spare_(spare) {}
+  const BlockSplitLimits& limits() const { return limits_; }
   // Up to `wanted` threads, as many as are spare.
   int claim(int wanted) {
     int spare = spare_.load();
@@ -295,7 +295,7 @@ class ThreadBudget {
   void give_back(int count) { spare_ += count; }
 
  private:
-  const BlockThreads limits_;
+  const BlockSplitLimits limits_;
   std::atomic<int> spare_;
 };
 
@@ -592,11 +592,11 @@ class DissolvingAhead {
 
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
                         const MergeOptions& options) {
-  return dissolve_tracks(state, talk, check, options, BlockThreads{});
+  return dissolve_tracks(state, talk, check, options, BlockSplitLimits{});
 }
 
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
-                        const MergeOptions& options, const BlockThreads& block_threads) {
+                        const MergeOptions& options, const BlockSplitLimits& split_limits) {
   if (state.merged_name.empty()) {
     state.aborted = true;
     return Outcome::Done();
@@ -609,8 +609,8 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   const int threads = std::min(options.dissolving_threads, count);
   // The processors the threads for files leave are there for the blocks of large ones.
   const int processors =
-      block_threads.processors > 0 ? block_threads.processors : usable_processors();
-  ThreadBudget budget(block_threads, processors - std::max(threads, 1));
+      split_limits.processors > 0 ? split_limits.processors : usable_processors();
+  ThreadBudget budget(split_limits, processors - std::max(threads, 1));
   std::optional<DissolvingAhead> ahead;
   if (threads > 1) ahead.emplace(state, check, options, threads, budget);
   for (int position = 1; position <= count; ++position) {

@@ -21,15 +21,16 @@ namespace quon {
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
                         const MergeOptions& options = {});
 
-// Where files are dissolved side by side (MergeOptions::dissolving_threads above 1), the tracks
-// of a large file of format 1 or 2 are too, on the processors the threads for files leave.
-struct BlockThreads {
+// Where files are dissolved side by side (MergeOptions::dissolving_threads above 1), the track
+// blocks of a large file of format 1 or 2 are split over threads too, on the processors the
+// threads for files leave: the limits of that split.
+struct BlockSplitLimits {
   int64_t from_bytes = int64_t{4} << 20;  // smaller files are dissolved track after track
   int most = 8;                           // for one file at most; beyond them the disk is the limit
   int processors = 0;                     // in all, with the threads for files; 0: the machine's
 };
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
-                        const MergeOptions& options, const BlockThreads& block_threads);
+                        const MergeOptions& options, const BlockSplitLimits& split_limits);
 
 // Deletes every piece in the work directory, of this run or of an interrupted one.
 void discard_pieces(const AppState& state);

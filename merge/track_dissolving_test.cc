@@ -198,12 +198,12 @@ DissolvingSeen dissolving_seen(const std::string& text, bool side_by_side,
   RecordingTalk talk;
   MergeCheck check = check_formats(f.state, talk);
   MergeOptions options;
-  BlockThreads block_threads;
+  BlockSplitLimits split_limits;
   if (side_by_side) {
     options.dissolving_threads = 2;
-    block_threads = {0, 4, 8};  // however small the text, on any machine
+    split_limits = {0, 4, 8};  // however small the text, on any machine
   }
-  Outcome done = dissolve_tracks(f.state, talk, check, options, block_threads);
+  Outcome done = dissolve_tracks(f.state, talk, check, options, split_limits);
   DissolvingSeen seen;
   seen.outcome = done.ok() ? "done" : done.message();
   // The message names the work directory, which differs between the runs.

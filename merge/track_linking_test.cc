@@ -269,7 +269,7 @@ TEST(TrackLinking, SeamsAndMarkersStandInTheFirstTrackBeforeTheSongsOwnLines) {
   EXPECT_EQ(first_track, (std::vector<std::string>{
                              "@MTrk 1", "1|1|000 @MARKER \"Alpha\"", "1|1|000 @NAME \"Alpha\"",
                              "1|1|000 @BEAT 4/4", "1|4|000 @EOT",
-                             // A's held note, then its channel's pedals, bend and controllers.
+                             // A's sounding note, then its channel's pedals, bend and controllers.
                              "2|1|000 03:OFF E4 64", "2|1|000 03:CC 64 0", "2|1|000 03:CC 66 0",
                              "2|1|000 03:CC 67 0", "2|1|000 03:CC 123 0", "2|1|000 03:BEND 0",
                              "2|1|000 03:CC 1 0", "2|1|000 03:CC 121 0",

@@ -162,7 +162,7 @@ void on_signal(int sig, siginfo_t* info, void*) {
   restore_once();
   if (is_crash_signal(sig)) {
     // Hand the crash on to whoever handled it before (a sanitizer's report) or the default
-    // action (a core). A fault re-raises itself when the handler returns; a sent signal does not.
+    // action (a core). A crash re-raises itself when the handler returns; a sent signal does not.
     struct sigaction previous = g_previous[sig];
     if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
     sigaction(sig, &previous, nullptr);
@@ -296,7 +296,7 @@ bool next_terminal_key(HostKey& key, int timeout_ms) {
   }
 }
 
-// The terminal's own cursor back, ahead of what endwin sends.
+// The terminal's own cursor back, before what endwin sends.
 void reset_cursor_style() {
   const char* reset = cursor_style_reset();
   if (reset == nullptr) return;

@@ -5,7 +5,7 @@
 //   using ListKey = KeyRow<ListPress, Step>;
 //   constexpr ListKey kKeys[] = {
 //       {OnSpecial(kKeyUp), nullptr, move_up},
-//       {OnByte(kKeyEnter), shift_held, as_editor_key},
+//       {OnByte(kKeyEnter), shift_pressed, as_editor_key},
 //       {OnByte(kKeyEnter), nullptr, enter_directory},
 //       {OnLetter('L'), nullptr, choose_drive},
 //       {OnBytes('1', '9'), nullptr, change_drive},

@@ -8,7 +8,7 @@ KeyboardState& keyboard() {
   return the_screen().keyboard;
 }
 
-// A trap key is handled the moment it is taken from the host, ahead of keys typed before it, as
+// A trap key is handled the moment it is taken from the host, before keys typed earlier, as
 // the machine's keyboard interrupt would. Returns true when the key was a trap key.
 bool run_trap(const HostKey& key) {
   if (key.kind != HostKey::kSpecial) return false;
@@ -45,7 +45,7 @@ std::string ReadKey() {
   while (!k.typed.empty()) {
     HostKey key = std::move(k.typed.front());
     k.typed.pop_front();
-    k.shift_held = key.shift;
+    k.shift_pressed = key.shift;
     switch (key.kind) {
       case HostKey::kBytes:
         if (!key.bytes.empty()) return key.bytes;
@@ -83,8 +83,8 @@ std::string WaitKeyFor(int timeout_ms) {
   return ReadKey();
 }
 
-bool ShiftHeld() {
-  return keyboard().shift_held;
+bool ShiftPressed() {
+  return keyboard().shift_pressed;
 }
 
 void DefineFunctionKey(int n, std::string_view text) {

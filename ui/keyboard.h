@@ -19,7 +19,7 @@ std::string WaitKey();
 // The same for at most timeout_ms; the empty string when no key came meanwhile.
 std::string WaitKeyFor(int timeout_ms);
 // True when Shift came with the last key read; every caller asks right after reading the key.
-bool ShiftHeld();
+bool ShiftPressed();
 // Function key n (1-10) then delivers `text` as its key string.
 void DefineFunctionKey(int n, std::string_view text);
 

@@ -17,10 +17,10 @@ TEST(Keyboard, HostKeysBecomeKeyStrings) {
   EXPECT_EQ(ReadKey(), "a");
   EXPECT_EQ(ReadKey(), "\x82\xA0");
   EXPECT_EQ(ReadKey(), std::string("\0\x48", 2));
-  EXPECT_FALSE(ShiftHeld());
+  EXPECT_FALSE(ShiftPressed());
   EXPECT_EQ(ReadKey(), "\r");
   EXPECT_EQ(ReadKey(), std::string("\0\x4B", 2));
-  EXPECT_TRUE(ShiftHeld());  // Shift came with that key
+  EXPECT_TRUE(ShiftPressed());  // Shift came with that key
   EXPECT_EQ(ReadKey(), "&");
   EXPECT_EQ(ReadKey(), "");  // F3 has no definition: it types nothing
   EXPECT_EQ(ReadKey(), "");  // nothing waiting: at once

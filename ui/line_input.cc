@@ -80,7 +80,7 @@ struct Editing {
 
 void move_right(Editing& e) {
   if (e.field.text.size() <= e.before) return;
-  if (ShiftHeld()) {
+  if (ShiftPressed()) {
     e.cursor_to_end();
   } else {
     e.cursor += e.field.class_at(e.before + 1) == '0' ? 1 : 2;
@@ -89,7 +89,7 @@ void move_right(Editing& e) {
 
 void move_left(Editing& e) {
   if (e.before == 0) return;
-  if (ShiftHeld()) {
+  if (ShiftPressed()) {
     e.cursor = e.column;
   } else {
     e.cursor -= e.field.class_at(e.before) == '0' ? 1 : 2;

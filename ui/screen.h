@@ -113,7 +113,7 @@ enum ControlKey : uint8_t {
 // key; while it is defined but disabled, its key is dropped.
 struct KeyTrap {
   bool defined = false;
-  uint8_t shift_state = 0;  // 0: no shift key held
+  uint8_t shift_state = 0;  // 0: no shift key pressed
   uint8_t key_code = 0;
   bool enabled = false;
   void (*handler)(void* context) = nullptr;
@@ -139,7 +139,7 @@ struct ScreenHost {
 struct KeyboardState {
   std::array<std::string, 11> function_keys;  // definitions of F1..F10
   std::deque<HostKey> typed;                  // keys read from the host, not yet taken
-  bool shift_held = false;                    // Shift came with the last key taken
+  bool shift_pressed = false;                 // Shift came with the last key taken
   std::array<KeyTrap, kKeyTrapCount> traps;
   bool in_trap_handler = false;
 };

@@ -48,9 +48,9 @@ std::string cut_short_warning(std::string_view singular, std::string_view plural
                               int ends_after) {
   if (cut.empty()) return "";
   const std::string where = ends_after > 0 ? "after the records of " : "inside ";
-  const int piece = ends_after > 0 ? ends_after : cut.front();
+  const int named = ends_after > 0 ? ends_after : cut.front();
   return "the file ends at byte " + std::to_string(file_size) + ", " + where +
-         std::string(singular) + " " + std::to_string(piece) + " of " + std::to_string(count) +
+         std::string(singular) + " " + std::to_string(named) + " of " + std::to_string(count) +
          ": " + numbered(singular, plural, cut) + (cut.size() == 1 ? " is" : " are") + " left out";
 }
 

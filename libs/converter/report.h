@@ -29,11 +29,11 @@ std::string report_line(bool converted, const Report& report);
 std::string numbered(std::string_view singular, std::string_view plural,
                      const std::vector<int>& numbers);
 
-// The warning for a song whose file ends before all of it: `cut` names the pieces (parts,
-// tracks) that are not whole and so are left out, of `count` the file was to hold; the file's
+// The warning for a song whose file ends before all of it: `cut` names the tracks (or
+// parts) that are not whole and so are left out, of `count` the file was to hold; the file's
 // size says where it ends. "the file ends at byte 700, inside part 7 of 10: parts 7 to 10 are left
-// out". Where the file ends after the records of a piece that is whole (in the room a format
-// leaves after them), `ends_after` names that piece: "the file ends at byte 700, after the records
+// out". Where the file ends after the records of a track that is whole (in the room a format
+// leaves after them), `ends_after` names that track: "the file ends at byte 700, after the records
 // of part 6 of 10: parts 7 to 10 are left out".
 std::string cut_short_warning(std::string_view singular, std::string_view plural,
                               const std::vector<int>& cut, int count, size_t file_size,

@@ -266,12 +266,12 @@ std::string OutputFile::write_in_place() {
     return fail(number, unchanged);
   }
   SignalsHeld held;
-  std::vector<char> chunk(kBufferSize);
+  std::vector<char> buffer(kBufferSize);
   for (off_t at = 0; at < size;) {
     errno = 0;
-    ssize_t n = pread(from, chunk.data(), chunk.size(), at);
+    ssize_t n = pread(from, buffer.data(), buffer.size(), at);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || !write_all(to, chunk.data(), static_cast<size_t>(n), at)) {
+    if (n <= 0 || !write_all(to, buffer.data(), static_cast<size_t>(n), at)) {
       int number = n < 0 || errno != 0 ? errno : EIO;
       close(to);
       return fail(number, " (it may be incomplete)");
@@ -296,12 +296,12 @@ std::string OutputFile::copy_into_stream() {
     if (destination < 0) return fail(errno);
   }
   rewind(file_);
-  std::vector<char> chunk(kBufferSize);
+  std::vector<char> buffer(kBufferSize);
   int number = 0;
   size_t n;
-  while (number == 0 && (n = fread(chunk.data(), 1, chunk.size(), file_)) > 0) {
+  while (number == 0 && (n = fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
     errno = 0;
-    if (!write_all(destination, chunk.data(), n, -1)) number = errno != 0 ? errno : EIO;
+    if (!write_all(destination, buffer.data(), n, -1)) number = errno != 0 ? errno : EIO;
   }
   if (number == 0 && ferror(file_)) number = EIO;
   if (destination != STDOUT_FILENO && close(destination) != 0 && number == 0) number = errno;

@@ -8,7 +8,7 @@
 namespace rcp {
 namespace {
 
-// The longest data a message takes: the GS settings in short pieces, the MT-32's as the editor
+// The longest data a message takes: the GS settings in short stretches, the MT-32's as the editor
 // sent them (none is longer than the first part of its rhythm setup).
 constexpr size_t kLongestGsData = 128;
 constexpr size_t kLongestMt32Data = 256;

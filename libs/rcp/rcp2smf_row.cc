@@ -17,7 +17,7 @@ namespace rcp {
 
 namespace {
 
-// Larger than any song of these formats, whose tracks the editors kept in 64 KiB pieces.
+// Larger than any song of these formats, whose tracks the editors kept to 64 KiB each.
 constexpr uint64_t kLargestSong = uint64_t{256} << 20;
 
 constexpr converter::OptionRow kOptions[] = {

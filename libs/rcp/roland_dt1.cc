@@ -24,13 +24,13 @@ void append_dt1_messages(uint8_t model, const std::vector<SettingRun>& runs, siz
   for (const SettingRun& run : runs) {
     std::string_view data = run.data;
     for (size_t at = 0; at < data.size(); at += longest) {
-      std::string_view piece = data.substr(at, longest);
-      if (std::any_of(piece.begin(), piece.end(),
+      std::string_view stretch = data.substr(at, longest);
+      if (std::any_of(stretch.begin(), stretch.end(),
                       [](char c) { return static_cast<uint8_t>(c) > 0x7F; })) {
         ++left_out;
         continue;
       }
-      messages.push_back(roland_dt1(model, run.address + static_cast<int>(at), piece));
+      messages.push_back(roland_dt1(model, run.address + static_cast<int>(at), stretch));
     }
   }
 }

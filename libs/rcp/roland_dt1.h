@@ -28,8 +28,8 @@ struct SettingRun {
 // F0 41 10 model 12, the address, the data, the checksum, F7 (device 10: the modules' default).
 std::vector<uint8_t> roland_dt1(uint8_t model, int address, std::string_view data);
 
-// The messages of the runs, each run in pieces of at most `longest` bytes. A piece holding a byte
-// above 7F, which no message can carry, is left out and counted in `left_out`.
+// The messages of the runs, each run in stretches of at most `longest` bytes. A stretch holding a
+// byte above 7F, which no message can carry, is left out and counted in `left_out`.
 void append_dt1_messages(uint8_t model, const std::vector<SettingRun>& runs, size_t longest,
                          std::vector<std::vector<uint8_t>>& messages, int& left_out);
 

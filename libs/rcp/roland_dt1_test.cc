@@ -32,7 +32,7 @@ TEST(RolandDt1, TheResetsAndAParameterWithTheirChecksums) {
 }
 
 TEST(RolandDt1, ALongRunGoesInPiecesWhoseAddressesCarry) {
-  // 300 bytes from 40 7F 10: pieces of 128 at 40 7F 10 and 41 00 10, then 44 at 41 01 10. The
+  // 300 bytes from 40 7F 10: stretches of 128 at 40 7F 10 and 41 00 10, then 44 at 41 01 10. The
   // second holds a byte no message can carry and is left out.
   std::string data(300, '\x01');
   data[130] = '\x80';

@@ -185,7 +185,7 @@ void TrackPlayer::note(const Record& r) {
   auto it = std::lower_bound(sounding_.begin(), sounding_.end(), key,
                              [](const SoundingNote& s, int k) { return s.key < k; });
   if (it != sounding_.end() && it->key == key) {
-    if (it->channel == channel_number()) {  // struck again while it sounds: it is held on
+    if (it->channel == channel_number()) {  // struck again while it sounds: it sounds on
       it->gate_left = r.gate;
       return;
     }
@@ -201,14 +201,14 @@ void TrackPlayer::note_off(const SoundingNote& note, int64_t tick) {
 }
 
 // Each sounding note whose gate ends within this step is released where it ends (a gate equal to
-// the step ends before the next record starts; in MCP files such a note is held into it). The
+// the step ends before the next record starts; in MCP files such a note sounds on into it). The
 // releases go out in the order of their ticks, so that the track stays in playing order.
 void TrackPlayer::release(int64_t step) {
-  const bool held_at_equal = song_.format == FileFormat::kMcp;
+  const bool sounds_on_at_equal = song_.format == FileFormat::kMcp;
   size_t kept = 0;
   ending_.clear();
   for (SoundingNote& s : sounding_) {
-    if (s.gate_left < step || (s.gate_left == step && !held_at_equal)) {
+    if (s.gate_left < step || (s.gate_left == step && !sounds_on_at_equal)) {
       ending_.push_back(s);
     } else {
       s.gate_left -= step;

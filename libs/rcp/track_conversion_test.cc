@@ -33,7 +33,7 @@ TEST(TrackConversion, NotesByStepAndGate) {
     std::vector<Event> events;
     Records notes;
   } cases[] = {
-      {"a key struck again while it sounds is held on, to the new gate",
+      {"a key struck again while it sounds sounds on, to the new gate",
        {note(60, 12, 48, 100), note(60, 24, 12, 80), note(62, 12, 10, 90)},
        {"0: 90 3C 64", "24: 90 3C 00", "36: 90 3E 5A", "46: 90 3E 00"}},
       {"a gate as long as the step ends before the same key starts again",

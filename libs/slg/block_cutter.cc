@@ -10,7 +10,7 @@ namespace slg {
 
 namespace {
 
-// The source is read in blocks of this size; a line too long fits one many times over.
+// The source is read this much at a time; a line too long fits many times over.
 constexpr size_t kBuffer = 1 << 20;
 static_assert(kBuffer > 2 * (kMaxLineLength + 2));
 
@@ -46,7 +46,7 @@ bool BlockCutter::seek(uint64_t offset) {
   given_ = scanned_ = end_ = 0;
   source_ended_ = failed_ = false;
   place_ = Place::kInBlock;
-  piece_ended_ = text_ended_ = false;
+  block_ended_ = text_ended_ = false;
   lines_ = body_lines_;
   return true;
 }
@@ -63,7 +63,7 @@ size_t BlockCutter::read(void* destination, size_t n) {
   return done;
 }
 
-bool BlockCutter::read_piece(std::string& text, size_t limit) {
+bool BlockCutter::read_block(std::string& text, size_t limit) {
   while (ready()) {
     if (text.size() >= limit) return false;
     const size_t part = std::min(limit - text.size(), scanned_ - given_);
@@ -73,9 +73,9 @@ bool BlockCutter::read_piece(std::string& text, size_t limit) {
   return true;
 }
 
-bool BlockCutter::next_piece() {
-  if (text_ended_ || !piece_ended_ || given_ < scanned_) return false;
-  piece_ended_ = false;
+bool BlockCutter::next_block() {
+  if (text_ended_ || !block_ended_ || given_ < scanned_) return false;
+  block_ended_ = false;
   lines_before_ = lines_;
   block_number_ = -1;
   in_body_ = false;
@@ -84,9 +84,9 @@ bool BlockCutter::next_piece() {
 
 bool BlockCutter::ready() {
   while (given_ == scanned_) {
-    if (piece_ended_) return false;
+    if (block_ended_) return false;
     take_lines();
-    if (given_ == scanned_ && !piece_ended_) refill();
+    if (given_ == scanned_ && !block_ended_) refill();
   }
   return true;
 }
@@ -123,7 +123,7 @@ void BlockCutter::pass_event_lines() {
 
 void BlockCutter::take_lines() {
   const char* data = buffer_.get();
-  while (!piece_ended_) {
+  while (!block_ended_) {
     if (place_ == Place::kInBlock) pass_event_lines();
     const size_t left = end_ - scanned_;
     const char* start = data + scanned_;
@@ -160,7 +160,7 @@ void BlockCutter::take_line(const char* start, size_t length, size_t after) {
       if (line.empty() || line[0] != '@') return;
       if (is_end_line(line)) {
         place_ = Place::kBetweenBlocks;
-        piece_ended_ = true;
+        block_ended_ = true;
         if (!trim_blanks(line.substr(4)).empty()) end_text();  // refused there
       } else if (starts_with_keyword(line, "@MTRK")) {
         end_text();  // a block without @END
@@ -195,7 +195,7 @@ void BlockCutter::take_line(const char* start, size_t length, size_t after) {
 }
 
 void BlockCutter::end_text() {
-  piece_ended_ = true;
+  block_ended_ = true;
   text_ended_ = true;
 }
 

@@ -19,14 +19,14 @@ struct Cut {
 std::vector<Cut> cut(const std::string& text) {
   MemorySource in(text);
   BlockCutter cutter(in);
-  std::vector<Cut> pieces;
+  std::vector<Cut> blocks;
   do {
-    Cut piece{"", cutter.lines_before(), -1};
-    EXPECT_TRUE(cutter.read_piece(piece.text, text.size() + 1));
-    piece.number = cutter.block_number();
-    pieces.push_back(piece);
-  } while (cutter.next_piece());
-  return pieces;
+    Cut block{"", cutter.lines_before(), -1};
+    EXPECT_TRUE(cutter.read_block(block.text, text.size() + 1));
+    block.number = cutter.block_number();
+    blocks.push_back(block);
+  } while (cutter.next_block());
+  return blocks;
 }
 
 TEST(BlockCutter, CutsATextAfterEachBlockAndWhereNoReaderGoesOn) {
@@ -37,7 +37,7 @@ TEST(BlockCutter, CutsATextAfterEachBlockAndWhereNoReaderGoesOn) {
   struct Case {
     const char* what;
     std::string text;
-    std::vector<Cut> pieces;
+    std::vector<Cut> blocks;
   } cases[] = {
       {"blocks and what stands between them",
        head + two + "@MTrk 3\n1|1|000 ON C4 1\n@END",
@@ -67,12 +67,12 @@ TEST(BlockCutter, CutsATextAfterEachBlockAndWhereNoReaderGoesOn) {
       {"no header", "@MTrk 1\r\n@END\r\n", {{"@MTrk 1\r\n", 0, -1}}},
   };
   for (const Case& c : cases) {
-    const std::vector<Cut> pieces = cut(c.text);
-    ASSERT_EQ(pieces.size(), c.pieces.size()) << c.what;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      EXPECT_EQ(pieces[i].text, c.pieces[i].text) << c.what << ", piece " << i;
-      EXPECT_EQ(pieces[i].lines_before, c.pieces[i].lines_before) << c.what << ", piece " << i;
-      EXPECT_EQ(pieces[i].number, c.pieces[i].number) << c.what << ", piece " << i;
+    const std::vector<Cut> blocks = cut(c.text);
+    ASSERT_EQ(blocks.size(), c.blocks.size()) << c.what;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].text, c.blocks[i].text) << c.what << ", block " << i;
+      EXPECT_EQ(blocks[i].lines_before, c.blocks[i].lines_before) << c.what << ", block " << i;
+      EXPECT_EQ(blocks[i].number, c.blocks[i].number) << c.what << ", block " << i;
     }
   }
 }
@@ -83,13 +83,13 @@ TEST(BlockCutter, GoesBackOnlyToTheLinesOfItsBlock) {
   MemorySource in(text);
   BlockCutter cutter(in);
   std::string first;
-  ASSERT_TRUE(cutter.read_piece(first, 100));
+  ASSERT_TRUE(cutter.read_block(first, 100));
   EXPECT_FALSE(cutter.seek(3));
   ASSERT_TRUE(cutter.seek(head.size()));
   std::string again;
-  ASSERT_TRUE(cutter.read_piece(again, 100));
+  ASSERT_TRUE(cutter.read_block(again, 100));
   EXPECT_EQ(again, "1|1|000 @TEMPO 90\n@END\n");
-  ASSERT_TRUE(cutter.next_piece());
+  ASSERT_TRUE(cutter.next_block());
   EXPECT_EQ(cutter.lines_before(), 5u);
 }
 

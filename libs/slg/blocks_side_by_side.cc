@@ -18,7 +18,7 @@ namespace slg {
 
 namespace {
 
-// The lines of a piece held in memory; where the text's source failed after them, so does this.
+// The lines of a block held in memory; where the text's source failed after them, so does this.
 class HeldSource : public MemorySource {
  public:
   HeldSource(std::string_view text, bool fails) : MemorySource(text), fails_(fails) {}
@@ -42,23 +42,23 @@ class ChunkSink : public StringSink {
   bool taken_back_ = false;
 };
 
-enum class PieceResult {
+enum class BlockResult {
   kWaiting,
   kTrack,  // its block compiled into `chunk`
   kEnd,    // the text ended without another block
   kFault,  // `error`
 };
 
-// What compiling a piece came to.
+// What compiling a block came to.
 struct Compiled {
-  PieceResult result = PieceResult::kWaiting;
+  BlockResult result = BlockResult::kWaiting;
   std::string chunk;
   std::string error;
   bool output_failed = false;
   bool taken_back = false;
 };
 
-struct Piece {
+struct Block {
   std::string text;
   size_t held = 0;  // the size of `text` while it waits for a worker
   bool read_failed = false;
@@ -69,34 +69,34 @@ struct Piece {
 // The result of a reader that read (at most) one block.
 void take_result(const SlgReader& reader, bool read, Compiled& compiled) {
   if (read) {
-    compiled.result = PieceResult::kTrack;
+    compiled.result = BlockResult::kTrack;
   } else if (reader.error().empty()) {
-    compiled.result = PieceResult::kEnd;
+    compiled.result = BlockResult::kEnd;
   } else {
-    compiled.result = PieceResult::kFault;
+    compiled.result = BlockResult::kFault;
     compiled.error = reader.error();
     compiled.output_failed = reader.output_failed();
   }
 }
 
 // `threads` above 1: its lines parsed ahead on that many threads.
-void compile_piece(Piece& piece, TextEncoding encoding, int threads) {
+void compile_block(Block& block, TextEncoding encoding, int threads) {
   try {
-    HeldSource source(piece.text, piece.read_failed);
-    SlgReader reader(source, piece.context, encoding, threads);
+    HeldSource source(block.text, block.read_failed);
+    SlgReader reader(source, block.context, encoding, threads);
     ChunkSink sink;
     SmfWriter writer(sink);
     const bool read = reader.read_track(writer) && writer.flush();
-    take_result(reader, read, piece.compiled);
-    piece.compiled.taken_back = sink.taken_back();
-    if (read) piece.compiled.chunk = sink.take();
+    take_result(reader, read, block.compiled);
+    block.compiled.taken_back = sink.taken_back();
+    if (read) block.compiled.chunk = sink.take();
   } catch (const std::bad_alloc&) {
-    piece.compiled.result = PieceResult::kFault;
-    piece.compiled.error = "out of memory";
+    block.compiled.result = BlockResult::kFault;
+    block.compiled.error = "out of memory";
   }
 }
 
-// Threads that compile the pieces given them, started as pieces come.
+// Threads that compile the blocks given them, started as blocks come.
 class Workers {
  public:
   Workers(TextEncoding encoding, int limit) : encoding_(encoding), limit_(limit) {}
@@ -111,9 +111,9 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  void add(Piece& piece) {
+  void add(Block& block) {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(&piece);
+    queue_.push_back(&block);
     if (queue_.size() > idle_ && threads_.size() < static_cast<size_t>(limit_)) {
       ++idle_;
       threads_.emplace_back([this] { work(); });
@@ -121,16 +121,16 @@ class Workers {
     changed_.notify_all();
   }
 
-  bool done(const Piece& piece) {
+  bool done(const Block& block) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return piece.compiled.result != PieceResult::kWaiting;
+    return block.compiled.result != BlockResult::kWaiting;
   }
 
-  // Waits for the piece, compiling pieces that no worker has taken meanwhile: this thread too
+  // Waits for the block, compiling blocks that no worker has taken meanwhile: this thread too
   // has nothing else to do.
-  void wait(const Piece& piece) {
+  void wait(const Block& block) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (piece.compiled.result == PieceResult::kWaiting) {
+    while (block.compiled.result == BlockResult::kWaiting) {
       if (queue_.empty()) {
         changed_.wait(lock);
       } else {
@@ -151,27 +151,27 @@ class Workers {
     }
   }
 
-  // Compiles the first piece of the queue, without the lock meanwhile.
+  // Compiles the first block of the queue, without the lock meanwhile.
   void compile_next(std::unique_lock<std::mutex>& lock) {
-    Piece& piece = *queue_.front();
+    Block& block = *queue_.front();
     queue_.pop_front();
     // The result is set only under the lock, so that a waiter sees all of it.
-    Piece compiled;
-    compiled.text.swap(piece.text);
-    compiled.read_failed = piece.read_failed;
-    compiled.context = piece.context;
-    // The last piece to come, or one that comes while nothing else is compiled, has its lines
+    Block compiled;
+    compiled.text.swap(block.text);
+    compiled.read_failed = block.read_failed;
+    compiled.context = block.context;
+    // The last block to come, or one that comes while nothing else is compiled, has its lines
     // parsed ahead on every thread: what it takes is what is left of the work once the text is
-    // read. Pieces compiled at once have one thread each that parses ahead of them: the blocks
+    // read. Blocks compiled at once have one thread each that parses ahead of them: the blocks
     // of a text linked quickly come nearly together, and the last of them decides the end.
     const int threads = queue_.empty() && compiling_ == 0 ? limit_ : std::min(limit_, 2);
     ++compiling_;
     lock.unlock();
-    compile_piece(compiled, encoding_, threads);
+    compile_block(compiled, encoding_, threads);
     lock.lock();
     --compiling_;
-    piece.text.swap(compiled.text);
-    piece.compiled = std::move(compiled.compiled);
+    block.text.swap(compiled.text);
+    block.compiled = std::move(compiled.compiled);
     changed_.notify_all();
   }
 
@@ -179,39 +179,39 @@ class Workers {
   const int limit_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Piece*> queue_;
+  std::deque<Block*> queue_;
   std::vector<std::thread> threads_;
   size_t idle_ = 0;    // started and not compiling
-  int compiling_ = 0;  // pieces being compiled, here or by the workers
+  int compiling_ = 0;  // blocks being compiled, here or by the workers
   bool stopping_ = false;
 };
 
-// Puts the pieces' tracks out in their order.
+// Puts the blocks' tracks out in their order.
 class Assembly {
  public:
   Assembly(SmfWriter& writer, Report* report) : writer_(writer), report_(report) {}
 
-  // Takes a piece's result in its turn; false once no piece after it counts.
-  bool take(Piece& piece) {
+  // Takes a block's result in its turn; false once no block after it counts.
+  bool take(Block& block) {
     // Where one writer would have written out what it held, an output that takes nothing fails
-    // here too, before anything of this piece counts.
-    const Compiled& compiled = piece.compiled;
+    // here too, before anything of this block counts.
+    const Compiled& compiled = block.compiled;
     if (compiled.taken_back && !writer_.flush()) return write_failed();
     switch (compiled.result) {
-      case PieceResult::kTrack:
+      case BlockResult::kTrack:
         if (!writer_.put_chunk(reinterpret_cast<const uint8_t*>(compiled.chunk.data()),
                                compiled.chunk.size())) {
           return write_failed();
         }
         ++tracks_;
         return true;
-      case PieceResult::kFault:
+      case BlockResult::kFault:
         report_->error = compiled.error;
         report_->output_failed = compiled.output_failed;
         failed_ = true;
         return false;
-      case PieceResult::kEnd:
-      case PieceResult::kWaiting:
+      case BlockResult::kEnd:
+      case BlockResult::kWaiting:
         break;
     }
     return false;
@@ -245,13 +245,13 @@ class Assembly {
 }  // namespace
 
 bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
-                             int threads, const PieceLimits& limits) {
+                             int threads, const BlockLimits& limits) {
   BlockCutter cutter(in);
   SmfWriter writer(out);
   Assembly assembly(writer, report);
   BlockContext context;
   {
-    // The header and the conductor, read from the first piece as from the whole text.
+    // The header and the conductor, read from the first block as from the whole text.
     SlgReader reader(cutter, encoding, threads);
     SmfHeader header;
     if (!reader.read_header(&header)) {
@@ -259,9 +259,9 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
       return false;
     }
     if (!writer.write_header(header.format, header.timebase)) return assembly.write_failed();
-    Piece conductor;
+    Block conductor;
     take_result(reader, reader.read_track(writer), conductor.compiled);
-    if (conductor.compiled.result != PieceResult::kTrack) {
+    if (conductor.compiled.result != BlockResult::kTrack) {
       assembly.take(conductor);
       return assembly.finish();
     }
@@ -271,78 +271,78 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     context.last_number = cutter.block_number();
   }
 
-  // Declared before the workers, which are stopped before the pieces they may hold go.
-  std::deque<std::unique_ptr<Piece>> in_flight;
-  size_t held = 0;  // the text of the pieces in flight
-  // The memory of texts compiled serves the next ones: a new one costs more in page faults than
+  // Declared before the workers, which are stopped before the blocks they may hold go.
+  std::deque<std::unique_ptr<Block>> in_flight;
+  size_t held = 0;  // the text of the blocks in flight
+  // The memory of texts compiled serves the next ones: a new one costs more in fresh pages than
   // the copy into it.
   std::vector<std::string> spare_texts;
   size_t largest = 0;
-  auto text_room = [&](Piece& piece) {
+  auto text_room = [&](Block& block) {
     if (!spare_texts.empty()) {
-      piece.text.swap(spare_texts.back());
+      block.text.swap(spare_texts.back());
       spare_texts.pop_back();
-      piece.text.clear();
+      block.text.clear();
     } else {
-      piece.text.reserve(std::min(limits.held_piece, std::max<size_t>(2 * largest, 256 << 10)));
+      block.text.reserve(std::min(limits.held_block, std::max<size_t>(2 * largest, 256 << 10)));
     }
   };
-  auto spare = [&](Piece& piece) {
-    largest = std::max(largest, piece.text.size());
-    if (spare_texts.size() < 2) spare_texts.push_back(std::move(piece.text));
+  auto spare = [&](Block& block) {
+    largest = std::max(largest, block.text.size());
+    if (spare_texts.size() < 2) spare_texts.push_back(std::move(block.text));
   };
   Workers workers(encoding, threads);
   bool going_on = true;
-  // The track of the first piece in flight goes out, once compiled.
+  // The track of the first block in flight goes out, once compiled.
   auto take_first = [&] {
-    Piece& first = *in_flight.front();
+    Block& first = *in_flight.front();
     workers.wait(first);
     going_on = assembly.take(first);
     held -= first.held;
     spare(first);
     in_flight.pop_front();
   };
-  for (bool more = cutter.next_piece(); more && going_on; more = cutter.next_piece()) {
-    // Room for the next piece: what is compiled goes out, and a few pieces at most wait.
+  for (bool more = cutter.next_block(); more && going_on; more = cutter.next_block()) {
+    // Room for the next block: what is compiled goes out, and a few blocks at most wait.
     while (going_on && !in_flight.empty() &&
            (workers.done(*in_flight.front()) || in_flight.size() > static_cast<size_t>(threads) ||
-            held + limits.held_piece > limits.held_text)) {
+            held + limits.held_block > limits.held_text)) {
       take_first();
     }
     if (!going_on) break;
-    auto piece = std::make_unique<Piece>();
-    text_room(*piece);
-    piece->context = context;
-    piece->context.header.track_count = assembly.tracks() + static_cast<int>(in_flight.size());
-    piece->context.line_number = cutter.lines_before();
-    const bool whole = cutter.read_piece(piece->text, limits.held_piece);
+    auto block = std::make_unique<Block>();
+    text_room(*block);
+    block->context = context;
+    block->context.header.track_count = assembly.tracks() + static_cast<int>(in_flight.size());
+    block->context.line_number = cutter.lines_before();
+    const bool whole = cutter.read_block(block->text, limits.held_block);
     if (!whole) {
       // Too large to hold: compiled as it is read, once the tracks before it are out.
       while (going_on && !in_flight.empty()) take_first();
       if (!going_on) break;
-      PrefixedSource source(std::move(piece->text), cutter);
-      SlgReader reader(source, piece->context, encoding, threads);
-      take_result(reader, reader.read_track(writer), piece->compiled);
+      PrefixedSource source(std::move(block->text), cutter);
+      SlgReader reader(source, block->context, encoding, threads);
+      take_result(reader, reader.read_track(writer), block->compiled);
       context.last_number = cutter.block_number();
-      if (piece->compiled.result == PieceResult::kTrack) {
+      if (block->compiled.result == BlockResult::kTrack) {
         assembly.add_track();
       } else {
-        going_on = assembly.take(*piece);
+        going_on = assembly.take(*block);
       }
       continue;
     }
     context.last_number = cutter.block_number();
-    piece->read_failed = cutter.failed();
-    if (in_flight.empty() && piece->text.size() < limits.small_piece) {
-      compile_piece(*piece, encoding, 1);
-      going_on = assembly.take(*piece);
-      spare(*piece);
+    block->read_failed = cutter.failed();
+    if (in_flight.empty() && block->text.size() < limits.small_block) {
+      compile_block(*block, encoding, 1);
+      going_on = assembly.take(*block);
+      spare(*block);
       continue;
     }
-    piece->held = piece->text.size();
-    held += piece->held;
-    workers.add(*piece);
-    in_flight.push_back(std::move(piece));
+    block->held = block->text.size();
+    held += block->held;
+    workers.add(*block);
+    in_flight.push_back(std::move(block));
   }
   while (going_on && !in_flight.empty()) take_first();
   return assembly.finish();

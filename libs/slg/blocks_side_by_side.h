@@ -15,16 +15,16 @@
 namespace slg {
 
 // How much is held: the text of a block compiled apart at most (a larger one is compiled as it is
-// read), the text of all pieces in flight, and a piece compiled at once where none waits before it.
-struct PieceLimits {
-  size_t held_piece = 64 << 20;
+// read), the text of all blocks in flight, and a block compiled at once where none waits before it.
+struct BlockLimits {
+  size_t held_block = 64 << 20;
   size_t held_text = 256 << 20;
-  size_t small_piece = 256 << 10;
+  size_t small_block = 256 << 10;
 };
 
 // `threads` (at least 2): the workers at most, and the threads that parse the lines of the
 // conductor and of a block too large to hold.
 bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
-                             int threads, const PieceLimits& limits = {});
+                             int threads, const BlockLimits& limits = {});
 
 }  // namespace slg

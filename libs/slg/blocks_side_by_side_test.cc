@@ -59,7 +59,7 @@ enum class Feed { kWhole, kTrickle, kBroken, kFullOutput };
 
 // `side_by_side` false: the one reader of slg_to_smf without threads.
 Outcome compile(const std::string& text, Feed feed, bool side_by_side,
-                const PieceLimits& limits = {}) {
+                const BlockLimits& limits = {}) {
   MemorySource whole(text);
   TrickleSource trickle(text, 7);
   BrokenSource broken(text, text.size() * 3 / 5);
@@ -186,9 +186,9 @@ TEST(BlocksSideBySide, GiveTheBytesAndTheFirstFaultOfOneReader) {
        "line 2: the text ends inside the header (no @END)"},
       {"no text", "", "line 0: no \"@MThd\" header: not an SLG text"},
   };
-  const PieceLimits kept_small{.held_piece = 300, .held_text = 900, .small_piece = 0};
+  const BlockLimits kept_small{.held_block = 300, .held_text = 900, .small_block = 0};
   // Every block held and given to a worker, several in flight.
-  const PieceLimits in_workers{.held_piece = 4000, .held_text = 12000, .small_piece = 0};
+  const BlockLimits in_workers{.held_block = 4000, .held_text = 12000, .small_block = 0};
   for (const Case& c : cases) {
     for (Feed feed : {Feed::kWhole, Feed::kTrickle, Feed::kBroken, Feed::kFullOutput}) {
       const Outcome one = compile(c.text, feed, false);
@@ -198,12 +198,12 @@ TEST(BlocksSideBySide, GiveTheBytesAndTheFirstFaultOfOneReader) {
       }
       // As they come: small ones where they are cut; none held (each compiled as it is read);
       // held a few at a time; all in their workers.
-      for (const PieceLimits& limits :
-           {PieceLimits{}, PieceLimits{.held_piece = 0}, kept_small, in_workers}) {
+      for (const BlockLimits& limits :
+           {BlockLimits{}, BlockLimits{.held_block = 0}, kept_small, in_workers}) {
         const Outcome two = compile(c.text, feed, true, limits);
         const std::string where = std::string(c.what) + ", feed " +
-                                  std::to_string(static_cast<int>(feed)) + ", held piece " +
-                                  std::to_string(limits.held_piece);
+                                  std::to_string(static_cast<int>(feed)) + ", held block " +
+                                  std::to_string(limits.held_block);
         EXPECT_EQ(two.ok, one.ok) << where;
         EXPECT_EQ(two.report.error, one.report.error) << where;
         EXPECT_EQ(two.report.output_failed, one.report.output_failed) << where;
@@ -227,7 +227,7 @@ TEST(BlocksSideBySide, RandomFilesGiveTheBytesOfOneReader) {
     const Outcome one = compile(text.data(), Feed::kWhole, false);
     ASSERT_TRUE(one.ok) << seed << ": " << one.report.error;
     for (Feed feed : {Feed::kWhole, Feed::kTrickle}) {
-      const Outcome two = compile(text.data(), feed, true, {.small_piece = 0});
+      const Outcome two = compile(text.data(), feed, true, {.small_block = 0});
       EXPECT_TRUE(two.ok) << seed << ": " << two.report.error;
       EXPECT_TRUE(two.smf == one.smf) << seed;
     }

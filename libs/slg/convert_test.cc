@@ -375,7 +375,7 @@ TEST(Convert, FaultsOfABlockAreToldInTheOrderOfItsLines) {
 }
 
 TEST(Convert, OnThreadsTheSameBytesWarningsAndFaultsComeOut) {
-  // Tracks of many slices and of few, a chunk of another kind and a track without its end
+  // Tracks of many batches and of few, a chunk of another kind and a track without its end
   // between them (warnings in their order), and the same file cut inside its third track.
   const std::string large = slg_testing::large_smf(3, 150000, 21);
   // Many texts, in Shift-JIS: in UTF-8 each thread converts them.

@@ -79,11 +79,11 @@ Compiled compile(const std::string& text, Path path, size_t step) {
       break;
     case Path::kInWorkers:
       compiled.ok =
-          slg_to_smf_side_by_side(in, out, &report, TextEncoding::kShiftJis, 3, {.small_piece = 0});
+          slg_to_smf_side_by_side(in, out, &report, TextEncoding::kShiftJis, 3, {.small_block = 0});
       break;
     case Path::kNoneHeld:
       compiled.ok =
-          slg_to_smf_side_by_side(in, out, &report, TextEncoding::kShiftJis, 3, {.held_piece = 0});
+          slg_to_smf_side_by_side(in, out, &report, TextEncoding::kShiftJis, 3, {.held_block = 0});
       break;
   }
   compiled.smf = out.data();

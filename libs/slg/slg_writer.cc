@@ -19,10 +19,10 @@ constexpr size_t kTextPerLine = 100;
 
 constexpr size_t kFlushSize = 1 << 20;
 
-// Tracks of many events are formatted in slices of this many side by side. Each slice is a
+// Tracks of many events are formatted in batches of this many side by side. Each batch is a
 // thread of its own: smaller ones cost more in starting threads and fresh memory than they save
 // (the tracks of a file are formatted side by side already).
-constexpr size_t kSliceEvents = 131072;
+constexpr size_t kBatchEvents = 131072;
 
 // Room for a position (three fields of at most ten digits) and for a channel event (the longest
 // is a NOTE line with its length and off velocity).
@@ -61,7 +61,7 @@ int digit_count(uint64_t value) {
 }
 
 // The same on a line being built in a local array (the hot paths: positions and channel events,
-// where appending piece by piece to the buffer would cost more than the formatting itself).
+// where appending bit by bit to the buffer would cost more than the formatting itself).
 // put_padded writes the value right-aligned in `width` characters (wider when it needs more).
 char* put_unsigned(uint64_t value, char* p) {
   char* end = p + digit_count(value);
@@ -154,7 +154,7 @@ void append_text(const uint8_t* data, size_t n, TextEncoding encoding, std::stri
   std::string_view text(reinterpret_cast<const char*>(data), n);
   size_t start = 0;
   do {
-    size_t end = text_piece_end(text, start, kTextPerLine, encoding);
+    size_t end = text_stretch_end(text, start, kTextPerLine, encoding);
     if (start > 0) {
       append_line_end(out);
       out.push_back('+');
@@ -439,10 +439,10 @@ void SlgWriter::append_track_end(const Track& track, uint32_t end) {
 }
 
 bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
-  // The track's events are paired and formatted on threads, in slices, each with a grid of its
+  // The track's events are paired and formatted on threads, in batches, each with a grid of its
   // own (a grid keeps where it last looked); the lines before and after them wait in order
   // behind them. Meanwhile the caller reads the next track.
-  if (!buffer_.empty()) pieces_.push_back({std::move(buffer_), {}, nullptr});
+  if (!buffer_.empty()) outgoing_.push_back({std::move(buffer_), {}, nullptr});
   buffer_.clear();
   auto shared = std::make_shared<Track>(std::move(track));
   std::shared_future<std::vector<uint32_t>> partner = std::async(std::launch::async, [shared] {
@@ -450,32 +450,32 @@ bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
                                                       }).share();
   size_t from = 0;
   do {
-    const size_t to = std::min(from + kSliceEvents, shared->events.size());
+    const size_t to = std::min(from + kBatchEvents, shared->events.size());
     if (!keep_at_most(static_cast<size_t>(threads_))) return false;
-    pieces_.push_back({{},
-                       std::async(std::launch::async,
-                                  [shared, partner, from, to, end, grid = grid_,
-                                   form = LineForm{header_.timebase, encoding_}] {
-                                    return event_lines(*shared, partner.get(), from, to, end, grid,
-                                                       form);
-                                  }),
-                       nullptr});
+    outgoing_.push_back({{},
+                         std::async(std::launch::async,
+                                    [shared, partner, from, to, end, grid = grid_,
+                                     form = LineForm{header_.timebase, encoding_}] {
+                                      return event_lines(*shared, partner.get(), from, to, end,
+                                                         grid, form);
+                                    }),
+                         nullptr});
     from = to;
   } while (from < shared->events.size());
   append_track_end(*shared, end);
-  pieces_.push_back({std::move(buffer_), {}, std::move(shared)});
+  outgoing_.push_back({std::move(buffer_), {}, std::move(shared)});
   buffer_.clear();
   return !write_failed_;
 }
 
 bool SlgWriter::keep_at_most(size_t waiting) {
   // What is ready at the front goes out with the first one that has to be waited for.
-  while (!pieces_.empty() && (pieces_.size() > waiting || !pieces_.front().lines.valid())) {
-    Piece& front = pieces_.front();
+  while (!outgoing_.empty() && (outgoing_.size() > waiting || !outgoing_.front().lines.valid())) {
+    Outgoing& front = outgoing_.front();
     std::string text = front.lines.valid() ? front.lines.get() : std::move(front.text);
-    // The last piece of a track: its slices are all written, and its memory can serve again.
+    // The last text of a track: its batches are all written, and its memory can serve again.
     if (front.track != nullptr) spare_ = std::move(front.track);
-    pieces_.pop_front();
+    outgoing_.pop_front();
     if (!write_failed_ && !text.empty() && !out_.write(text.data(), text.size())) {
       write_failed_ = true;
     }

@@ -19,8 +19,8 @@ namespace slg {
 class SlgWriter {
  public:
   // Texts are written in `encoding` (text_encoding.h). `threads` above 1: the tracks after the
-  // conductor are formatted on that many threads, in slices and while the next track is read; a
-  // few slices wait to be written at most.
+  // conductor are formatted on that many threads, in batches and while the next track is read; a
+  // few batches wait to be written at most.
   SlgWriter(ByteSink& out, const SmfHeader& header, TextEncoding encoding = TextEncoding::kShiftJis,
             int threads = 1);
 
@@ -36,15 +36,16 @@ class SlgWriter {
   bool finish();
 
  private:
-  // Lines that are being formatted on a thread, or `text` ready to go.
-  struct Piece {
+  // What goes out next, in order: lines being formatted on a thread, or `text` ready to go.
+  struct Outgoing {
     std::string text;
     std::future<std::string> lines;
-    std::shared_ptr<Track> track;  // done with once this piece is written
+    std::shared_ptr<Track> track;  // done with once this is written
   };
   void append_track_end(const Track& track, uint32_t end);
   bool write_side_by_side(Track track, uint32_t end);
-  // Writes out pieces until no more than `waiting` are left, the front one being formatted.
+  // Writes out what is ready until no more than `waiting` are left, the front one being
+  // formatted.
   bool keep_at_most(size_t waiting);
   bool flush_if_full();
 
@@ -55,7 +56,7 @@ class SlgWriter {
   const int threads_;
   int tracks_written_ = 0;
   std::string buffer_;
-  std::deque<Piece> pieces_;  // what goes out before buffer_
+  std::deque<Outgoing> outgoing_;  // what goes out before buffer_
   std::shared_ptr<Track> spare_;
   bool write_failed_ = false;
 };

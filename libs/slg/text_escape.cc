@@ -76,7 +76,7 @@ int hex_value(char c) {
 
 }  // namespace
 
-size_t text_piece_end(std::string_view text, size_t start, size_t budget, TextEncoding encoding) {
+size_t text_stretch_end(std::string_view text, size_t start, size_t budget, TextEncoding encoding) {
   size_t i = start;
   size_t used = 0;
   while (i < text.size()) {

@@ -28,14 +28,14 @@ inline bool is_sjis_trail(uint8_t b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
-// The end of the next piece of `text` starting at `start` whose escaped form takes at most
-// `budget` characters (at least one character is always taken); a piece never ends inside a
+// The end of the next stretch of `text` starting at `start` whose escaped form takes at most
+// `budget` characters (at least one character is always taken); a stretch never ends inside a
 // double-byte character.
-size_t text_piece_end(std::string_view text, size_t start, size_t budget,
-                      TextEncoding encoding = TextEncoding::kShiftJis);
+size_t text_stretch_end(std::string_view text, size_t start, size_t budget,
+                        TextEncoding encoding = TextEncoding::kShiftJis);
 
 // Appends the escaped form of text[start, end) (without quotes). `text` is the whole text, so that
-// a character at the end of the piece is judged by what follows it.
+// a character at the end of the stretch is judged by what follows it.
 void append_escaped(std::string_view text, size_t start, size_t end, std::string* out,
                     TextEncoding encoding = TextEncoding::kShiftJis);
 

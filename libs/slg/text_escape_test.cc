@@ -99,17 +99,17 @@ TEST(TextEscape, PiecesKeepCharactersWholeAndStayWithinTheBudget) {
   std::string joined;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text_piece_end(text, start, 20);
+    size_t end = text_stretch_end(text, start, 20);
     ASSERT_GT(end, start);
-    std::string piece;
-    append_escaped(text, start, end, &piece);
-    EXPECT_LE(piece.size(), 20u);
-    joined += unquoted(piece);
+    std::string stretch;
+    append_escaped(text, start, end, &stretch);
+    EXPECT_LE(stretch.size(), 20u);
+    joined += unquoted(stretch);
     start = end;
   }
   EXPECT_EQ(joined, text);
   // A budget smaller than one escaped character still makes progress.
-  EXPECT_EQ(text_piece_end(":", 0, 1), 1u);
+  EXPECT_EQ(text_stretch_end(":", 0, 1), 1u);
 }
 
 TEST(TextEscape, InUtf8CharactersAreWrittenInUtf8AndEverythingElseAsInShiftJis) {

@@ -53,7 +53,7 @@ inline std::vector<HostKey> typing(const char* utf8, HostKey end = text("\r")) {
 }
 
 // A moment in which nothing is typed: keys after it arrive only when the screen reads again, so a
-// trap key after a pause is not taken ahead of the keys before it.
+// trap key after a pause is not taken before the keys typed earlier.
 inline HostKey idle() {
   return HostKey{};
 }

@@ -240,7 +240,7 @@ fi
 
 # --- every ending gives the terminal back --------------------------------------------------------
 # name, how it ends (a key to send or a signal), the exit status wanted ("crash": any failure, as
-# a sanitizer build reports a fault and ends in its own way).
+# a sanitizer build reports a crash and ends in its own way).
 endings=(
   "quit|key q|0"
   "quit_no_locale|key q|0"
@@ -253,7 +253,7 @@ endings=(
   "file_size|signal XFSZ|153"
   "realtime|signal RTMIN|162"
   "sent_segv|signal SEGV|crash"
-  "fault|key c|crash"
+  "bad_write|key c|crash"
   "abort|key a|crash"
 )
 for entry in "${endings[@]}"; do

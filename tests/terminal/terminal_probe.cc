@@ -63,7 +63,7 @@ std::string hex_of(const std::string& key) {
     std::snprintf(byte, sizeof byte, hex.empty() ? "%02x" : " %02x", b);
     hex += byte;
   }
-  if (ShiftHeld()) hex += " shift";
+  if (ShiftPressed()) hex += " shift";
   return hex;
 }
 
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     if (key == "b") SetCursor(true, text.cursor_first_line == 14 ? 1 : 14, 15);
     if (key == "z") run_child();
     if (key == "c") {
-      // A real fault, not a signal sent; not at address 0, which UBSan would report first.
+      // A real crash, not a signal sent; not at address 0, which UBSan would report first.
       volatile uintptr_t nowhere = 64;
       *reinterpret_cast<volatile int*>(nowhere) = 1;
     }

@@ -6,8 +6,8 @@
 
 namespace quon {
 
-// A run of small and middling inputs frees blocks of the same sizes and takes them again, file
-// after file. Given back, each costs fresh pages to fault in again and, with threads, every
+// A run of small and middling inputs frees memory of the same sizes and takes it again, file
+// after file. Given back, it costs fresh pages to map in again and, with threads, every
 // processor's address cache flushed (both costly in a virtual machine); kept, they are reused.
 // From about ten megabytes of inputs on, the default is kept: their texts are held long enough
 // that keeping what they free only raises the peak. Called before the run starts its threads.

@@ -452,7 +452,7 @@ class FactsOfLines {
     for (int channel = 1; channel <= 16; ++channel) {
       for (int key = 0; key < kKeys; ++key) {
         if (int count = song_sounding_[slot(channel, key)]; count > 0) {
-          facts_.held.push_back({channel, key, count});
+          facts_.sounding.push_back({channel, key, count});
         }
       }
     }

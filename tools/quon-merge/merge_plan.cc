@@ -178,9 +178,9 @@ std::vector<std::string> merge_warnings(const MergeEntry& entry, const MergeRefe
   if (entry.beat_state == BeatState::kInserted) {
     warnings.push_back("its first track has no meter: 4/4 is inserted and its positions re-timed");
   }
-  if (int held = entry.facts().held_count(); held > 0) {
+  if (int sounding = entry.facts().sounding_count(); sounding > 0) {
     const bool released = options.seams == SeamStyle::kClean && !last;
-    warnings.push_back(std::to_string(held) + (held == 1 ? " note is" : " notes are") +
+    warnings.push_back(std::to_string(sounding) + (sounding == 1 ? " note is" : " notes are") +
                        " still sounding at its end" +
                        (released ? "; released where the next song starts" : ""));
   }

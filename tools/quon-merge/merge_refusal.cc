@@ -21,9 +21,9 @@ uint64_t refused_line(std::string_view error, std::string& what) {
   if (!error.starts_with(kLine)) return 0;
   uint64_t number = 0;
   const char* begin = error.data() + kLine.size();
-  const auto [end, fault] = std::from_chars(begin, error.data() + error.size(), number);
+  const auto [end, parsed] = std::from_chars(begin, error.data() + error.size(), number);
   std::string_view rest(end, static_cast<size_t>(error.data() + error.size() - end));
-  if (fault != std::errc() || !rest.starts_with(": ")) return 0;
+  if (parsed != std::errc() || !rest.starts_with(": ")) return 0;
   what = std::string(rest.substr(2));
   return number;
 }
@@ -38,8 +38,8 @@ int64_t measure_of_line(const std::string& host_path, uint64_t number) {
   std::string_view text = line;
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   int64_t measure = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), measure);
-  if (fault != std::errc() || end == text.data() + text.size() || *end != '|') return 0;
+  const auto [end, parsed] = std::from_chars(text.data(), text.data() + text.size(), measure);
+  if (parsed != std::errc() || end == text.data() + text.size() || *end != '|') return 0;
   return measure;
 }
 

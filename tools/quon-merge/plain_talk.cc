@@ -133,13 +133,13 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
     tell_step(*job);
     progress_.show();
   }
-  const bool ahead = here && run.step == ToolStep::kMerge && ahead_ != nullptr &&
-                     ahead_->text() == run.source && ahead_->smf() == run.target;
-  if (!ahead) ahead_.reset();  // a merge begun on another text is given up
-  if (ahead) {
+  const bool followed = here && run.step == ToolStep::kMerge && following_ != nullptr &&
+                        following_->text() == run.source && following_->smf() == run.target;
+  if (!followed) following_.reset();  // a merge begun on another text is given up
+  if (followed) {
     slg::Report report;
-    const bool done = ahead_->finish(&report);
-    ahead_.reset();
+    const bool done = following_->finish(&report);
+    following_.reset();
     job->status = slgc_said(run, done, report, job->messages);
   } else if (here && side_by_side) {
     if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
@@ -325,21 +325,21 @@ void PlainTalk::link_start() {
 }
 
 void PlainTalk::link_track(const MergePanel& panel) {
-  if (!built_in_.merge || !built_in_.merge_while_linking || ahead_ != nullptr) return;
+  if (!built_in_.merge || !built_in_.merge_while_linking || following_ != nullptr) return;
   // The arrange form is written in the work directory, the current one; the merger is to make
   // the SMF of its base name there.
   const std::string text = scratch_ + "/" + std::string(panel.file_name);
   const size_t dot = text.rfind('.');
   if (dot == std::string::npos || dot < scratch_.size()) return;
-  ahead_ = std::make_unique<MergeAhead>();
-  if (!ahead_->start(text, text.substr(0, dot + 1) + "MID", built_in_.merge_threads,
-                     std::string(panel.written_path))) {
-    ahead_.reset();
+  following_ = std::make_unique<FollowingMerge>();
+  if (!following_->start(text, text.substr(0, dot + 1) + "MID", built_in_.merge_threads,
+                         std::string(panel.written_path))) {
+    following_.reset();
   }
 }
 
 void PlainTalk::merge_failed(std::string_view message) {
-  ahead_.reset();
+  following_.reset();
   failure_ = names_.with_user_names(message);
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "convert/user_talk.h"
-#include "merge_ahead.h"
+#include "following_merge.h"
 #include "progress.h"
 #include "work_names.h"
 #include "work_queue.h"
@@ -84,7 +84,7 @@ class PlainTalk : public UserTalk {
   int run_tool(const ToolRun& run) override;
   void between_steps() override {
     progress_.tick();
-    if (ahead_ != nullptr) ahead_->more_written();
+    if (following_ != nullptr) following_->more_written();
   }
   // Only the work directory's own files can stand in the way: they are replaced.
   void confirm_overwrite(std::string_view, std::string_view, OverwriteAnswer& answer) override {
@@ -102,10 +102,10 @@ class PlainTalk : public UserTalk {
   void link_start() override;
   void link_track(const MergePanel& panel) override;
   void link_piece(std::string_view, int, int) override {
-    if (ahead_ != nullptr) ahead_->more_written();
+    if (following_ != nullptr) following_->more_written();
   }
   void arrange_form_whole(uint64_t bytes) override {
-    if (ahead_ != nullptr) ahead_->whole_up_to(bytes);
+    if (following_ != nullptr) following_->whole_up_to(bytes);
   }
   bool completion_keep_text(std::string_view, const MergerResult&) override { return true; }
   void merge_failed(std::string_view message) override;
@@ -150,7 +150,7 @@ class PlainTalk : public UserTalk {
   std::map<std::string, std::string> held_;                   // take_last_words
   bool holding_ = false;
   std::map<size_t, std::string> held_messages_;  // by the input, from 1
-  std::unique_ptr<MergeAhead> ahead_;            // the merge begun while linking writes
+  std::unique_ptr<FollowingMerge> following_;    // the merge begun while linking writes
 };
 
 }  // namespace quon

@@ -12,7 +12,7 @@
 namespace quon {
 
 // Reads a file; an unreadable file or a refused SMF is kept with its trouble, to be shown. A
-// large file is read a piece at a time, and `stop` is asked between the pieces.
+// large file is read a stretch at a time, and `stop` is asked between the stretches.
 ViewedFile read_viewed_file(const std::string& path, const StopAsked& stop = {});
 
 }  // namespace quon

@@ -25,7 +25,7 @@ uintptr_t g_page_size = 4096;
 struct sigaction g_previous;
 
 // The previous handler's part: called as it asked to be, or the default action restored so
-// that the fault, happening again when this handler returns, ends the program as it would have.
+// that the crash, happening again when this handler returns, ends the program as it would have.
 void hand_on(int sig, siginfo_t* info, void* context) {
   if ((g_previous.sa_flags & SA_SIGINFO) != 0 && g_previous.sa_sigaction != nullptr) {
     g_previous.sa_sigaction(sig, info, context);
@@ -33,7 +33,7 @@ void hand_on(int sig, siginfo_t* info, void* context) {
     g_previous.sa_handler(sig);
   } else {
     signal(sig, SIG_DFL);
-    if (info == nullptr || info->si_code <= 0) raise(sig);  // sent, not a fault: send it on
+    if (info == nullptr || info->si_code <= 0) raise(sig);  // sent, not a crash: send it on
   }
 }
 
@@ -57,7 +57,7 @@ void on_bus_error(int sig, siginfo_t* info, void* context) {
 }
 
 // Installs the handler, again where another took its place since (the terminal layer's, which
-// puts back what it found when it stops), keeping the one found to hand faults on to.
+// puts back what it found when it stops), keeping the one found to hand crashes on to.
 void install_handler() {
   struct sigaction current {};
   if (sigaction(SIGBUS, nullptr, &current) != 0) return;

@@ -1,8 +1,8 @@
 // A mapped file that another program cuts short (truncates) while quon-view reads it would end
 // quon-view by SIGBUS at the first page past the new end. Each mapping quon-view reads is guarded
-// here: such a fault puts zero-filled pages in place of the lost ones, the reading goes on to its
-// end, and the guard notes that the file changed, so that what was read from it is set aside with
-// a message rather than shown. A fault anywhere else goes to the handler that was there before
+// here: such a crash signal puts zero-filled pages in place of the lost ones, the reading goes on
+// to its end, and the guard notes that the file changed, so that what was read from it is set aside
+// with a message rather than shown. A crash anywhere else goes to the handler that was there before
 // (the terminal layer's, which gives the terminal back, or the default).
 #pragma once
 

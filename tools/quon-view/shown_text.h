@@ -29,8 +29,8 @@ bool coding_choice_of(std::string_view word, CodingChoice& choice);
 
 constexpr char kUnicodeMark = '\xFF';  // never a byte of a Shift-JIS character
 
-// Whether bytes fed in pieces are well-formed UTF-8 (a character may be cut between two pieces),
-// and whether any character is beyond ASCII.
+// Whether bytes fed in stretches are well-formed UTF-8 (a character may be cut between two
+// stretches), and whether any character is beyond ASCII.
 class Utf8Check {
  public:
   void feed(std::string_view bytes);
@@ -44,7 +44,7 @@ class Utf8Check {
   uint8_t lowest_ = 0x80, highest_ = 0xBF;  // the range of the next continuation byte
 };
 
-// The coding of bytes fed in pieces, as coding_of tells it.
+// The coding of bytes fed in stretches, as coding_of tells it.
 class CodingCheck {
  public:
   void feed(std::string_view bytes);

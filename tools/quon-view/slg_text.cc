@@ -54,10 +54,10 @@ class PagesSink : public slg::ByteSink {
   }
 
   bool write(const void* data, size_t n) override {
-    std::string_view piece(static_cast<const char*>(data), n);
-    index_.feed(piece);
+    std::string_view stretch(static_cast<const char*>(data), n);
+    index_.feed(stretch);
     size_ += n;
-    buffer_.append(piece);
+    buffer_.append(stretch);
     if (descriptor_ < 0 && buffer_.size() > kept_in_memory_) {
       descriptor_ = unnamed_file(error_);
       if (descriptor_ < 0) return false;

@@ -13,7 +13,7 @@
 namespace quon {
 
 // The pages of the text, or why it cannot be made (slgc's message, or that no temporary file
-// could be had). Stopped between two pieces written when `stop` says so. A text larger than
+// could be had). Stopped between two stretches written when `stop` says so. A text larger than
 // `kept_in_memory` goes on in the file.
 Outcome make_slg_text(std::string_view smf, const StopAsked& stop, TextPages& pages,
                       Reading& reading, size_t kept_in_memory = kKeptInMemory);

@@ -10,7 +10,7 @@ namespace quon {
 namespace {
 
 constexpr int kTabWidth = 8;
-constexpr size_t kPiece = 1 << 16;          // what a look into a file reads
+constexpr size_t kStretch = 1 << 16;        // what a look into a file reads
 constexpr uint64_t kReadingStep = 4 << 20;  // bytes read between two looks at the keys
 
 // Tabs to blanks up to the next tab stop, stepping over characters whole, up to `most` cells (or
@@ -37,13 +37,14 @@ std::string with_tabs_set(std::string_view text, size_t most) {
 // Where the line after the one that begins at `start` begins (or `end`).
 uint64_t next_line_start(const TextPages& pages, uint64_t start) {
   while (start < pages.end) {
-    std::string_view piece = pages.bytes.at(start, std::min<uint64_t>(kPiece, pages.end - start));
-    if (piece.empty()) return pages.end;
-    const void* found = std::memchr(piece.data(), '\n', piece.size());
+    std::string_view stretch =
+        pages.bytes.at(start, std::min<uint64_t>(kStretch, pages.end - start));
+    if (stretch.empty()) return pages.end;
+    const void* found = std::memchr(stretch.data(), '\n', stretch.size());
     if (found != nullptr) {
-      return start + static_cast<uint64_t>(static_cast<const char*>(found) - piece.data()) + 1;
+      return start + static_cast<uint64_t>(static_cast<const char*>(found) - stretch.data()) + 1;
     }
-    start += piece.size();
+    start += stretch.size();
   }
   return pages.end;
 }
@@ -57,30 +58,31 @@ std::string_view TextBytes::at(uint64_t offset, size_t n) const {
   }
   if (offset >= file_.size()) return {};
   n = static_cast<size_t>(std::min<uint64_t>(n, file_.size() - offset));
-  if (offset < piece_start_ || offset + n > piece_start_ + piece_.size()) {
-    // The piece that holds the bytes asked for and what follows them (lines are read forward).
-    piece_start_ = offset;
-    if (!read_at(file_.descriptor(), offset, std::max(n, kPiece), piece_).ok()) piece_.clear();
+  if (offset < stretch_start_ || offset + n > stretch_start_ + stretch_.size()) {
+    // The stretch that holds the bytes asked for and what follows them (lines are read forward).
+    stretch_start_ = offset;
+    if (!read_at(file_.descriptor(), offset, std::max(n, kStretch), stretch_).ok())
+      stretch_.clear();
   }
-  uint64_t from = offset - piece_start_;
-  if (from >= piece_.size()) return {};
-  return std::string_view(piece_).substr(static_cast<size_t>(from), n);
+  uint64_t from = offset - stretch_start_;
+  if (from >= stretch_.size()) return {};
+  return std::string_view(stretch_).substr(static_cast<size_t>(from), n);
 }
 
-void LineIndex::feed(std::string_view piece) {
-  coding_.feed(piece);
-  const char* data = piece.data();
+void LineIndex::feed(std::string_view stretch) {
+  coding_.feed(stretch);
+  const char* data = stretch.data();
   size_t at = 0;
-  while (at < piece.size()) {
+  while (at < stretch.size()) {
     if (offset_ + at == line_start_) {
       if (lines_ % kLinesPerMark == 0) marks_.push_back(line_start_);
       ++lines_;
       line_first_ = data[at];
       line_cells_ = 0;
     }
-    const void* found = std::memchr(data + at, '\n', piece.size() - at);
+    const void* found = std::memchr(data + at, '\n', stretch.size() - at);
     size_t stop = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) + 1
-                                   : piece.size();
+                                   : stretch.size();
     if (line_cells_ < kLongestShownLine) {
       for (size_t i = at; i < stop; ++i) line_cells_ += data[i] == '\t' ? kTabWidth : 1;
     }
@@ -95,8 +97,8 @@ void LineIndex::feed(std::string_view piece) {
     }
     at = stop;
   }
-  if (!piece.empty()) last_byte_ = piece.back();
-  offset_ += piece.size();
+  if (!stretch.empty()) last_byte_ = stretch.back();
+  offset_ += stretch.size();
 }
 
 void LineIndex::finish(TextBytes bytes, TextPages& pages, const TextCoding* known) {
@@ -136,12 +138,13 @@ Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages
   reading = Reading::kDone;
   LineIndex index;
   StopWatch watch(stop, kReadingStep);
-  std::string piece;
-  for (uint64_t offset = 0; offset < file.size(); offset += piece.size()) {
-    if (Outcome read = read_at(file.descriptor(), offset, kPiece, piece); !read.ok()) return read;
-    if (piece.empty()) break;  // the file is shorter than it was
-    index.feed(piece);
-    if (watch.stop_after(piece.size())) {
+  std::string stretch;
+  for (uint64_t offset = 0; offset < file.size(); offset += stretch.size()) {
+    if (Outcome read = read_at(file.descriptor(), offset, kStretch, stretch); !read.ok())
+      return read;
+    if (stretch.empty()) break;  // the file is shorter than it was
+    index.feed(stretch);
+    if (watch.stop_after(stretch.size())) {
       reading = Reading::kStopped;
       return Outcome::Done();
     }

@@ -3,7 +3,7 @@
 // texts turned into the grid's Shift-JIS.
 //
 // What is held does not grow with the text: a large text stays in its file (the viewed file, or
-// the unnamed temporary file an SLG text is written into) and is read a piece at a time, and
+// the unnamed temporary file an SLG text is written into) and is read a stretch at a time, and
 // only the start of every kLinesPerMark-th line is noted.
 #pragma once
 
@@ -24,7 +24,7 @@ constexpr size_t kLinesPerMark = 64;
 constexpr size_t kLongestShownLine = 1 << 16;  // bytes of a line shown; the rest is not
 constexpr size_t kKeptInMemory = 16 << 20;     // a text larger than this stays in its file
 
-// Where a text's bytes are: in memory, or in a file read a piece at a time.
+// Where a text's bytes are: in memory, or in a file read a stretch at a time.
 class TextBytes {
  public:
   TextBytes() = default;
@@ -40,8 +40,8 @@ class TextBytes {
  private:
   std::string memory_;
   OpenedFile file_;
-  mutable uint64_t piece_start_ = 0;  // the piece of the file read last
-  mutable std::string piece_;
+  mutable uint64_t stretch_start_ = 0;  // the stretch of the file read last
+  mutable std::string stretch_;
 };
 
 struct TextPages {
@@ -56,10 +56,10 @@ struct TextPages {
   size_t line_count() const { return lines; }
 };
 
-// The index of a text fed to it in pieces, as it is read or written.
+// The index of a text fed to it in stretches, as it is read or written.
 class LineIndex {
  public:
-  void feed(std::string_view piece);
+  void feed(std::string_view stretch);
   // The pages of the text fed, its bytes being `bytes`; its coding is found from them unless
   // `known` is given.
   void finish(TextBytes bytes, TextPages& pages, const TextCoding* known = nullptr);
@@ -72,7 +72,7 @@ class LineIndex {
   uint64_t line_cells_ = 0;
   uint64_t widest_ = 0;
   char line_first_ = 0;  // the first byte of the line being fed
-  char last_byte_ = 0;   // of the piece before
+  char last_byte_ = 0;   // of the stretch before
   CodingCheck coding_;
 };
 
@@ -82,8 +82,8 @@ TextPages cut_into_lines(std::string text);
 // Shows the text in the coding chosen; auto leaves the coding found (or each line's own).
 void choose_coding(CodingChoice choice, TextPages& pages);
 
-// A text in a file, read a piece at a time from its start; the pages keep the file. Stopped
-// between pieces when `stop` says so; the system's reason when the file cannot be read.
+// A text in a file, read a stretch at a time from its start; the pages keep the file. Stopped
+// between stretches when `stop` says so; the system's reason when the file cannot be read.
 Outcome index_file_text(OpenedFile file, const StopAsked& stop, TextPages& pages, Reading& reading);
 
 // A line as the grid shows it, in Shift-JIS with its tabs set: at most its first

@@ -1,4 +1,4 @@
-// The index of a text's lines: the same whatever pieces the text comes in, with line ends hidden
+// The index of a text's lines: the same whatever stretches the text comes in, with line ends hidden
 // and a DOS end-of-file mark left out, and lines found from their marks.
 #include "tools/quon-view/text_pages.h"
 
@@ -42,14 +42,14 @@ TEST(TextPages, TheIndexIsTheSameWhateverPiecesTheTextComesIn) {
     TextPages whole = cut_into_lines(c.text);
     EXPECT_EQ(lines_of(whole), c.lines) << c.text;
     EXPECT_EQ(whole.widest, c.widest) << c.text;
-    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}}) {
+    for (size_t stretch : {size_t{1}, size_t{2}, size_t{3}}) {
       LineIndex index;
-      for (size_t at = 0; at < c.text.size(); at += piece) index.feed(c.text.substr(at, piece));
+      for (size_t at = 0; at < c.text.size(); at += stretch) index.feed(c.text.substr(at, stretch));
       TextPages pages;
       index.finish(TextBytes(c.text), pages);
-      EXPECT_EQ(lines_of(pages), c.lines) << c.text << " in pieces of " << piece;
-      EXPECT_EQ(pages.widest, c.widest) << c.text << " in pieces of " << piece;
-      EXPECT_EQ(pages.coding, whole.coding) << c.text << " in pieces of " << piece;
+      EXPECT_EQ(lines_of(pages), c.lines) << c.text << " in stretches of " << stretch;
+      EXPECT_EQ(pages.widest, c.widest) << c.text << " in stretches of " << stretch;
+      EXPECT_EQ(pages.coding, whole.coding) << c.text << " in stretches of " << stretch;
     }
   }
   TextPages pages = cut_into_lines(many);

@@ -137,7 +137,7 @@ TEST(ViewedFile, AMappedSmfCutShortByAnotherProgramIsToldNotACrash) {
   close_viewer(viewer);
 }
 
-TEST(MappingGuard, AFaultOutsideTheGuardedMappingsStillEndsTheProgram) {
+TEST(MappingGuard, ACrashOutsideTheGuardedMappingsStillEndsTheProgram) {
   slg_testing::ScratchDirectory dir;
   const std::string path = dir.file("other");
   slg_testing::write_file(path, std::string(1 << 16, 'x'));
@@ -150,7 +150,7 @@ TEST(MappingGuard, AFaultOutsideTheGuardedMappingsStillEndsTheProgram) {
     void* other = mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0);
     if (guard < 0 || other == MAP_FAILED || truncate(path.c_str(), 0) != 0) _exit(2);
     volatile char byte = static_cast<const char*>(other)[1 << 15];
-    _exit(byte == 'x' ? 3 : 0);  // not reached: the fault ends the child
+    _exit(byte == 'x' ? 3 : 0);  // not reached: the crash ends the child
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -40,7 +40,7 @@ std::string framed(const uint8_t* data, size_t size) {
 }
 
 // Small texts too go to the workers that large ones are compiled on.
-const slg::PieceLimits kEveryBlockToAWorker{.small_piece = 0};
+const slg::BlockLimits kEveryBlockToAWorker{.small_block = 0};
 
 }  // namespace
 

@@ -131,37 +131,38 @@ uint32_t measure_ticks(const Meter& m, int timebase) {
 // ("ポ" 83 7C, "表" 95 5C, the ideographic space 81 40 before "beat"), half-width katakana,
 // control bytes, lone lead bytes, and plain bytes of any value.
 std::vector<uint8_t> random_text(Random& random, int max_length) {
-  static const std::vector<std::vector<uint8_t>> kPieces = {{'a', 'b', 'c'},
-                                                            {':'},
-                                                            {'|'},
-                                                            {'@', 'b', 'e', 'a', 't'},
-                                                            {'@', 'E', 'N', 'D'},
-                                                            {'"'},
-                                                            {'\\'},
-                                                            {' '},
-                                                            {0x83, 0x7C},
-                                                            {0x95, 0x5C},
-                                                            {0x81, 0x40, 'B', 'e', 'a', 't'},
-                                                            {0xB1, 0xB2},
-                                                            {0x0D, 0x0A},
-                                                            {0x09},
-                                                            {0x00},
-                                                            {0x82, 0xA0},
-                                                            {0x81},
-                                                            {0xFF},
-                                                            {0x80},
-                                                            {'1', '|', '2', '|'},
-                                                            {'%'},
-                                                            {'+'},
-                                                            {';'}};
+  static const std::vector<std::vector<uint8_t>> kFragments = {{'a', 'b', 'c'},
+                                                               {':'},
+                                                               {'|'},
+                                                               {'@', 'b', 'e', 'a', 't'},
+                                                               {'@', 'E', 'N', 'D'},
+                                                               {'"'},
+                                                               {'\\'},
+                                                               {' '},
+                                                               {0x83, 0x7C},
+                                                               {0x95, 0x5C},
+                                                               {0x81, 0x40, 'B', 'e', 'a', 't'},
+                                                               {0xB1, 0xB2},
+                                                               {0x0D, 0x0A},
+                                                               {0x09},
+                                                               {0x00},
+                                                               {0x82, 0xA0},
+                                                               {0x81},
+                                                               {0xFF},
+                                                               {0x80},
+                                                               {'1', '|', '2', '|'},
+                                                               {'%'},
+                                                               {'+'},
+                                                               {';'}};
   std::vector<uint8_t> text;
   int length = random.between(0, max_length);
   while (static_cast<int>(text.size()) < length) {
     if (random.percent(20)) {
       text.push_back(static_cast<uint8_t>(random.below(256)));
     } else {
-      const std::vector<uint8_t>& piece = kPieces[random.below(static_cast<int>(kPieces.size()))];
-      text.insert(text.end(), piece.begin(), piece.end());
+      const std::vector<uint8_t>& fragment =
+          kFragments[random.below(static_cast<int>(kFragments.size()))];
+      text.insert(text.end(), fragment.begin(), fragment.end());
     }
   }
   return text;
@@ -171,7 +172,7 @@ std::vector<uint8_t> random_text(Random& random, int max_length) {
 // characters, second bytes "|" and "\\", and both codes of characters that have two (NEC's row 13
 // and the JIS symbols, NEC's and IBM's extension kanji), which UTF-8 can give back only one of.
 std::vector<uint8_t> japanese_name(Random& random) {
-  static const std::vector<std::vector<uint8_t>> kPieces = {
+  static const std::vector<std::vector<uint8_t>> kFragments = {
       {0x83, 0x73, 0x83, 0x41, 0x83, 0x6D},  // ピアノ
       {0x83, 0x78, 0x81, 0x5B, 0x83, 0x58},  // ベース
       {0x83, 0x68, 0x83, 0x89, 0x83, 0x80},  // ドラム
@@ -189,10 +190,11 @@ std::vector<uint8_t> japanese_name(Random& random) {
       {' ', '2'},
   };
   std::vector<uint8_t> name;
-  int pieces = random.between(1, 4);
-  for (int i = 0; i < pieces; ++i) {
-    const std::vector<uint8_t>& piece = kPieces[random.below(static_cast<int>(kPieces.size()))];
-    name.insert(name.end(), piece.begin(), piece.end());
+  int fragments = random.between(1, 4);
+  for (int i = 0; i < fragments; ++i) {
+    const std::vector<uint8_t>& fragment =
+        kFragments[random.below(static_cast<int>(kFragments.size()))];
+    name.insert(name.end(), fragment.begin(), fragment.end());
   }
   return name;
 }

@@ -196,12 +196,12 @@ TEST_F(Medley, TheDefaultsGivenByNameChangeNoByte) {
   EXPECT_EQ(read_file(path("named.slg")), read_file(path("plain.slg")));
 }
 
-TEST_F(Medley, ACleanSeamReleasesTheHeldNoteAndPedalBeforeTheNextSong) {
+TEST_F(Medley, ACleanSeamReleasesTheSoundingNoteAndPedalBeforeTheNextSong) {
   write_a_seam();
   const std::vector<std::string> resets = {
       "Control_c, 64, 0",   "Control_c, 66, 0", "Control_c, 67, 0", "Control_c, 123, 0",
       "Pitch_bend_c, 8192", "Control_c, 1, 0",  "Control_c, 121, 0"};
-  // At the seam, in the first track: the held note's release, then on channel 1 and 2 (the
+  // At the seam, in the first track: the sounding note's release, then on channel 1 and 2 (the
   // channels the songs so far used) the pedals, all notes off, the bend, the modulation and the
   // reset, each channel in turn.
   std::vector<std::string> seam = {"1920 Note_off_c, 1, 67, 64"};

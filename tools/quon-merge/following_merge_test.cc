@@ -1,4 +1,4 @@
-#include "merge_ahead.h"
+#include "following_merge.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +28,18 @@ std::string arrange_form(const std::string& conductor, int measures) {
 }
 
 // Writes the text in blocks while the merge reads it, telling it after each, as linking does.
-void write_while_merging(const std::string& path, const std::string& text, MergeAhead* ahead) {
+void write_while_merging(const std::string& path, const std::string& text, FollowingMerge* merge) {
   std::ofstream out(path, std::ios::binary);
   for (size_t at = 0; at < text.size(); at += 4096) {
     out.write(text.data() + at,
               static_cast<std::streamsize>(std::min<size_t>(4096, text.size() - at)));
     out.flush();
-    if (ahead != nullptr) ahead->more_written();
+    if (merge != nullptr) merge->more_written();
     if (at % (64 * 4096) == 0) std::this_thread::yield();
   }
 }
 
-TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
+TEST(FollowingMerge, GivesTheSmfOfTheWholeTextAsItWasWritten) {
   // In time order, and with a conductor out of time order, which is read again from its start.
   struct Case {
     const char* what;
@@ -61,11 +61,11 @@ TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
     const std::string text = dir.path() + "/SMFMERGE.SLG";
     const std::string smf = dir.path() + "/SMFMERGE.MID";
     std::ofstream(text, std::ios::binary).flush();
-    MergeAhead ahead;
-    ASSERT_TRUE(ahead.start(text, smf, c.threads));
-    write_while_merging(text, c.text, &ahead);
+    FollowingMerge merge;
+    ASSERT_TRUE(merge.start(text, smf, c.threads));
+    write_while_merging(text, c.text, &merge);
     slg::Report report;
-    const bool merged = ahead.finish(&report);
+    const bool merged = merge.finish(&report);
 
     const std::string alone = dir.path() + "/ALONE.MID";
     slg::Report expected;
@@ -83,19 +83,19 @@ TEST(MergeAhead, GivesTheSmfOfTheWholeTextAsItWasWritten) {
   }
 }
 
-TEST(MergeAhead, FollowsATextWrittenUnderATemporaryName) {
+TEST(FollowingMerge, FollowsATextWrittenUnderATemporaryName) {
   // Linking writes the arrange form beside its place and renames it there once whole.
   ScratchDirectory dir;
   const std::string text = dir.path() + "/SMFMERGE.SLG";
   const std::string written = dir.path() + "/.SMFMERGE.SLG.part";
   const std::string smf = dir.path() + "/SMFMERGE.MID";
   std::ofstream(written, std::ios::binary).flush();
-  MergeAhead ahead;
-  ASSERT_TRUE(ahead.start(text, smf, 3, written));
-  write_while_merging(written, arrange_form("1|1|000 @BEAT 3/4\r\n", 3000), &ahead);
+  FollowingMerge merge;
+  ASSERT_TRUE(merge.start(text, smf, 3, written));
+  write_while_merging(written, arrange_form("1|1|000 @BEAT 3/4\r\n", 3000), &merge);
   ASSERT_EQ(std::rename(written.c_str(), text.c_str()), 0);
   slg::Report report;
-  ASSERT_TRUE(ahead.finish(&report)) << report.error;
+  ASSERT_TRUE(merge.finish(&report)) << report.error;
 
   slg::Report expected;
   ASSERT_TRUE(
@@ -105,21 +105,21 @@ TEST(MergeAhead, FollowsATextWrittenUnderATemporaryName) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"ALONE.MID", "SMFMERGE.MID", "SMFMERGE.SLG"}));
 }
 
-TEST(MergeAhead, AMergeGivenUpLeavesNothing) {
+TEST(FollowingMerge, AMergeGivenUpLeavesNothing) {
   // Linking failed halfway, or the run ends without a merge: the text stops growing.
   ScratchDirectory dir;
   const std::string text = dir.path() + "/SMFMERGE.SLG";
   std::ofstream(text, std::ios::binary).flush();
   {
-    MergeAhead ahead;
-    ASSERT_TRUE(ahead.start(text, dir.path() + "/SMFMERGE.MID", 3));
+    FollowingMerge merge;
+    ASSERT_TRUE(merge.start(text, dir.path() + "/SMFMERGE.MID", 3));
     const std::string whole = arrange_form("1|1|000 @BEAT 3/4\r\n", 3000);
-    write_while_merging(text, whole.substr(0, whole.size() / 2), &ahead);
+    write_while_merging(text, whole.substr(0, whole.size() / 2), &merge);
   }
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"SMFMERGE.SLG"}));
 }
 
-TEST(MergeAhead, ReadsNoFurtherThanWhatTheWriterCallsWhole) {
+TEST(FollowingMerge, ReadsNoFurtherThanWhatTheWriterCallsWhole) {
   // Linking may make the text longer first and fill the new part later: what lies beyond the
   // whole part is not read until it is filled.
   ScratchDirectory dir;
@@ -127,35 +127,35 @@ TEST(MergeAhead, ReadsNoFurtherThanWhatTheWriterCallsWhole) {
   const std::string smf = dir.path() + "/SMFMERGE.MID";
   const std::string whole = arrange_form("1|1|000 @BEAT 3/4\r\n", 3000);
   std::fstream out(text, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-  MergeAhead ahead;
-  ASSERT_TRUE(ahead.start(text, smf, 3));
+  FollowingMerge merge;
+  ASSERT_TRUE(merge.start(text, smf, 3));
   constexpr size_t kBlock = 64 * 1024;
   for (size_t at = 0; at < whole.size(); at += kBlock) {
     const size_t size = std::min(kBlock, whole.size() - at);
-    ahead.whole_up_to(at);
+    merge.whole_up_to(at);
     out.seekp(static_cast<std::streamoff>(at));
     out.write(std::string(size, '\0').data(), static_cast<std::streamsize>(size));
     out.flush();
-    ahead.more_written();
+    merge.more_written();
     std::this_thread::yield();
     out.seekp(static_cast<std::streamoff>(at));
     out.write(whole.data() + at, static_cast<std::streamsize>(size));
     out.flush();
   }
-  ahead.whole_up_to(whole.size());
+  merge.whole_up_to(whole.size());
   out.close();
   slg::Report report;
-  ASSERT_TRUE(ahead.finish(&report)) << report.error;
+  ASSERT_TRUE(merge.finish(&report)) << report.error;
   slg::Report expected;
   ASSERT_TRUE(
       slg::convert_file(text, dir.path() + "/ALONE.MID", slg::Direction::kToSmf, &expected));
   EXPECT_TRUE(dir.contents("SMFMERGE.MID") == dir.contents("ALONE.MID"));
 }
 
-TEST(MergeAhead, ATextThatCannotBeReadIsNotStarted) {
+TEST(FollowingMerge, ATextThatCannotBeReadIsNotStarted) {
   ScratchDirectory dir;
-  MergeAhead ahead;
-  EXPECT_FALSE(ahead.start(dir.path() + "/NONE.SLG", dir.path() + "/NONE.MID", 1));
+  FollowingMerge merge;
+  EXPECT_FALSE(merge.start(dir.path() + "/NONE.SLG", dir.path() + "/NONE.MID", 1));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The built-in merger started on the arrange form while linking still writes it, so that the
-// merged SMF is compiled side by side with the linking. The same conversion from the same bytes
+// The built-in merger started on the arrange form while linking still writes it, following the
+// text as it grows (followed_file.h), so that the merged SMF is compiled side by side with the
+// linking. The same conversion from the same bytes
 // as the merge step's own; its SMF stays under a temporary name until that step asks for it.
 #pragma once
 
@@ -11,12 +12,12 @@
 
 namespace quon {
 
-class MergeAhead {
+class FollowingMerge {
  public:
-  MergeAhead() = default;
-  ~MergeAhead();  // gives up a merge still running and removes what it wrote
-  MergeAhead(const MergeAhead&) = delete;
-  MergeAhead& operator=(const MergeAhead&) = delete;
+  FollowingMerge() = default;
+  ~FollowingMerge();  // gives up a merge still running and removes what it wrote
+  FollowingMerge(const FollowingMerge&) = delete;
+  FollowingMerge& operator=(const FollowingMerge&) = delete;
 
   // Starts compiling `text` (host paths) for the SMF `smf`, the text parsed on `threads` threads
   // besides the merge's own. The bytes are read from `written`, where the text is written until

@@ -1,4 +1,4 @@
-#include "merge_ahead.h"
+#include "following_merge.h"
 
 #include <unistd.h>
 
@@ -10,15 +10,15 @@
 
 namespace quon {
 
-MergeAhead::~MergeAhead() {
+FollowingMerge::~FollowingMerge() {
   if (!merging_.joinable()) return;
   source_.writer_gave_up();
   merging_.join();
   if (merged_) unlink(temporary_.c_str());
 }
 
-bool MergeAhead::start(const std::string& text, const std::string& smf, int threads,
-                       const std::string& written) {
+bool FollowingMerge::start(const std::string& text, const std::string& smf, int threads,
+                           const std::string& written) {
   // Once renamed, the file read on is the text: the same file under its name.
   if (!source_.open(written.empty() ? text : written)) return false;
   text_ = text;
@@ -30,7 +30,7 @@ bool MergeAhead::start(const std::string& text, const std::string& smf, int thre
   return true;
 }
 
-bool MergeAhead::finish(slg::Report* report) {
+bool FollowingMerge::finish(slg::Report* report) {
   source_.writer_done();
   merging_.join();
   *report = report_;
