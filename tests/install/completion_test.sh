@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The bash completions of share/bash-completion/, run as bash runs them on Tab: each program's
 # options, and file names filtered to the kinds it takes (directories always, to go on into).
-# quon-merge's are the kinds its own table holds, as the built program lists them.
+# quon-merge's are the kinds its own table holds, as the built program lists them; each
+# converter's are the kinds the shipped quon.cfg gives it, as quon-merge hands them over.
 #
-#   completion_test.sh BIN_DIR
+#   completion_test.sh BIN_DIR CONVERTER...
 set -u
 bin=$(cd "$1" && pwd)
+shift
+converters=("$@")
 export PATH="$bin:$PATH"
 library=/usr/share/bash-completion/bash_completion
 if [ ! -r "$library" ]; then
@@ -118,6 +121,62 @@ if [ "$got" != "$expected" ]; then
   echo "FAIL: quon-merge offered \"$got\" of the kinds it takes, not \"$expected\""
   failures=$((failures + 1))
 fi
+
+# Which converter the shipped quon.cfg gives the files of each extension: quon-merge is run on an
+# empty one from a copy of the build's programs in which every converter is a stand-in that notes
+# its name, with no quon.cfg of the user's or the machine's in the way.
+mkdir "$work/bin" "$work/no-config"
+cp "$bin/quon-merge" "$bin/slgc" "$bin/quon.cfg" "$work/bin/"
+for converter in "${converters[@]}"; do
+  printf '#!/bin/sh\necho %s >>"%s"\nexit 1\n' "$converter" "$work/ran" >"$work/bin/$converter"
+  chmod +x "$work/bin/$converter"
+done
+declare -A converted=()  # converter -> the files it is given, sorted as the completion offers them
+unconverted=""
+for extension in $(quon-merge --extensions); do
+  rm -f "$work/ran"
+  (cd "$work/kinds" && env -u QUON_HOME XDG_CONFIG_HOME="$work/no-config" \
+    XDG_CONFIG_DIRS="$work/no-config" "$work/bin/quon-merge" --plan "song.$extension" \
+    >/dev/null 2>&1)
+  ran=$(cat "$work/ran" 2>/dev/null)
+  case $ran in
+    "") unconverted+="song.$extension " ;;
+    *$'\n'*) echo "FAIL: song.$extension went to more than one converter: $ran"
+      failures=$((failures + 1)) ;;
+    *) converted[$ran]+="song.$extension " ;;
+  esac
+done
+for converter in "${converters[@]}"; do
+  expected=$(printf '%s\n' ${converted[$converter]:-} | LC_ALL=C sort | tr '\n' ' ')
+  if [ -z "$expected" ]; then
+    echo "FAIL: the shipped quon.cfg gives $converter no kind of quon-merge's"
+    failures=$((failures + 1))
+    continue
+  fi
+  got=$(place="$work/kinds" offered "$converter" "")
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL: $converter offered \"$got\" of the kinds, not \"$expected\", the files it is given"
+    failures=$((failures + 1))
+  fi
+done
+for ran in "${!converted[@]}"; do
+  [[ " ${converters[*]} " == *" $ran "* ]] && continue
+  echo "FAIL: quon-merge gave ${converted[$ran]}to $ran, which is no converter of the build"
+  failures=$((failures + 1))
+done
+# The rest (SMF, SLG texts) are slgc's; quon-view shows every file.
+for program in slgc quon-view; do
+  got=" $(place="$work/kinds" offered "$program" "")"
+  for file in $unconverted; do
+    [[ $got == *" $file "* ]] && continue
+    echo "FAIL: $program did not offer $file"
+    failures=$((failures + 1))
+  done
+done
+[[ " $(place="$work/kinds" offered quon-view "") " == *" song.rcp "* ]] || {
+  echo "FAIL: quon-view did not offer a converted song"
+  failures=$((failures + 1))
+}
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
