@@ -207,8 +207,10 @@ bool convert_song(const Song& song, const ConversionOptions& options,
   }
   if (fade) end = fade->end;
   // Tempo last, so that at a tick it follows the conductor's other events.
-  add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, {start, setup.tempo},
-                   conductor.events);
+  if (!add_tempo_events(tempo, song.timebase, conductor.tempo_changes, end, {start, setup.tempo},
+                        options.limits, budget, conductor.events, report)) {
+    return false;
+  }
 
   const slg::Track& made = conductor.events.finish(static_cast<uint32_t>(end));
   const std::string failure = "the conductor track cannot be written";

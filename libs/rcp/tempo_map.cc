@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace rcp {
 namespace {
@@ -39,8 +40,9 @@ void write_tempo(int64_t tick, int64_t bpm, EventList& conductor) {
 
 }  // namespace
 
-void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> changes, int64_t end,
-                      const SetupTempo& setup, EventList& conductor) {
+bool add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> changes, int64_t end,
+                      const SetupTempo& setup, const PlayingLimits& limits, PlayingBudget& budget,
+                      EventList& conductor, Report& report) {
   std::stable_sort(changes.begin(), changes.end(),
                    [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
   // Those a track's tick shift moves before the start count there, the latest last.
@@ -58,6 +60,7 @@ void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> c
     int64_t step_tick = next_step < ramp.size() ? ramp[next_step].tick : kNever;
     int64_t tick = std::min(change_tick, step_tick);
     if (tick == kNever || tick >= end) break;
+    const bool ramp_step = step_tick == tick && change_tick != tick;
     if (step_tick == tick) bpm = ramp[next_step++].bpm;
     if (change_tick == tick) {
       // Of the changes at one tick the last counts.
@@ -88,10 +91,17 @@ void add_tempo_events(int header_tempo, int timebase, std::vector<TempoChange> c
       }
     }
     if (bpm != written) {
+      // The change itself was counted as its track was played; a step of its ramp was not.
+      if (ramp_step && ++budget.events > limits.max_events) {
+        return report.fail("its tracks and the steps of its gradual tempo changes would make " +
+                           std::string("more than ") + std::to_string(limits.max_events) +
+                           " events; a loop bomb?");
+      }
       write_tempo(tick, bpm, conductor);
       written = bpm;
     }
   }
+  return true;
 }
 
 }  // namespace rcp

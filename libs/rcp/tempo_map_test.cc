@@ -13,7 +13,10 @@ using Records = std::vector<std::string>;
 Records tempo_records(const std::vector<rcp::TempoChange>& changes, int timebase, int64_t end,
                       int header = 120, const rcp::SetupTempo& setup = {}) {
   rcp::EventList events;
-  rcp::add_tempo_events(header, timebase, changes, end, setup, events);
+  rcp::PlayingBudget budget;
+  rcp::Report report;
+  EXPECT_TRUE(
+      rcp::add_tempo_events(header, timebase, changes, end, setup, {}, budget, events, report));
   const slg::Track& track = events.finish(0);
   Records records;
   for (const slg::Event& e : track.events) {
@@ -50,6 +53,25 @@ TEST(TempoMap, AGradualChangeRampsInSteps) {
   Records down = tempo_records({{0, 128, 10}, {78, 64, 255}}, 48, 100000);
   EXPECT_EQ(down[39], "78: " + std::to_string(60000000 / 180));
   EXPECT_EQ(down.back(), "93: 500000");  // rate 255 takes 15 48ths
+}
+
+TEST(TempoMap, TheStepsOfARampCountAgainstTheLimitOfEvents) {
+  // The ramp of 120 to 240 at rate 10 writes 78 metas besides the header's tempo; the change
+  // itself was counted as its track was played.
+  rcp::PlayingLimits limits;
+  limits.max_events = 100;
+  for (uint64_t played : {22, 23}) {
+    rcp::EventList events;
+    rcp::PlayingBudget budget;
+    budget.events = played;
+    rcp::Report report;
+    const bool ok =
+        rcp::add_tempo_events(120, 48, {{0, 128, 10}}, 10000, {}, limits, budget, events, report);
+    EXPECT_EQ(ok, played == 22) << played;
+    EXPECT_EQ(report.error, ok ? ""
+                               : "its tracks and the steps of its gradual tempo changes would "
+                                 "make more than 100 events; a loop bomb?");
+  }
 }
 
 TEST(TempoMap, AfterASetupMeasure) {

@@ -131,6 +131,18 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
   b.events.push_back(note(60, 0, 1, 100));  // no length: no loop is long, all grow
   for (int i = 0; i < 6; ++i) b.events.push_back(loop_end(255));
   bomb.tracks = {b};
+  // Loops of gradual tempo changes, each a ramp of 96 steps before the next: a few kilobytes
+  // whose tempo metas alone would outgrow the limit of events twice over.
+  SongPlan ramps;
+  TrackPlan ramp;
+  for (int i = 0; i < 200; ++i) {
+    ramp.events.push_back(loop_start());
+    ramp.events.push_back(command(0xE7, 192, 255, 1));
+    ramp.events.push_back(command(0xE7, 192, 1, 1));
+    ramp.events.push_back(measure_end());
+    ramp.events.push_back(loop_end(255));
+  }
+  ramps.tracks = {ramp};
   std::string whole = rcp_file(small_song(60));
   struct Case {
     const char* name;
@@ -145,6 +157,9 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
       {"BOMB.RCP", rcp_file(bomb),
        "track 1: its loops and same measures would play without end (more than 4194304 "
        "events); a loop bomb?"},
+      {"RAMPS.RCP", rcp_file(ramps),
+       "its tracks and the steps of its gradual tempo changes would make more than 4194304 "
+       "events; a loop bomb?"},
   };
   Names before;
   for (const Case& c : cases) {
@@ -155,8 +170,8 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
   slg_testing::write_file(dir.file("CUT.MID"), "old");
   before.push_back("CUT.MID");
   slg_testing::write_file(dir.file("GOOD.RCP"), whole);
-  std::vector<std::string> args = {"NOTSONG.RCP", "CUT.RCP",  "GOOD.RCP",
-                                   "STRAY.RCP",   "BOMB.RCP", "MISSING.RCP"};
+  std::vector<std::string> args = {"NOTSONG.RCP", "CUT.RCP",   "GOOD.RCP",   "STRAY.RCP",
+                                   "BOMB.RCP",    "RAMPS.RCP", "MISSING.RCP"};
   ProgramResult r = rcp2smf(args, dir);
   EXPECT_EQ(r.status, 1);
   std::string expected;
