@@ -64,22 +64,39 @@ SetupMeasure lay_out_setup(std::vector<SetupMessage> messages, int timebase, con
   // Whether message a has less time for each of its ticks than message b.
   auto shorter = [&](size_t a, size_t b) { return time[a] * share[b] < time[b] * share[a]; };
   // Too many: a tick less for the message with time to spare; too few: a tick more for the one
-  // that needs it most. The first such message on a tie.
-  while (shared > setup.length) {
-    size_t pick = n;
+  // that needs it most. The first such message on a tie. Each is taken from a heap, as up to one
+  // tick for each message may be given or taken; only the message taken changes its place.
+  std::vector<size_t> heap;
+  if (shared > setup.length) {
+    // The top is the message with the most time to spare, the first of those that have as much.
+    auto below = [&](size_t a, size_t b) { return shorter(b, a) || (!shorter(a, b) && b < a); };
     for (size_t i = 0; i < n; ++i) {
-      if (share[i] > 1 && (pick == n || shorter(i, pick))) pick = i;
+      if (share[i] > 1) heap.push_back(i);
     }
-    --share[pick];
-    --shared;
-  }
-  while (shared < setup.length) {
-    size_t pick = 0;
-    for (size_t i = 1; i < n; ++i) {
-      if (shorter(pick, i)) pick = i;
+    std::make_heap(heap.begin(), heap.end(), below);
+    while (shared > setup.length) {
+      std::pop_heap(heap.begin(), heap.end(), below);
+      const size_t pick = heap.back();
+      --share[pick];
+      --shared;
+      if (share[pick] > 1) {
+        std::push_heap(heap.begin(), heap.end(), below);
+      } else {
+        heap.pop_back();
+      }
     }
-    ++share[pick];
-    ++shared;
+  } else if (shared < setup.length) {
+    // The top is the message that needs a tick most, the first of those that need it as much.
+    auto below = [&](size_t a, size_t b) { return shorter(a, b) || (!shorter(b, a) && b < a); };
+    heap.resize(n);
+    std::iota(heap.begin(), heap.end(), size_t{0});
+    std::make_heap(heap.begin(), heap.end(), below);
+    while (shared < setup.length) {
+      std::pop_heap(heap.begin(), heap.end(), below);
+      ++share[heap.back()];
+      ++shared;
+      std::push_heap(heap.begin(), heap.end(), below);
+    }
   }
   int64_t tempo = 0;
   int64_t at = 0;

@@ -71,5 +71,18 @@ TEST(SetupMeasure, TicksGoByTheTimeEachMessageTakes) {
   EXPECT_EQ(tight.ticks, (std::vector<int64_t>{0, 4, 5, 6, 7}));
 }
 
+TEST(SetupMeasure, OfMessagesThatNeedAsMuchTheFirstIsServedFirst) {
+  // Seven settings over 192 ticks: 27 each and three left over, one for each of the first three.
+  SetupMeasure even = lay_out_setup(std::vector<SetupMessage>(7, {kReverb, 0}), 48, {4, 4}, 500000);
+  EXPECT_EQ(even.ticks, (std::vector<int64_t>{0, 28, 56, 84, 111, 138, 165}));
+  // Two resets and seven settings over 12 ticks at timebase 1: the resets' 5 ticks each are five
+  // too many, given up in turn, the first reset first.
+  std::vector<SetupMessage> messages(2, {kMt32Reset, 0});
+  messages.resize(9, {kReverb, 0});
+  SetupMeasure tight = lay_out_setup(messages, 1, {4, 4}, 500000);
+  EXPECT_EQ(tight.length, 12);
+  EXPECT_EQ(tight.ticks, (std::vector<int64_t>{0, 2, 5, 6, 7, 8, 9, 10, 11}));
+}
+
 }  // namespace
 }  // namespace rcp
