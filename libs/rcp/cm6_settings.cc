@@ -28,25 +28,32 @@ constexpr Area kPcmAreas[] = {
     {0x5832, 0x11, roland_address(0x52, 0, 0), 1, 0},      // system
 };
 
-void add_areas(std::string_view file, const Area* begin, const Area* end,
-               std::vector<SettingRun>& runs) {
+constexpr size_t run_count(const Area* begin, const Area* end) {
+  size_t count = 0;
+  for (const Area* area = begin; area != end; ++area) count += static_cast<size_t>(area->count);
+  return count;
+}
+
+void add_areas(const Area* begin, const Area* end, SettingRuns& runs) {
   for (const Area* area = begin; area != end; ++area) {
     for (int i = 0; i < area->count; ++i) {
       const size_t step = static_cast<size_t>(i * area->stride);
-      runs.push_back({area->address + i * area->stride,
-                      std::string(file.substr(area->offset + step, area->length))});
+      runs.add(area->address + i * area->stride, area->offset + step, area->length);
     }
   }
 }
 
 }  // namespace
 
-std::vector<SettingRun> cm6_settings(std::string_view file) {
-  std::vector<SettingRun> runs;
-  add_areas(file, std::begin(kLaAreas), std::end(kLaAreas), runs);
+SettingRuns cm6_settings(std::string_view file) {
+  SettingRuns runs(file);
+  runs.reserve(run_count(std::begin(kLaAreas), std::end(kLaAreas)) +
+                   run_count(std::begin(kPcmAreas), std::end(kPcmAreas)),
+               0);
+  add_areas(std::begin(kLaAreas), std::end(kLaAreas), runs);
   // Only a CM-64 has the PCM part; an MT-32's file holds nothing for it.
   if (file.substr(0x12, 5) == "CM-64") {
-    add_areas(file, std::begin(kPcmAreas), std::end(kPcmAreas), runs);
+    add_areas(std::begin(kPcmAreas), std::end(kPcmAreas), runs);
   }
   return runs;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "libs/rcp/roland_dt1.h"
 
@@ -13,6 +12,6 @@ namespace rcp {
 // patches and timbres of the parts, the patch memory in eight parts, then, for a CM-64, its PCM
 // part's patches, patch memory in sixteen parts and system. The descriptions and the part volumes
 // are the editor's own and not sent.
-std::vector<SettingRun> cm6_settings(std::string_view file);
+SettingRuns cm6_settings(std::string_view file);
 
 }  // namespace rcp

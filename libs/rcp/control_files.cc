@@ -63,27 +63,26 @@ std::vector<SetupMessage> control_file_messages(const Song& song, const ControlF
       report.warn(shown + " is not the control file the song names; it is left out");
       continue;
     }
-    // Each module is reset first, so that it ends in the file's state whatever it held before.
-    std::vector<std::vector<uint8_t>> messages;
-    int left_out = 0;
-    switch (file.kind) {
-      case ControlKind::kMtd:
-        report.warn("the settings of the control file " + shown +
-                    " are not converted; the song is converted without them");
-        continue;
-      case ControlKind::kGsd:
-        messages.push_back(roland_dt1(kGsModel, roland_address(0x40, 0x00, 0x7F), {"\0", 1}));
-        append_dt1_messages(kGsModel, gsd_settings(*bytes), kLongestGsData, messages, left_out);
-        break;
-      case ControlKind::kCm6:
-        messages.push_back(roland_dt1(kMt32Model, roland_address(0x7F, 0x00, 0x00), {"\0", 1}));
-        append_dt1_messages(kMt32Model, cm6_settings(*bytes), kLongestMt32Data, messages, left_out);
-        break;
+    if (file.kind == ControlKind::kMtd) {
+      report.warn("the settings of the control file " + shown +
+                  " are not converted; the song is converted without them");
+      continue;
     }
+    // Each module is reset first, so that it ends in the file's state whatever it held before.
+    const bool gs = file.kind == ControlKind::kGsd;
+    const uint8_t model = gs ? kGsModel : kMt32Model;
+    const SettingRuns runs = gs ? gsd_settings(*bytes) : cm6_settings(*bytes);
+    std::vector<std::vector<uint8_t>> messages;
+    messages.reserve(runs.runs().size() + 1);  // a run rarely takes more than one
+    messages.push_back(gs ? roland_dt1(model, roland_address(0x40, 0x00, 0x7F), {"\0", 1})
+                          : roland_dt1(model, roland_address(0x7F, 0x00, 0x00), {"\0", 1}));
+    int left_out = 0;
+    append_dt1_messages(model, runs, gs ? kLongestGsData : kLongestMt32Data, messages, left_out);
     if (left_out > 0) {
       report.warn("the control file " + shown + " holds values above 127 in " +
                   std::to_string(left_out) + " of its settings; they are left out");
     }
+    setup.reserve(setup.size() + messages.size());
     for (std::vector<uint8_t>& m : messages) setup.push_back({std::move(m), file.port});
   }
   return setup;

@@ -1,22 +1,18 @@
 #include "libs/rcp/exclusive.h"
 
 namespace rcp {
-namespace {
 
-// Roland's checksum of bytes adding up to `sum`: what brings their low seven bits to 0.
-uint8_t checksum_of_sum(int sum) {
+uint8_t checksum_of_sum(unsigned sum) {
   return static_cast<uint8_t>((0x80 - (sum & 0x7F)) & 0x7F);
 }
-
-}  // namespace
 
 ExclusiveResult make_exclusive(std::string_view data, int gate, int velocity, int channel,
                                std::vector<uint8_t>& message) {
   message.assign(1, 0xF0);
-  int sum = 0;
+  unsigned sum = 0;
   auto put = [&](int value) {
     message.push_back(static_cast<uint8_t>(value));
-    sum += value;
+    sum += static_cast<unsigned>(value);
   };
   for (char c : data) {
     auto b = static_cast<uint8_t>(c);
@@ -52,7 +48,7 @@ ExclusiveResult make_exclusive(std::string_view data, int gate, int velocity, in
 }
 
 uint8_t roland_checksum(const uint8_t* bytes, size_t n) {
-  int sum = 0;
+  unsigned sum = 0;
   for (size_t i = 0; i < n; ++i) sum += bytes[i];
   return checksum_of_sum(sum);
 }

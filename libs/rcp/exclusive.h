@@ -21,8 +21,10 @@ enum class ExclusiveResult {
 ExclusiveResult make_exclusive(std::string_view data, int gate, int velocity, int channel,
                                std::vector<uint8_t>& message);
 
-// The checksum Roland's devices expect after the address and data of a message.
+// The checksum Roland's devices expect after the address and data of a message: of bytes adding
+// up to `sum`, what brings their low seven bits to 0.
 uint8_t roland_checksum(const uint8_t* bytes, size_t n);
+uint8_t checksum_of_sum(unsigned sum);
 
 // The message of a DX/TX/FB-01 shortcut (C0-CF) or an MKS-7 one (DC) on a channel 0-15; empty for
 // a command without one (C4).

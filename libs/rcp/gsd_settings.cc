@@ -21,37 +21,34 @@ size_t part_record(int block) {
   return kParts + static_cast<size_t>(channel) * kPartLength;
 }
 
-std::string bytes(std::string_view file, size_t offset, size_t length) {
-  return std::string(file.substr(offset, length));
-}
-
 }  // namespace
 
-std::vector<SettingRun> gsd_settings(std::string_view file) {
-  std::vector<SettingRun> runs;
-  runs.push_back({roland_address(0x40, 0, 0), bytes(file, kSystem, 4)});
+SettingRuns gsd_settings(std::string_view file) {
+  SettingRuns runs(file);
+  // The runs that follow, and the bytes of the voice reserve and the drum maps.
+  runs.reserve(4 + 7 + 8 + 1 + 16 * 9 + 2 * 4, 16 + 2 * 4 * kDrumNotes);
+  runs.add(roland_address(0x40, 0, 0), kSystem, 4);
   for (int i = 0; i < 3; ++i) {
-    runs.push_back({roland_address(0x40, 0, 4 + i), bytes(file, kSystem + 4 + i, 1)});
+    runs.add(roland_address(0x40, 0, 4 + i), kSystem + 4 + i, 1);
   }
   // A message for each, as the editor sent them: the macro, the first of each, resets the others,
   // which then follow it.
   for (int i = 0; i < 7; ++i) {
-    runs.push_back({roland_address(0x40, 1, 0x30 + i), bytes(file, kReverb + i, 1)});
+    runs.add(roland_address(0x40, 1, 0x30 + i), kReverb + i, 1);
   }
   for (int i = 0; i < 8; ++i) {
-    runs.push_back({roland_address(0x40, 1, 0x38 + i), bytes(file, kChorus + i, 1)});
+    runs.add(roland_address(0x40, 1, 0x38 + i), kChorus + i, 1);
   }
-  std::string reserve;
-  for (int block = 0; block < 16; ++block) reserve += file[part_record(block) + 0x79];
-  runs.push_back({roland_address(0x40, 1, 0x10), reserve});
+  char* reserve = runs.add_gathered(roland_address(0x40, 1, 0x10), 16);
+  for (int block = 0; block < 16; ++block) reserve[block] = file[part_record(block) + 0x79];
   for (int block = 0; block < 16; ++block) {
     const size_t at = part_record(block);
-    runs.push_back({roland_address(0x40, 0x10 | block, 0), bytes(file, at, 0x23)});
-    runs.push_back({roland_address(0x40, 0x10 | block, 0x30), bytes(file, at + 0x23, 8)});
-    runs.push_back({roland_address(0x40, 0x10 | block, 0x40), bytes(file, at + 0x2B, 12)});
+    runs.add(roland_address(0x40, 0x10 | block, 0), at, 0x23);
+    runs.add(roland_address(0x40, 0x10 | block, 0x30), at + 0x23, 8);
+    runs.add(roland_address(0x40, 0x10 | block, 0x40), at + 0x2B, 12);
     for (int c = 0; c < 6; ++c) {
-      runs.push_back({roland_address(0x40, 0x20 | block, c << 4),
-                      bytes(file, at + 0x37 + static_cast<size_t>(c) * 11, 11)});
+      runs.add(roland_address(0x40, 0x20 | block, c << 4), at + 0x37 + static_cast<size_t>(c) * 11,
+               11);
     }
   }
   // An entry is the note's level, pan, reverb and chorus; the module takes each as a run of its
@@ -60,11 +57,11 @@ std::vector<SettingRun> gsd_settings(std::string_view file) {
   for (int map = 0; map < 2; ++map) {
     const size_t at = kDrumMaps + static_cast<size_t>(map) * kDrumMapLength;
     for (int p = 0; p < 4; ++p) {
-      std::string values;
+      char* values = runs.add_gathered(
+          roland_address(0x41, map << 4 | kDrumParameters[p], kFirstDrumNote), kDrumNotes);
       for (size_t note = 0; note < kDrumNotes; ++note) {
-        values += file[at + note * 4 + static_cast<size_t>(p)];
+        values[note] = file[at + note * 4 + static_cast<size_t>(p)];
       }
-      runs.push_back({roland_address(0x41, map << 4 | kDrumParameters[p], kFirstDrumNote), values});
     }
   }
   return runs;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "libs/rcp/roland_dt1.h"
 
@@ -14,6 +13,6 @@ namespace rcp {
 // parameters, tone modify, scale tuning and controller blocks; then the two drum maps, a run over
 // the notes for each of level, pan, reverb and chorus. The master fine and coarse tuning are not
 // sent.
-std::vector<SettingRun> gsd_settings(std::string_view file);
+SettingRuns gsd_settings(std::string_view file);
 
 }  // namespace rcp

@@ -38,8 +38,9 @@ TEST(RolandDt1, ALongRunGoesInPiecesWhoseAddressesCarry) {
   data[130] = '\x80';
   std::vector<Bytes> messages;
   int left_out = 0;
-  append_dt1_messages(kGsModel, {{roland_address(0x40, 0x7F, 0x10), data}}, 128, messages,
-                      left_out);
+  SettingRuns runs(data);
+  runs.add(roland_address(0x40, 0x7F, 0x10), 0, data.size());
+  append_dt1_messages(kGsModel, runs, 128, messages, left_out);
   EXPECT_EQ(left_out, 1);
   ASSERT_EQ(messages.size(), 2u);
   std::vector<std::string> heads;

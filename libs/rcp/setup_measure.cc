@@ -61,25 +61,33 @@ SetupMeasure lay_out_setup(std::vector<SetupMessage> messages, int timebase, con
   std::vector<int64_t> share(n);
   for (size_t i = 0; i < n; ++i) share[i] = std::max<int64_t>(1, setup.length * time[i] / total);
   int64_t shared = std::accumulate(share.begin(), share.end(), int64_t{0});
-  // Whether message a has less time for each of its ticks than message b.
-  auto shorter = [&](size_t a, size_t b) { return time[a] * share[b] < time[b] * share[a]; };
   // Too many: a tick less for the message with time to spare; too few: a tick more for the one
   // that needs it most. The first such message on a tie. Each is taken from a heap, as up to one
   // tick for each message may be given or taken; only the message taken changes its place.
-  std::vector<size_t> heap;
+  struct Claim {
+    int64_t time;
+    int64_t share;
+    size_t message;
+  };
+  // Whether message a has less time for each of its ticks than message b.
+  auto shorter = [](const Claim& a, const Claim& b) { return a.time * b.share < b.time * a.share; };
+  std::vector<Claim> heap;
+  heap.reserve(n);
   if (shared > setup.length) {
     // The top is the message with the most time to spare, the first of those that have as much.
-    auto below = [&](size_t a, size_t b) { return shorter(b, a) || (!shorter(a, b) && b < a); };
+    auto below = [&](const Claim& a, const Claim& b) {
+      return shorter(b, a) || (!shorter(a, b) && b.message < a.message);
+    };
     for (size_t i = 0; i < n; ++i) {
-      if (share[i] > 1) heap.push_back(i);
+      if (share[i] > 1) heap.push_back({time[i], share[i], i});
     }
     std::make_heap(heap.begin(), heap.end(), below);
     while (shared > setup.length) {
       std::pop_heap(heap.begin(), heap.end(), below);
-      const size_t pick = heap.back();
-      --share[pick];
+      Claim& pick = heap.back();
+      share[pick.message] = --pick.share;
       --shared;
-      if (share[pick] > 1) {
+      if (pick.share > 1) {
         std::push_heap(heap.begin(), heap.end(), below);
       } else {
         heap.pop_back();
@@ -87,13 +95,15 @@ SetupMeasure lay_out_setup(std::vector<SetupMessage> messages, int timebase, con
     }
   } else if (shared < setup.length) {
     // The top is the message that needs a tick most, the first of those that need it as much.
-    auto below = [&](size_t a, size_t b) { return shorter(a, b) || (!shorter(b, a) && b < a); };
-    heap.resize(n);
-    std::iota(heap.begin(), heap.end(), size_t{0});
+    auto below = [&](const Claim& a, const Claim& b) {
+      return shorter(a, b) || (!shorter(b, a) && b.message < a.message);
+    };
+    for (size_t i = 0; i < n; ++i) heap.push_back({time[i], share[i], i});
     std::make_heap(heap.begin(), heap.end(), below);
     while (shared < setup.length) {
       std::pop_heap(heap.begin(), heap.end(), below);
-      ++share[heap.back()];
+      Claim& pick = heap.back();
+      share[pick.message] = ++pick.share;
       ++shared;
       std::push_heap(heap.begin(), heap.end(), below);
     }
@@ -111,6 +121,7 @@ SetupMeasure lay_out_setup(std::vector<SetupMessage> messages, int timebase, con
 }
 
 const slg::Track& write_setup_track(const SetupMeasure& setup, bool port_meta, EventList& out) {
+  out.reserve(setup.messages.size() + 8);  // the messages, their ports and the name
   out.meta(0, kMetaTrackName, "SysEx from control file");
   const bool ports = port_meta || std::any_of(setup.messages.begin(), setup.messages.end(),
                                               [](const SetupMessage& m) { return m.port != 0; });
