@@ -81,6 +81,54 @@ std::string key_scan_text(int code) {
   }
 }
 
+// What a track passes over or changes, counted as it plays and told once at its end: the text is
+// made only then, as a hostile track may pass over thousands of records.
+enum class Passed {
+  kNoteOutOfKeys,
+  kVelocityAbove127,
+  kValueAbove127,   // the command
+  kUnknownCommand,  // the command
+  kEmptyExclusive,  // the exclusive (0: a track exclusive, 1-8: that user exclusive)
+  kExclusiveWithoutChannel,
+  kExclusiveWithBadByte,
+  kTrackExclusiveWithoutData,
+  kUserProgramAbove191,
+  kChannelChangeOutOfRange,  // the channel
+  kTempoChangeByZero,
+};
+
+std::string exclusive_name(int exclusive) {
+  return exclusive == 0 ? "a track exclusive" : "user exclusive " + std::to_string(exclusive);
+}
+
+std::string passed_text(Passed what, int value) {
+  switch (what) {
+    case Passed::kNoteOutOfKeys:
+      return "a note moved out of the keys by the key and play bias is left out";
+    case Passed::kVelocityAbove127:
+      return "a velocity above 127 is played as 127";
+    case Passed::kValueAbove127:
+      return "command " + hex_byte(value) + " with a value above 127 is left out";
+    case Passed::kUnknownCommand:
+      return "command " + hex_byte(value) + " is not known; passed over";
+    case Passed::kEmptyExclusive:
+      return exclusive_name(value) + " holds no data and is left out";
+    case Passed::kExclusiveWithoutChannel:
+      return exclusive_name(value) + " names the channel of a track on none and is left out";
+    case Passed::kExclusiveWithBadByte:
+      return exclusive_name(value) + " holds a byte that is no data and is left out";
+    case Passed::kTrackExclusiveWithoutData:
+      return "a track exclusive without data is left out";
+    case Passed::kUserProgramAbove191:
+      return "a user program above 191 is left out";
+    case Passed::kChannelChangeOutOfRange:
+      return "a channel change to " + std::to_string(value) + " is left out";
+    case Passed::kTempoChangeByZero:
+      return "a tempo change by 0 is left out";
+  }
+  return "";
+}
+
 struct SoundingNote {
   int key;
   int channel;
@@ -119,10 +167,11 @@ class TrackPlayer {
   void release_all();
   void end_in_order();
   void note_off(const SoundingNote& note, int64_t tick);
-  void exclusive(std::string_view data, int gate, int velocity, const std::string& what);
+  // `exclusive` names it in messages: 0 a track exclusive, 1-8 that user exclusive.
+  void exclusive(std::string_view data, int gate, int velocity, int exclusive);
   void channel_message(int status, int data1, int data2);
   bool seven_bit(const Record& r, int values);
-  void count(const std::string& what) { ++counts_[what]; }
+  void count(Passed what, int value = 0) { ++counts_[{what, value}]; }
 
   const Song& song_;
   const Track& track_;
@@ -139,12 +188,15 @@ class TrackPlayer {
   std::array<uint8_t, 2> roland_base_ = {0x00, 0x10};
   std::array<uint8_t, 2> yamaha_device_ = {0x10, 0x4C};
   std::array<uint8_t, 2> yamaha_base_ = {0x00, 0x00};
-  std::map<std::string, int> counts_;  // things passed over, by what they are
+  std::map<std::pair<Passed, int>, int> counts_;  // things passed over, by what they are
+  std::vector<uint8_t> exclusive_message_;        // its room kept for the next
 };
 
 void TrackPlayer::report(Report& report) const {
   const std::string name = "track " + std::to_string(setting_.number) + ": ";
-  for (const auto& [what, n] : counts_) {
+  std::map<std::string, int> by_text;  // told in the order of their texts
+  for (const auto& [what, n] : counts_) by_text[passed_text(what.first, what.second)] += n;
+  for (const auto& [what, n] : by_text) {
     report.warn(name + what + (n > 1 ? " (" + std::to_string(n) + " times)" : ""));
   }
   if (out_.moved_to_start() > 0) {
@@ -174,12 +226,12 @@ void TrackPlayer::note(const Record& r) {
   if (!channel_on() || r.gate == 0 || r.velocity == 0) return;
   int key = r.command + shift_;
   if (key < 0 || key > 127) {
-    count("a note moved out of the keys by the key and play bias is left out");
+    count(Passed::kNoteOutOfKeys);
     return;
   }
   int velocity = r.velocity;
   if (velocity > 127) {
-    count("a velocity above 127 is played as 127");
+    count(Passed::kVelocityAbove127);
     velocity = 127;
   }
   auto it = std::lower_bound(sounding_.begin(), sounding_.end(), key,
@@ -240,7 +292,7 @@ void TrackPlayer::release_all() {
 
 bool TrackPlayer::seven_bit(const Record& r, int values) {
   bool ok = (values < 1 || r.gate < 0x80) && (values < 2 || r.velocity < 0x80);
-  if (!ok) count("command " + hex_byte(r.command) + " with a value above 127 is left out");
+  if (!ok) count(Passed::kValueAbove127, r.command);
   return ok;
 }
 
@@ -248,21 +300,19 @@ void TrackPlayer::channel_message(int status, int data1, int data2) {
   if (channel_on()) out_.channel(now_, status | channel_number(), data1, data2);
 }
 
-void TrackPlayer::exclusive(std::string_view data, int gate, int velocity,
-                            const std::string& what) {
-  std::vector<uint8_t> message;
-  switch (make_exclusive(data, gate, velocity, exclusive_channel(), message)) {
+void TrackPlayer::exclusive(std::string_view data, int gate, int velocity, int exclusive) {
+  switch (make_exclusive(data, gate, velocity, exclusive_channel(), exclusive_message_)) {
     case ExclusiveResult::kMade:
-      out_.sysex(now_, message);
+      out_.sysex(now_, exclusive_message_);
       break;
     case ExclusiveResult::kEmpty:
-      count(what + " holds no data and is left out");
+      count(Passed::kEmptyExclusive, exclusive);
       break;
     case ExclusiveResult::kNoChannel:
-      count(what + " names the channel of a track on none and is left out");
+      count(Passed::kExclusiveWithoutChannel, exclusive);
       break;
     case ExclusiveResult::kBadByte:
-      count(what + " holds a byte that is no data and is left out");
+      count(Passed::kExclusiveWithBadByte, exclusive);
       break;
   }
 }
@@ -274,8 +324,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
     if (!seven_bit(r, 2)) return;
     std::string memo = trimmed(user.memo);
     if (!memo.empty()) out_.meta(now_, kMetaText, memo);
-    exclusive(user.data, r.gate, r.velocity,
-              "user exclusive " + std::to_string(c - kUserExclusive1 + 1));
+    exclusive(user.data, r.gate, r.velocity, c - kUserExclusive1 + 1);
     return;
   }
   if ((c >= 0xC0 && c <= 0xCF && c != 0xC4) || c == kMks7) {
@@ -289,10 +338,10 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
       if (!seven_bit(r, 2)) return;
       std::string data = continuation_data(song_, track_, index);
       if (data.empty()) {
-        count("a track exclusive without data is left out");
+        count(Passed::kTrackExclusiveWithoutData);
         return;
       }
-      exclusive(data, r.gate, r.velocity, "a track exclusive");
+      exclusive(data, r.gate, r.velocity, 0);
       return;
     }
     case kExternalCommand: {
@@ -349,7 +398,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
     case kMcpUserProgram:
       if (song_.format != FileFormat::kMcp) break;
       if (r.gate >= 192) {
-        count("a user program above 191 is left out");
+        count(Passed::kUserProgramAbove191);
         return;
       }
       channel_message(0xC0, r.gate & 0x7F, 0);
@@ -365,7 +414,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
       return;
     case kChannelChange: {
       if (r.gate > 32) {
-        count("a channel change to " + std::to_string(r.gate) + " is left out");
+        count(Passed::kChannelChangeOutOfRange, r.gate);
         return;
       }
       int channel = r.gate - 1;
@@ -378,7 +427,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
     }
     case kTempoChange:
       if (r.gate == 0) {
-        count("a tempo change by 0 is left out");
+        count(Passed::kTempoChangeByZero);
         return;
       }
       conductor_.tempo_changes.push_back({now_, r.gate, r.velocity});
@@ -416,7 +465,7 @@ void TrackPlayer::command(const Record& r, size_t index, int64_t& step) {
     default:
       break;
   }
-  count("command " + hex_byte(c) + " is not known; passed over");
+  count(Passed::kUnknownCommand, c);
 }
 
 }  // namespace
