@@ -1,5 +1,6 @@
 #include "libs/rcp/song_reader.h"
 
+#include <array>
 #include <cstdio>
 
 #include "libs/rcp/text_field.h"
@@ -309,22 +310,26 @@ bool read_mcp(const Bytes& file, Song& song, Report& report) {
     song.mtd_name =
         file_name_field(file.field(0x60, 6)) + "." + file_name_field(file.field(0x66, 3));
   }
-  // The stream of records, cut into the ten tracks at their end marks.
-  std::vector<std::vector<Record>> parts(1);
+  // The stream of records, cut into the ten tracks at their end marks; each track's records are
+  // counted first, so that each is made at its size.
+  std::vector<std::vector<Record>> parts;
+  parts.reserve(kMcpTrackCount + 1);
   size_t at = kMcpEvents;
-  for (; at + 4 <= file.size() && parts.size() <= kMcpTrackCount; at += 4) {
-    Record r = record_at(file, at, FileFormat::kMcp);
-    parts.back().push_back(r);
-    if (r.command == kTrackEnd) parts.emplace_back();
+  while (at + 4 <= file.size() && parts.size() < static_cast<size_t>(kMcpTrackCount)) {
+    size_t end = at;
+    while (end + 4 <= file.size() && file.u8(end) != kTrackEnd) end += 4;
+    if (end + 4 > file.size()) break;  // no end mark: the file is cut short in this track
+    std::vector<Record>& part = parts.emplace_back();
+    part.reserve((end - at) / 4 + 1);
+    for (; at <= end; at += 4) part.push_back(record_at(file, at, FileFormat::kMcp));
   }
-  parts.pop_back();
   if (parts.size() < static_cast<size_t>(kMcpTrackCount)) {
     std::string track =
         parts.empty() ? "the rhythm pattern track" : "track " + std::to_string(parts.size());
     return report.fail("the file ends inside " + track +
                        " without its end mark; it is cut short or broken");
   }
-  std::vector<int> skipped(256);
+  std::array<int, 256> skipped = {};
   for (int t = 1; t < kMcpTrackCount; ++t) {
     Track track;
     track.channel = file.s8(0x40 + t - 1);

@@ -1,5 +1,6 @@
 #include "libs/rcp/track_expansion.h"
 
+#include <algorithm>
 #include <string>
 
 #include "libs/rcp/record_step.h"
@@ -57,6 +58,8 @@ bool expand_track(const Track& track, FileFormat format, int timebase, int numbe
   const size_t n = track.records.size();
   const int endless_passes = limits.endless_passes;
   played.clear();
+  // Room for the track played once; loops may take it further.
+  played.reserve(std::min<uint64_t>(n, limits.max_events + 1));
   endless_end = -1;
   std::vector<Loop> loops;
   int ignored_loops = 0;  // loop starts past the nesting limit, whose ends are ignored too
