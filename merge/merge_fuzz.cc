@@ -52,14 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quon;
   namespace fs = std::filesystem;
   const std::string& dir = scratch();
+  static const std::string drive_setting = "C=" + dir;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   size_t cut = bytes.find('\0');
   write(dir + "/A.SLG", bytes.substr(0, cut));
   write(dir + "/B.SLG", cut == std::string_view::npos ? "" : bytes.substr(cut + 1));
 
+  // The scratch directory is drive C: itself, so that a name is looked up there alone, not in
+  // every directory above it (and in whatever others leave in them).
   AppState state;
   std::string error;
-  if (start_dos_machine(state.machine, "C=/", dir, error) != 0) std::abort();
+  if (start_dos_machine(state.machine, drive_setting.c_str(), dir, error) != 0) std::abort();
   state.current_drive = state.machine.current_drive;
   dos_path_of_host(state.machine, dir + "/", state.drive_paths[state.current_drive]);
   state.switches.merger = SwitchState::kOn;

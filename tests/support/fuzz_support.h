@@ -16,11 +16,14 @@ inline void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A new directory /tmp/<two letters>XXXXXX, made once on the first call. The name fits 8.3 as it
-// is, so its DOS path never depends on what the fuzzers running beside it make in /tmp.
+// A new directory <two letters>XXXXXX, made once on the first call, in memory (/dev/shm) where
+// the machine has it and in /tmp otherwise: a fuzzer writes its files there at every input. The
+// name fits 8.3 as it is, so its DOS path never depends on what the fuzzers running beside it
+// make there.
 inline const std::string& fuzz_scratch_directory(const char* two_letters) {
   static const std::string directory = [two_letters] {
-    std::string pattern = std::string("/tmp/") + two_letters + "XXXXXX";
+    const bool in_memory = access("/dev/shm", W_OK | X_OK) == 0;
+    std::string pattern = std::string(in_memory ? "/dev/shm/" : "/tmp/") + two_letters + "XXXXXX";
     check(mkdtemp(pattern.data()) != nullptr);
     return pattern;
   }();

@@ -1,13 +1,13 @@
 // The merge in memory held to the merge of texts on arbitrary input: the input is cut in two at
 // its first NUL byte, each part taken as an SMF where it is one and else as an SLG text compiled
 // into one (as the merge fuzzer's inputs are texts), and its last byte picks the options of the
-// songs' joins. Where the merge in memory writes an SMF, the texts write the very same bytes; what
-// it leaves to the texts is theirs to tell.
+// songs' joins, or their stacking. Where the merge in memory writes an SMF, the texts write the
+// very same bytes; what it leaves to the texts is theirs to tell. The songs are held in memory;
+// only the texts' way writes files, in memory where the machine has it.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -43,15 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = bytes.find('\0');
   const std::string_view parts[2] = {bytes.substr(0, cut),
                                      cut == std::string_view::npos ? "" : bytes.substr(cut + 1)};
+  // The songs are held in memory: only the merge of texts writes files.
   std::vector<MemorySong> songs;
-  static const std::string paths[2] = {dir + "/in0.mid", dir + "/in1.mid"};
+  std::string smfs[2];
   for (int i = 0; i < 2; ++i) {
-    const std::string& path = paths[i];
-    const std::string smf = as_smf(parts[i]);
+    smfs[i] = as_smf(parts[i]);
     // A song of thousands of tracks or blocks is no different, only slower.
-    if (smf.size() > (1 << 16)) return 0;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << smf;
-    songs.push_back({path, i == 0 ? "song0.mid" : "song1.mid"});
+    if (smfs[i].size() > (1 << 16)) return 0;
+    songs.push_back({i == 0 ? "in0.mid" : "in1.mid", i == 0 ? "song0.mid" : "song1.mid", smfs[i]});
   }
   MergeOptions options;
   const uint8_t choice = size > 0 ? data[size - 1] : 0;
@@ -62,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                           : SongEnd::kBar;
   options.layout = (choice & 16) != 0 ? MergedLayout::kOneTrack : MergedLayout::kTracks;
   options.gap_bars = (choice & 32) != 0 ? 2 : 0;
+  if ((choice & 128) != 0) {
+    // Stacked from bar 1, which takes none of the joins (quon-merge refuses them together).
+    options = MergeOptions();
+    options.stacking =
+        (choice & 32) != 0 ? SongStacking::kOwnChannels : SongStacking::kKeepChannels;
+  }
   if ((choice & 64) != 0) songs.pop_back();  // one song alone, as the merger compiles it
 
   const both_paths::Outcome memory = both_paths::in_memory(songs, options);

@@ -54,7 +54,10 @@ inline Outcome through_texts(const std::vector<MemorySong>& songs, const MergeOp
   fs::create_directories(scratch + "/work");
   AppState state;
   std::string error;
-  if (start_dos_machine(state.machine, "C=/", scratch, error) != 0) std::abort();
+  // The scratch directory is drive C: itself: a name is looked up there alone.
+  if (start_dos_machine(state.machine, ("C=" + scratch).c_str(), scratch, error) != 0) {
+    std::abort();
+  }
   state.current_drive = state.machine.current_drive;
   dos_path_of_host(state.machine, scratch + "/", state.drive_paths[state.current_drive]);
   state.switches.merger = SwitchState::kOn;
@@ -62,7 +65,20 @@ inline Outcome through_texts(const std::vector<MemorySong>& songs, const MergeOp
   for (size_t i = 0; i < songs.size(); ++i) {
     slg::Report report;
     const std::string text = scratch + "/" + name_of(i) + ".SLG";
-    if (!slg::convert_file(std::string(songs[i].path), text, slg::Direction::kToText, &report)) {
+    if (!songs[i].smf.empty()) {
+      // An SMF held in memory: its text written as slgc writes it.
+      std::FILE* out = std::fopen(text.c_str(), "wb");
+      if (out == nullptr) std::abort();
+      slg::MemorySource source(songs[i].smf);
+      slg::FileSink sink(out);
+      const bool made = slg::smf_to_slg(source, sink, &report);
+      std::fclose(out);
+      if (!made) {
+        outcome.refusal = "no text: " + report.error;
+        return outcome;
+      }
+    } else if (!slg::convert_file(std::string(songs[i].path), text, slg::Direction::kToText,
+                                  &report)) {
       outcome.refusal = "no text: " + report.error;
       return outcome;
     }
