@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "libs/output/escaped_name.h"
 #include "libs/output/file_names.h"
 
 namespace tool_output {
@@ -103,8 +104,8 @@ std::string OutputFile::open(const OutputTarget& target) {
   }
   if (fd < 0) {
     temporary_.clear();
-    return "cannot create a file in " + (directory.empty() ? std::string(".") : directory) + ": " +
-           strerror(errno);
+    return "cannot create a file in " +
+           escaped_name(directory.empty() ? std::string(".") : directory) + ": " + strerror(errno);
   }
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
@@ -155,7 +156,7 @@ std::string OutputFile::commit(Placing placing) {
 
 std::string OutputFile::commit_file(Placing placing) {
   if (placing == Placing::kOnlyNew && target_.kind == OutputTarget::kFile) {
-    return target_.name + ": exists; it is not replaced";
+    return escaped_name(target_.name) + ": exists; it is not replaced";
   }
   const struct stat* existing = target_.kind == OutputTarget::kFile ? &target_.info : nullptr;
   int fd = fileno(file_);
@@ -188,11 +189,11 @@ std::string OutputFile::commit_file(Placing placing) {
     reason = strerror(errno);
   }
   file_ = nullptr;
-  if (!ok) return "cannot write " + target_.name + ": " + reason;
+  if (!ok) return "cannot write " + escaped_name(target_.name) + ": " + reason;
   if (placing == Placing::kOnlyNew) return place_only_new();
   SignalsHeld held;  // the name stays noted exactly as long as the file bears it
   if (rename(temporary_.c_str(), target_.path.c_str()) != 0) {
-    return "cannot write " + target_.name + ": " + strerror(errno);
+    return "cannot write " + escaped_name(target_.name) + ": " + strerror(errno);
   }
   temporary_.clear();
   g_temporary[0] = '\0';
@@ -202,14 +203,14 @@ std::string OutputFile::commit_file(Placing placing) {
 std::string OutputFile::place_only_new() {
   const char* from = temporary_.c_str();
   const char* to = target_.path.c_str();
-  const std::string exists = target_.name + ": exists; it is not replaced";
+  const std::string exists = escaped_name(target_.name) + ": exists; it is not replaced";
   SignalsHeld held;  // as in commit_file; and no ending between taking a name and filling it
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) return exists;
     // A file system without that rename: a hard link is made only where no name is, and the
     // temporary's own name then goes.
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-      return "cannot write " + target_.name + ": " + strerror(errno);
+      return "cannot write " + escaped_name(target_.name) + ": " + strerror(errno);
     }
     if (link(from, to) == 0) {
       unlink(from);
@@ -220,13 +221,15 @@ std::string OutputFile::place_only_new() {
       // the output, which nobody else would replace meanwhile.
       int reserved = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (reserved < 0) {
-        return errno == EEXIST ? exists : "cannot write " + target_.name + ": " + strerror(errno);
+        return errno == EEXIST
+                   ? exists
+                   : "cannot write " + escaped_name(target_.name) + ": " + strerror(errno);
       }
       close(reserved);
       if (rename(from, to) != 0) {
         const int number = errno;
         unlink(to);
-        return "cannot write " + target_.name + ": " + strerror(number);
+        return "cannot write " + escaped_name(target_.name) + ": " + strerror(number);
       }
     }
   }
@@ -238,7 +241,7 @@ std::string OutputFile::place_only_new() {
 std::string OutputFile::write_in_place() {
   const struct stat& existing = target_.info;
   auto fail = [&](int number, const char* what) {
-    return "cannot write " + target_.name + ": " + strerror(number) + what;
+    return "cannot write " + escaped_name(target_.name) + ": " + strerror(number) + what;
   };
   const char* unchanged = " (it was left unchanged)";
   int from = fileno(file_);
@@ -250,7 +253,8 @@ std::string OutputFile::write_in_place() {
   struct stat now;
   if (fstat(to, &now) != 0 || now.st_dev != existing.st_dev || now.st_ino != existing.st_ino) {
     close(to);
-    return "cannot write " + target_.name + ": it was replaced while " + program_ + " was working";
+    return "cannot write " + escaped_name(target_.name) + ": it was replaced while " + program_ +
+           " was working";
   }
   // Room first: a file-size limit or a full disk must stop this before the old content changes.
   struct rlimit limit;
@@ -288,7 +292,9 @@ std::string OutputFile::write_in_place() {
 }
 
 std::string OutputFile::copy_into_stream() {
-  auto fail = [&](int number) { return "cannot write " + target_.name + ": " + strerror(number); };
+  auto fail = [&](int number) {
+    return "cannot write " + escaped_name(target_.name) + ": " + strerror(number);
+  };
   if (fflush(file_) != 0) return fail(errno);
   int destination = STDOUT_FILENO;
   if (target_.kind == OutputTarget::kStream) {
@@ -327,7 +333,7 @@ std::string write_output(const std::string& program, const OutputTarget& target,
   if (std::string message = output.open(target); !message.empty()) return message;
   errno = 0;
   if (fwrite(bytes.data(), 1, bytes.size(), output.file()) != bytes.size()) {
-    return "cannot write " + target.name + ": " + strerror(errno != 0 ? errno : EIO);
+    return "cannot write " + escaped_name(target.name) + ": " + strerror(errno != 0 ? errno : EIO);
   }
   return output.commit();
 }

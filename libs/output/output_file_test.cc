@@ -76,6 +76,18 @@ TEST(OutputFile, OnlyNewNeverReplacesAFileWhetherThereAtTheStartOrMadeMeanwhile)
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "b.txt"}));  // no temporary left
 }
 
+TEST(OutputFile, ItsMessagesShowTheNamesControlBytesEscaped) {
+  quon::ScratchDirectory dir;
+  dir.file("a\x1b[2J.txt", "theirs");
+  OutputFile there("test");
+  ASSERT_EQ(there.open(target_of(dir / "a\x1b[2J.txt")), "");
+  EXPECT_EQ(there.commit(OutputFile::Placing::kOnlyNew),
+            dir / "a\\x1b[2J.txt" + ": exists; it is not replaced");
+  OutputFile nowhere("test");
+  EXPECT_EQ(nowhere.open(target_of("/nonexistent\n/a.txt")),
+            "cannot create a file in /nonexistent\\n/: No such file or directory");
+}
+
 TEST(OutputFile, AFinishedFileIsTakenAsTheOutputWithTheRightsOfANewOne) {
   quon::ScratchDirectory dir;
   dir.file("work.mid", "merged");

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "libs/output/escaped_name.h"
+
 namespace quon {
 
 const char kMergeUsage[] =
@@ -74,7 +76,9 @@ std::string read_gap(const std::string& value, int& bars) {
     digits = digits && c >= '0' && c <= '9';
     if (digits) bars = bars * 10 + (c - '0');
   }
-  return digits ? "" : "--gap takes a whole number of bars, 0 to 9999, not \"" + value + "\"";
+  return digits ? ""
+                : "--gap takes a whole number of bars, 0 to 9999, not \"" +
+                      tool_output::escaped_text(value) + "\"";
 }
 
 // One of the words an option takes, as what it means; `wrong` says which words it takes.
@@ -92,7 +96,8 @@ std::string choose(std::string_view option, const std::string& value,
     names += word;
     ++k;
   }
-  return std::string(option) + " takes " + names + ", not \"" + value + "\"";
+  return std::string(option) + " takes " + names + ", not \"" + tool_output::escaped_text(value) +
+         "\"";
 }
 
 // Whether the word is one of the options of the songs' joins that take a value; `wrong` says
@@ -162,7 +167,8 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
     } else if (word == "--plan=json") {
       options.plan = options.plan_json = true;
     } else if (word.starts_with("--plan=")) {
-      return "--plan takes =json (or =text), not \"" + std::string(word.substr(7)) + "\"";
+      return "--plan takes =json (or =text), not \"" + tool_output::escaped_text(word.substr(7)) +
+             "\"";
     } else if (word == "--markers") {
       options.merge.markers = true;
     } else if (word == "--stack") {
@@ -170,7 +176,7 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
     } else if (word == "--stack=channels") {
       options.merge.stacking = SongStacking::kOwnChannels;
     } else if (word.starts_with("--stack=")) {
-      return "--stack takes =channels, not \"" + std::string(word.substr(8)) + "\"";
+      return "--stack takes =channels, not \"" + tool_output::escaped_text(word.substr(8)) + "\"";
     } else if (merge_option(argc, argv, i, options, wrong)) {
       if (!wrong.empty()) return wrong;
     } else if (word == "-h" || word == "--help") {
@@ -180,7 +186,7 @@ std::string parse_merge_command_line(int argc, char** argv, MergeCommandLine& op
     } else if (word == "--extensions") {
       options.extensions = true;
     } else {
-      return "unknown option " + std::string(word);
+      return "unknown option " + tool_output::escaped_text(word);
     }
   }
   if (!options.help && !options.version && !options.extensions && options.files.empty()) {

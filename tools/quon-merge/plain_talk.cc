@@ -122,7 +122,7 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
   }
   job->shown = tool_output::escaped_name(job->shown);
   job->detail = here ? " with the built-in slgc"
-                     : ": " + tool_output::escaped_name(names_.with_user_names(run.command_line));
+                     : ": " + names_.with_user_names(tool_output::escaped_text(run.command_line));
   size_t index = 0;
   if (run.step != ToolStep::kMerge && names_.index_of(file_name, index)) job->input = index + 1;
   // What was held of this input and those before it comes before what this tool says.

@@ -124,8 +124,9 @@ std::string output_directory_fault(const tool_output::OutputTarget& target) {
   std::string directory = tool_output::directory_of(target.path);
   if (directory.empty()) directory = ".";
   if (access(directory.c_str(), W_OK | X_OK) == 0) return {};
-  return target.name + ": its directory " + directory +
-         " cannot be written: " + std::strerror(errno);
+  return tool_output::about_file(target.name, "its directory " +
+                                                  tool_output::escaped_name(directory) +
+                                                  " cannot be written: " + std::strerror(errno));
 }
 
 // The bytes of a file written whole or not at all to the output named `given`: a file replaced
@@ -139,15 +140,15 @@ std::string move_into_place(const std::string& source, const std::string& given,
   if (std::string wrong = out.open(target); !wrong.empty()) return wrong;
   if (out.adopt(source)) return out.commit(placing);
   std::FILE* in = std::fopen(source.c_str(), "rb");
-  if (in == nullptr) return source + ": " + std::strerror(errno);
+  if (in == nullptr) return tool_output::about_file(source, errno);
   std::vector<char> buffer(1 << 16);
   std::string wrong;
   for (size_t got; wrong.empty() && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
     if (std::fwrite(buffer.data(), 1, got, out.file()) != got) {
-      wrong = "cannot write " + target.name + ": " + std::strerror(errno);
+      wrong = "cannot write " + tool_output::about_file(target.name, errno);
     }
   }
-  if (wrong.empty() && std::ferror(in)) wrong = source + ": " + std::strerror(errno);
+  if (wrong.empty() && std::ferror(in)) wrong = tool_output::about_file(source, errno);
   std::fclose(in);
   return wrong.empty() ? out.commit(placing) : wrong;  // out goes without its temporary on a fault
 }
@@ -211,8 +212,8 @@ std::string check_outputs(const MergeCommandLine& options, const std::vector<Inp
   if (smf.kind == tool_output::OutputTarget::kFile) in_the_way.push_back(smf.name);
   if (options.keep_text) {
     if (!smf.is_file()) {
-      return "--keep-text puts the merged text beside the merged SMF, and " + smf.name +
-             " is no file to put it beside";
+      return "--keep-text puts the merged text beside the merged SMF, and " +
+             tool_output::escaped_name(smf.name) + " is no file to put it beside";
     }
     tool_output::OutputTarget text;
     if (std::string wrong = output_target(text_beside(options.output), text); !wrong.empty()) {
@@ -232,7 +233,9 @@ std::string check_outputs(const MergeCommandLine& options, const std::vector<Inp
   }
   if (in_the_way.empty() || options.replace == MergeCommandLine::Replace::kYes) return {};
   std::string names;
-  for (const std::string& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
+  for (const std::string& name : in_the_way) {
+    names += (names.empty() ? "" : ", ") + tool_output::escaped_name(name);
+  }
   return options.replace == MergeCommandLine::Replace::kNo
              ? names + ": exists and is not replaced (--no-replace); nothing was changed"
              : "would replace " + names + "; give --replace or --no-replace (nothing was changed)";
@@ -252,14 +255,15 @@ std::string set_up_state(const WorkDirectory& work, const std::string& home, App
   state.drive_count = state.machine.drive_count;
   if (dos_path_of_host(state.machine, work.path() + "/", state.drive_paths[state.current_drive]) !=
       kDosOk) {
-    return "the work directory cannot be reached: " + work.path();
+    return "the work directory cannot be reached: " + tool_output::escaped_name(work.path());
   }
   // Written as the system's texts write host paths: a home whose names Shift-JIS cannot hold
   // (an accent, an emoji) is reached by their 8.3 names.
   system_path_of_host(state.machine, home + "/quon.cfg", state.config_path);
   if (Outcome read = read_configuration_file(state); !read.ok()) return read.message();
   if (!is_on(state.switches.merger)) {
-    return "the merge is switched off in " + home + "/quon.cfg ([function] of @quon)";
+    return "the merge is switched off in " + tool_output::escaped_name(home) +
+           "/quon.cfg ([function] of @quon)";
   }
   return {};
 }
@@ -475,7 +479,8 @@ std::string place_output(const MergeCommandLine& options, const std::string& wor
   if (!options.keep_text) return {};
   if (std::string wrong = move_into_place(work_text, text_beside(options.output), placing);
       !wrong.empty()) {
-    return wrong + " (the merged SMF " + options.output + " was written)";
+    return wrong + " (the merged SMF " + tool_output::escaped_name(options.output) +
+           " was written)";
   }
   return {};
 }

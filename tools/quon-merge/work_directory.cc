@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "libs/output/escaped_name.h"
+#include "libs/output/messages.h"
 #include "libs/output/output_file.h"
 
 namespace quon {
@@ -175,16 +177,16 @@ std::string temporary_directory(std::string& place) {
   }
   struct stat st;
   if (stat(setting, &st) != 0) {
-    return std::string("TMPDIR=") + setting + ": " + std::strerror(errno) +
+    return "TMPDIR=" + tool_output::escaped_text(setting) + ": " + std::strerror(errno) +
            " (the run's work directory goes there)";
   }
   if (!S_ISDIR(st.st_mode)) {
-    return std::string("TMPDIR=") + setting +
+    return "TMPDIR=" + tool_output::escaped_text(setting) +
            ": not a directory (the run's work directory goes there)";
   }
   std::error_code error;
   place = fs::absolute(setting, error).lexically_normal().string();
-  if (error) return std::string("TMPDIR=") + setting + ": " + error.message();
+  if (error) return "TMPDIR=" + tool_output::escaped_text(setting) + ": " + error.message();
   while (place.size() > 1 && place.back() == '/') place.pop_back();
   return {};
 }
@@ -241,7 +243,7 @@ std::string WorkDirectory::make() {
   std::string pattern = (place == "/" ? "" : place) + "/QMXXXXXX";
   SignalsHeld held;
   if (mkdtemp(pattern.data()) == nullptr) {
-    return "cannot make a work directory in " + place + ": " + std::strerror(errno);
+    return "cannot make a work directory in " + tool_output::about_file(place, errno);
   }
   path_ = pattern;
   copy_name(stop_cleanup.directory, path_.c_str());

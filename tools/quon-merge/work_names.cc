@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "libs/output/escaped_name.h"
+
 namespace quon {
 
 namespace {
@@ -105,7 +107,7 @@ std::string WorkNames::with_user_names(std::string_view text) const {
     }
     if (found.empty()) continue;
     shown.append(text.substr(copied, at - copied));
-    shown += user_name(found);
+    shown += tool_output::escaped_name(user_name(found));
     copied = at + found.size();
     at = copied - 1;
   }

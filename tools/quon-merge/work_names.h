@@ -34,7 +34,8 @@ class WorkNames {
   std::string given_name(std::string_view work_name) const;
   // The index of the input a work name was made of; false when it is none of theirs.
   bool index_of(std::string_view work_name, size_t& index) const;
-  // A tool's message or a command line with every work name in it written as the user knows it.
+  // A tool's message or a command line with every work name in it written as the user knows it,
+  // escaped as messages show names (libs/output/escaped_name.h); the rest of the text as it is.
   std::string with_user_names(std::string_view text) const;
 
  private:

@@ -70,5 +70,22 @@ TEST(WorkNames, MessagesNameTheUsersFiles) {
   for (const Shown& c : cases) EXPECT_EQ(run.names.with_user_names(c.work), c.user) << c.work;
 }
 
+TEST(WorkNames, TheNamesAMessageIsGivenStayOnItsLine) {
+  NamedRun run(3);
+  run.inputs[0].shown_name = "clear\x1b[2J.mid";
+  run.inputs[1].shown_name = "two\nlines\\.mid";
+  run.inputs[2].shown_name = "Sp\xe5r \x83\x40.mid";  // Latin-1, Shift-JIS: bytes as they are
+  WorkNames names;
+  names.set_input_count(3);
+  names.set_inputs(run.inputs);
+  names.add("SMFmerge.MID", "out\x7f.mid");
+  const Shown cases[] = {
+      {"slgc: F001.MID: x", "slgc: clear\\x1b[2J.mid: x"},
+      {"F002.SLG F003.MID", "two\\nlines\\\\.mid (its .SLG) Sp\xe5r \x83\x40.mid"},
+      {"cannot write SMFmerge.MID", "cannot write out\\x7f.mid"},
+  };
+  for (const Shown& c : cases) EXPECT_EQ(names.with_user_names(c.work), c.user) << c.work;
+}
+
 }  // namespace
 }  // namespace quon

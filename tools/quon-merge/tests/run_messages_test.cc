@@ -124,6 +124,35 @@ TEST_F(QuonMergeMessages, AnInputWithoutItsTextIsToldWhy) {
   }
 }
 
+TEST_F(QuonMergeMessages, EveryMessageShowsTheControlBytesOfTheUsersNamesEscaped) {
+  write("good.mid", song(480, 60, 1920));
+  write("noise\x1b[2J.mid", std::string("\x9c\x01\xff\0\x13\x37", 6));
+  write("old\x1b[2J.mid", "a file of the user's");
+  write("bad\x1b.rcp", "no song");  // the converter's message names it too
+  struct Case {
+    std::string arguments;
+    std::string told;
+  } cases[] = {
+      {"good.mid 'noise\x1b[2J.mid'",
+       "noise\\x1b[2J.mid: no SLG text could be made of it: it is not an SMF"},
+      {"good.mid -o 'old\x1b[2J.mid'",
+       "would replace old\\x1b[2J.mid; give --replace or --no-replace"},
+      {"good.mid --no-replace -o 'old\x1b[2J.mid'", "old\\x1b[2J.mid: exists and is not replaced"},
+      {"good.mid 'bad\x1b.rcp'", "quon-merge: bad\\x1b.rcp: "},
+      {"'--\x1b[2J' good.mid", "unknown option --\\x1b[2J"},
+      {"--gap '\x1b[2J' good.mid", "not \"\\x1b[2J\""},
+  };
+  for (bool as_a_program : {false, true}) {
+    if (as_a_program) use_slgc_as_a_program();
+    for (const Case& c : cases) {
+      Result result = run(c.arguments);
+      EXPECT_NE(result.status, 0) << c.arguments;
+      EXPECT_EQ((result.out + result.err).find('\x1b'), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(c.told), std::string::npos) << as_a_program << ": " << result.err;
+    }
+  }
+}
+
 TEST_F(QuonMerge, APlanLineHoldsItsNameWhateverTheNameHolds) {
   write("two\nlines.mid", song(480, 60, 1920));
   write("back\\slash.mid", song(480, 62, 1920));
