@@ -112,10 +112,6 @@ class UserTalk {
   virtual void link_start() {}
   virtual void link_track(const MergePanel& /*panel*/) {}
   virtual void link_piece(std::string_view /*piece_name*/, int /*track*/, int /*highest_track*/) {}
-  // Where linking fills parts of the arrange form side by side: the bytes from its start that
-  // are whole. A reader that follows the text as it is written reads no further until linking
-  // is done.
-  virtual void arrange_form_whole(uint64_t /*bytes*/) {}
   // The measure of the position line just copied (dissolving and linking).
   virtual void show_measure(long /*measure*/) {}
 

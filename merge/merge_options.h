@@ -52,11 +52,6 @@ struct MergeOptions {
   // How many threads read pieces ahead of the linker, which writes them. Above 1 only for a
   // talk that is told of each piece and of nothing within it.
   int linking_threads = 1;
-  // Of the pieces read ahead, how many are copied into the arrange form side by side through a
-  // mapping (at most linking_threads); 0: the linker writes them as it writes every line. For
-  // texts of many megabytes the copies side by side pay; for a few megabytes, the mapping costs
-  // more than it saves.
-  int placing_threads = 0;
 
   // Whether dissolving is to learn the songs' facts.
   bool needs_song_facts() const {

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "convert/conversion.h"
-#include "host/dos_placed_blocks.h"
 #include "host/dos_replacing_text.h"
 #include "host/dos_text_checked.h"
 #include "merge/pieces_ahead.h"
@@ -88,14 +87,12 @@ bool beat_as_meta(std::string_view event, std::string& meta) {
 class Linker {
  public:
   Linker(AppState& state, UserTalk& talk, MergeCheck& check, const MergeOptions& options,
-         DosLineWriter& out, DosTextFile& arrange_file, const std::string& arrange_name,
-         const std::string& written_path)
+         DosLineWriter& out, const std::string& arrange_name, const std::string& written_path)
       : state_(state),
         talk_(talk),
         check_(check),
         options_(options),
         out_(out),
-        arrange_file_(arrange_file),
         arrange_name_(arrange_name),
         written_path_(written_path),
         directory_(conversion_directory(state)),
@@ -150,13 +147,6 @@ class Linker {
     close_track();
   }
 
-  // Waits for the pieces still being copied into the arrange form.
-  void finish_placing() {
-    if (!placed_) return;
-    if (!placed_->finish() && failure.empty()) failure = arrange_name_ + " : cannot be written";
-    if (placing_side_by_side_) talk_.arrange_form_whole(placed_->whole_bytes());
-  }
-
   std::string failure;
 
  private:
@@ -180,10 +170,6 @@ class Linker {
     if (pieces.size() < 2) return;
     const int threads = std::min<int>(options_.linking_threads, static_cast<int>(pieces.size()));
     ahead_.emplace(state_.machine, std::move(pieces), threads, kPiecesAheadBudget);
-    const int placing = std::min(threads, options_.placing_threads);
-    placing_side_by_side_ = placing > 0;
-    placed_.emplace(out_, arrange_file_, placing,
-                    [this](std::string lines) { ahead_->give_back(std::move(lines)); });
   }
 
   using Songs = SongSequence;
@@ -372,11 +358,8 @@ class Linker {
       failure = piece_path + " : cannot be read";
       return true;
     }
-    // Whatever reads the arrange form as it grows is told first how far it is whole where the
-    // pieces are copied in side by side: the file grows by the piece before the piece is in it.
-    // Written by the linker, it is whole as far as it goes.
-    if (placing_side_by_side_) talk_.arrange_form_whole(placed_->whole_bytes());
-    placed_->place(std::move(copied.lines));
+    out_.put_formed(copied.lines);
+    ahead_->give_back(std::move(copied.lines));
     if (copied.last_measure != 0) talk_.show_measure(static_cast<long>(copied.last_measure));
     dos_delete_file(state_.machine, piece_path);
     if (out_.failed()) failure = arrange_name_ + " : cannot be written";
@@ -403,7 +386,6 @@ class Linker {
   MergeCheck& check_;
   const MergeOptions& options_;
   DosLineWriter& out_;
-  DosTextFile& arrange_file_;
   const std::string& arrange_name_;
   const std::string& written_path_;
   const std::string directory_;
@@ -420,8 +402,6 @@ class Linker {
   std::string line_;
   std::string meta_;
   std::optional<PiecesAhead> ahead_;
-  std::optional<DosPlacedBlocks> placed_;  // after ahead_: its copies give memory back to it
-  bool placing_side_by_side_ = false;
   size_t next_ahead_ = 0;
 };
 
@@ -448,14 +428,12 @@ Outcome link_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   out.put("@TIMEBASE " + plain_number(reference.timebase));
   out.put("@END");
 
-  Linker linker(state, talk, check, options, out, arrange.text, arrange_name,
-                arrange.text.host_path);
+  Linker linker(state, talk, check, options, out, arrange_name, arrange.text.host_path);
   if (one_track) {
     linker.link_one_track();
   } else {
     linker.link_by_tracks();
   }
-  linker.finish_placing();
   std::string failure = linker.failure;
   std::string closing = out.finish();
   if (failure.empty() && !closing.empty()) failure = arrange_name + " : " + closing;

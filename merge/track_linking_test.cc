@@ -317,12 +317,11 @@ struct LinkingSeen {
   std::vector<std::string> told;
   std::map<std::string, std::string> files_left;  // by path below the fixture's directory
 };
-LinkingSeen link_all_shapes(int linking_threads, bool break_piece, int placing_threads = 0) {
+LinkingSeen link_all_shapes(int linking_threads, bool break_piece) {
   MergeFixture f;
   texts_of_all_shapes(f);
   MergeOptions options;
   options.linking_threads = linking_threads;
-  options.placing_threads = placing_threads;
   PieceNotingTalk talk;
   MergeCheck check = check_formats(f.state, talk);
   LinkingSeen seen;
@@ -346,13 +345,11 @@ LinkingSeen link_all_shapes(int linking_threads, bool break_piece, int placing_t
 TEST(TrackLinking, PiecesReadAheadGiveTheSameArrangeFormAndTalk) {
   const LinkingSeen one = link_all_shapes(1, false);
   ASSERT_TRUE(one.ok);
-  for (int placing : {0, 3}) {
-    const LinkingSeen ahead = link_all_shapes(3, false, placing);
-    ASSERT_TRUE(ahead.ok) << placing;
-    EXPECT_EQ(ahead.arrange_form, one.arrange_form) << placing;
-    EXPECT_EQ(ahead.told, one.told) << placing;
-    EXPECT_EQ(ahead.files_left, one.files_left) << placing;  // the pieces gone, the form in place
-  }
+  const LinkingSeen ahead = link_all_shapes(3, false);
+  ASSERT_TRUE(ahead.ok);
+  EXPECT_EQ(ahead.arrange_form, one.arrange_form);
+  EXPECT_EQ(ahead.told, one.told);
+  EXPECT_EQ(ahead.files_left, one.files_left);  // the pieces gone, the form in place
   // B's notes follow A's two measures; a line of measure 0 stays as it is.
   const std::vector<std::string>& form = one.arrange_form;
   EXPECT_NE(std::find(form.begin(), form.end(), "3002|1|000 02:NOTE C4 100   0|240"), form.end());

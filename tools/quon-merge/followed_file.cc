@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -27,21 +26,15 @@ size_t FollowedFile::read(void* destination, size_t n) {
   for (;;) {
     // What the writer had said before the read: once done, a read at the end is the end.
     Writer before;
-    size_t wanted = n;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       before = writer_;
-      if (before == Writer::kWriting && limited_) {
-        wanted =
-            whole_ > offset_ ? static_cast<size_t>(std::min<uint64_t>(n, whole_ - offset_)) : 0;
-      }
     }
     if (before == Writer::kGaveUp || fd_ < 0) {
       failed_ = true;
       return 0;
     }
-    const ssize_t got =
-        wanted == 0 ? 0 : pread(fd_, destination, wanted, static_cast<off_t>(offset_));
+    const ssize_t got = pread(fd_, destination, n, static_cast<off_t>(offset_));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       failed_ = true;
@@ -63,16 +56,6 @@ size_t FollowedFile::read(void* destination, size_t n) {
 void FollowedFile::more_written() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    more_ = true;
-  }
-  changed_.notify_one();
-}
-
-void FollowedFile::whole_up_to(uint64_t bytes) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    limited_ = true;
-    whole_ = std::max(whole_, bytes);
     more_ = true;
   }
   changed_.notify_one();

@@ -29,9 +29,6 @@ class FollowedFile : public slg::ByteSource {
   // The writer's side: more may be there; everything is there; nothing more comes (reads end at
   // once, as failed).
   void more_written();
-  // From now until the writer is done, reads go no further than `bytes` from the start: the
-  // writer fills the file beyond it out of order.
-  void whole_up_to(uint64_t bytes);
   void writer_done();
   void writer_gave_up();
 
@@ -45,8 +42,6 @@ class FollowedFile : public slg::ByteSource {
   std::condition_variable changed_;
   Writer writer_ = Writer::kWriting;
   bool more_ = false;
-  bool limited_ = false;
-  uint64_t whole_ = 0;  // when limited_
 };
 
 }  // namespace quon

@@ -29,8 +29,6 @@ class FollowingMerge {
 
   // The writer of the text has written more.
   void more_written() { source_.more_written(); }
-  // The writer fills the text beyond `bytes` out of order: the merge reads no further.
-  void whole_up_to(uint64_t bytes) { source_.whole_up_to(bytes); }
 
   // The whole text is written: waits for the merge and puts its SMF in place. False with the
   // report of slg::convert_file when it failed; nothing is left then.

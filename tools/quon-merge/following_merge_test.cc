@@ -119,39 +119,6 @@ TEST(FollowingMerge, AMergeGivenUpLeavesNothing) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"SMFMERGE.SLG"}));
 }
 
-TEST(FollowingMerge, ReadsNoFurtherThanWhatTheWriterCallsWhole) {
-  // Linking may make the text longer first and fill the new part later: what lies beyond the
-  // whole part is not read until it is filled.
-  ScratchDirectory dir;
-  const std::string text = dir.path() + "/SMFMERGE.SLG";
-  const std::string smf = dir.path() + "/SMFMERGE.MID";
-  const std::string whole = arrange_form("1|1|000 @BEAT 3/4\r\n", 3000);
-  std::fstream out(text, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-  FollowingMerge merge;
-  ASSERT_TRUE(merge.start(text, smf, 3));
-  constexpr size_t kBlock = 64 * 1024;
-  for (size_t at = 0; at < whole.size(); at += kBlock) {
-    const size_t size = std::min(kBlock, whole.size() - at);
-    merge.whole_up_to(at);
-    out.seekp(static_cast<std::streamoff>(at));
-    out.write(std::string(size, '\0').data(), static_cast<std::streamsize>(size));
-    out.flush();
-    merge.more_written();
-    std::this_thread::yield();
-    out.seekp(static_cast<std::streamoff>(at));
-    out.write(whole.data() + at, static_cast<std::streamsize>(size));
-    out.flush();
-  }
-  merge.whole_up_to(whole.size());
-  out.close();
-  slg::Report report;
-  ASSERT_TRUE(merge.finish(&report)) << report.error;
-  slg::Report expected;
-  ASSERT_TRUE(
-      slg::convert_file(text, dir.path() + "/ALONE.MID", slg::Direction::kToSmf, &expected));
-  EXPECT_TRUE(dir.contents("SMFMERGE.MID") == dir.contents("ALONE.MID"));
-}
-
 TEST(FollowingMerge, ATextThatCannotBeReadIsNotStarted) {
   ScratchDirectory dir;
   FollowingMerge merge;

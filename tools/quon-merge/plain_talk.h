@@ -104,9 +104,6 @@ class PlainTalk : public UserTalk {
   void link_piece(std::string_view, int, int) override {
     if (following_ != nullptr) following_->more_written();
   }
-  void arrange_form_whole(uint64_t bytes) override {
-    if (following_ != nullptr) following_->whole_up_to(bytes);
-  }
   bool completion_keep_text(std::string_view, const MergerResult&) override { return true; }
   void merge_failed(std::string_view message) override;
 

@@ -592,7 +592,6 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   // The plain talk tells only which file is dissolved, and has no Stop key.
   merge.dissolving_threads = threads.dissolve;
   merge.linking_threads = threads.link;
-  merge.placing_threads = threads.place;
   // Once for every song a step of the merge refuses: the merge again, without it.
   for (;;) {
     const MergeResult result = merge_selection(state, talk, merge);

@@ -29,10 +29,8 @@ WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   // Small files are dissolved sooner than threads are started for them, and side by side they
   // only contend for the directory; beyond a few, large ones wait for the disk.
   threads.dissolve = large ? std::min(count, 8) : 1;
-  // Large pieces are read ahead while the linker writes those before them; only pieces of
-  // texts of many megabytes are worth copying in side by side.
+  // Large pieces are read ahead while the linker writes those before them.
   threads.link = large ? std::clamp(processors / 3, 1, 4) : 1;
-  threads.place = huge ? threads.link : 0;
   return threads;
 }
 

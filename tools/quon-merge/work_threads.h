@@ -11,7 +11,6 @@ struct WorkThreads {
   int merge = 1;     // the merger
   int dissolve = 1;  // the files dissolved side by side
   int link = 1;      // the pieces read ahead of the linker
-  int place = 0;     // of them, those copied into the arrange form side by side
 };
 
 // For a run of `files` inputs of `input_bytes` in all on `processors` processors.
