@@ -144,6 +144,27 @@ TEST_F(QuonMergePlaces, AHomeAndATemporaryDirectoryThatShiftJisCannotSpellWork) 
   }
 }
 
+TEST_F(QuonMergePlaces, AHomeTheUserNamesIsTheOnlyPlaceOfItsQuonCfgAndTheHelpSaysSo) {
+  // The user's own quon.cfg would do; a QUON_HOME without one still stops the run.
+  const std::string user_home = scratch.directory("home/me");
+  fs::create_directories(user_home + "/.config/quon");
+  fs::copy_file(home + "/quon.cfg", user_home + "/.config/quon/quon.cfg");
+  const std::string named = scratch.directory("named home");
+  auto before = snapshot();
+  Result result =
+      run_command("env -u XDG_CONFIG_HOME XDG_CONFIG_DIRS=/nonexistent HOME=" + quoted(user_home) +
+                  " QUON_HOME=" + quoted(named) + " '" QUON_MERGE_BINARY "' a.mid b.mid");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("no quon.cfg in QUON_HOME; looked for " + named + "/quon.cfg"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_NE(run("--help").out.find("quon.cfg is $QUON_HOME/quon.cfg when QUON_HOME is set\n"
+                                   "(and nothing else: without one there the run stops), else "
+                                   "the first of"),
+            std::string::npos);
+}
+
 TEST_F(QuonMergePlaces, AFileSizeLimitIsReportedAndTheWorkDirectoryGoes) {
   // The texts of the merge do not fit in 8 blocks of 512 bytes. No "trap '' XFSZ": the limit's
   // signal reaches quon-merge as it would under a user's ulimit.
