@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/ending_signals.h"
+#include "libs/output/ending_signals.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_render.h"
 #include "ui/screen.h"
@@ -187,7 +187,7 @@ void install_handlers() {
   action.sa_sigaction = on_signal;
   action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);
-  std::vector<int> signals = ending_signals();
+  std::vector<int> signals = tool_output::ending_signals();
   signals.insert(signals.end(), std::begin(kCrashSignals), std::end(kCrashSignals));
   for (int sig : signals) {
     if (sig <= 0 || sig >= NSIG || sigaction(sig, nullptr, &g_previous[sig]) != 0) continue;

@@ -17,7 +17,7 @@ struct TerminalSetup {
 // Takes over the terminal (full screen, raw keys, the user's UTF-8 locale or C.UTF-8), installs
 // the screen's host hooks and shows the grid; arranges that the terminal is given back on every
 // way out (exit, a crash, and every signal whose default action ends the program:
-// base/ending_signals.h; one ignored from the start, other than SIGHUP, SIGINT, SIGQUIT and
+// libs/output/ending_signals.h; one ignored from the start, other than SIGHUP, SIGINT, SIGQUIT and
 // SIGTERM, stays ignored). Returns 0, or 1 when there is no usable terminal, after saying why on
 // stderr (no terminal, or a type without terminfo).
 int start_terminal(const TerminalSetup& setup = {});

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "libs/output/ending_signals.h"
 #include "libs/output/escaped_name.h"
 #include "libs/output/file_names.h"
 
@@ -18,10 +19,6 @@ namespace {
 
 // The temporary file being written, for the signal handler (which may only make plain calls).
 char g_temporary[4096];
-
-// Signals whose default action ends the program.
-const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
-                              SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 constexpr size_t kBufferSize = 1 << 20;
 
@@ -45,7 +42,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int s : kEndingSignals) sigaddset(&held, s);
+    for (int s : ending_signals()) sigaddset(&held, s);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -74,7 +71,8 @@ void remove_unfinished_output() {
 }
 
 void remove_temporary_on_signals() {
-  for (int s : kEndingSignals) {
+  for (int s : ending_signals()) {
+    if (s == SIGXFSZ) continue;  // below
     // A signal ignored from the start stays ignored (an interrupt, for a job in the background).
     struct sigaction before;
     if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

@@ -1,7 +1,10 @@
 #include "libs/output/output_file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,27 @@ TEST(OutputFile, TheTemporaryBeingWrittenCanBeRemovedFromASignalHandler) {
   ASSERT_EQ(dir.names().size(), 1u);
   remove_unfinished_output();  // what a program's own handler calls
   EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(OutputFile, EverySignalThatEndsTheProgramRemovesTheTemporaryFirst) {
+  // Some of them, the list's first and last among them.
+  for (int s : {SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
+    quon::ScratchDirectory dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      remove_temporary_on_signals();
+      OutputFile out("test");
+      if (!out.open(target_of(dir / "a.txt")).empty()) _exit(2);
+      raise(s);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << s << ": " << status;
+    EXPECT_EQ(WTERMSIG(status), s);
+    EXPECT_TRUE(dir.names().empty()) << s;
+  }
 }
 
 }  // namespace

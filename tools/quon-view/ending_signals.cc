@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "base/ending_signals.h"
+#include "libs/output/ending_signals.h"
 #include "tools/quon-view/player_process.h"
 
 namespace quon {
@@ -31,7 +31,7 @@ void take(int signal_number) {
 
 void end_player_on_signals(void (*cleanup)()) {
   g_cleanup = cleanup;
-  for (int s : ending_signals()) take(s);
+  for (int s : tool_output::ending_signals()) take(s);
 }
 
 }  // namespace quon

@@ -5,10 +5,10 @@
 
 namespace quon {
 
-// Handlers for every signal that ends a program but a crash's (base/ending_signals.h): they end
-// the player (end_player_from_signal), then call `cleanup` (async-signal-safe; may be null), then
-// end the program by the signal. A signal ignored from the start stays ignored (an interrupt, for
-// a job in the background).
+// Handlers for every signal that ends a program but a crash's (libs/output/ending_signals.h): they
+// end the player (end_player_from_signal), then call `cleanup` (async-signal-safe; may be null),
+// then end the program by the signal. A signal ignored from the start stays ignored (an interrupt,
+// for a job in the background).
 void end_player_on_signals(void (*cleanup)());
 
 }  // namespace quon

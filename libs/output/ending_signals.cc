@@ -1,8 +1,8 @@
-#include "base/ending_signals.h"
+#include "libs/output/ending_signals.h"
 
 #include <csignal>
 
-namespace quon {
+namespace tool_output {
 
 std::vector<int> ending_signals() {
   std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,
@@ -19,4 +19,4 @@ std::vector<int> ending_signals() {
   return signals;
 }
 
-}  // namespace quon
+}  // namespace tool_output
