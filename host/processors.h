@@ -1,10 +1,10 @@
-// How many processors this process may run on: those of its affinity mask (as `taskset` sets
-// it), not all the machine has. Work side by side is counted from these.
+// How many processors this process may run on, counted in the one home of such figures.
 #pragma once
+
+#include "libs/pool/work_limits.h"
 
 namespace quon {
 
-// At least 1.
-int usable_processors();
+using pool::usable_processors;
 
 }  // namespace quon

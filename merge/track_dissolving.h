@@ -9,6 +9,7 @@
 #include "base/outcome.h"
 #include "convert/user_talk.h"
 #include "core/app_state.h"
+#include "libs/pool/work_limits.h"
 #include "merge/merge_entry.h"
 #include "merge/merge_options.h"
 
@@ -25,9 +26,9 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
 // blocks of a large file of format 1 or 2 are split over threads too, on the processors the
 // threads for files leave: the limits of that split.
 struct BlockSplitLimits {
-  int64_t from_bytes = int64_t{4} << 20;  // smaller files are dissolved track after track
-  int most = 8;                           // for one file at most; beyond them the disk is the limit
-  int processors = 0;                     // in all, with the threads for files; 0: the machine's
+  int64_t from_bytes = pool::kSplitBlocksFrom;  // smaller files are dissolved track after track
+  int most = pool::kSplitThreadsMost;  // for one file at most; beyond them the disk is the limit
+  int processors = 0;                  // in all, with the threads for files; 0: the machine's
 };
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
                         const MergeOptions& options, const BlockSplitLimits& split_limits);

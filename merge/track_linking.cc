@@ -8,6 +8,7 @@
 #include "convert/conversion.h"
 #include "host/dos_replacing_text.h"
 #include "host/dos_text_checked.h"
+#include "libs/pool/work_limits.h"
 #include "merge/pieces_ahead.h"
 #include "merge/slg_text.h"
 #include "merge/song_start_lines.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int64_t kRetimeUnit = 48;
 constexpr int kLinesPerStep = 4096;
-// What the pieces read ahead of the linker may hold at a time.
-constexpr uint64_t kPiecesAheadBudget = uint64_t{64} << 20;
 
 int64_t whole_field(std::string_view line, NumberField field) {
   return whole_number(field_value(line, field));
@@ -169,7 +168,7 @@ class Linker {
     }
     if (pieces.size() < 2) return;
     const int threads = std::min<int>(options_.linking_threads, static_cast<int>(pieces.size()));
-    ahead_.emplace(state_.machine, std::move(pieces), threads, kPiecesAheadBudget);
+    ahead_.emplace(state_.machine, std::move(pieces), threads, pool::kPiecesAheadBudget);
   }
 
   using Songs = SongSequence;

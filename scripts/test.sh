@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds quon and runs every test: the check of the sources' format, the check of the layers'
-# includes, the unit and whole-program tests in a normal build, in an AddressSanitizer + UBSan
-# build and in a ThreadSanitizer build (each with every warning an error), then each fuzzer for a
-# bounded time.
+# includes, clang's check of the thread-safety annotations, the unit and whole-program tests in a
+# normal build, in an AddressSanitizer + UBSan build and in a ThreadSanitizer build (each with
+# every warning an error), then each fuzzer for a bounded time.
 #   FUZZ_SECONDS=600 scripts/test.sh   runs the fuzzers longer; JOBS=4 builds with four jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +23,8 @@ configure build -DQUON_WERROR=ON
 cmake --build build -j "$jobs"
 echo "== layers"
 scripts/check-layers.sh build
+echo "== thread-safety annotations"
+scripts/check-threads.sh build
 # The companion carries neither the screen nor the terminal library.
 if ldd build/bin/quon | grep -i curses; then
   echo "build/bin/quon links a curses library"

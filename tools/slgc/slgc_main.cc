@@ -1,20 +1,18 @@
 // slgc: compiles a Standard MIDI File into SLG text and SLG text back into an SMF.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "command_line.h"
 #include "file_names.h"
 #include "libs/output/file_names.h"
 #include "libs/output/messages.h"
 #include "libs/output/output_file.h"
-#include "libs/output/processors.h"
 #include "libs/output/program_status.h"
+#include "libs/pool/work_limits.h"
 #include "libs/slg/byte_stream.h"
 #include "libs/slg/convert.h"
 
@@ -28,7 +26,7 @@ int complain(const std::string& message) {
 // A conversion spreads its work over a few threads where the processors it may use leave some
 // to spare.
 int work_threads() {
-  return std::clamp(tool_output::usable_processors() - 1, 1, 3);
+  return pool::tool_threads(pool::usable_processors());
 }
 
 int run(const slg::Options& options) {

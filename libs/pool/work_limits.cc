@@ -1,19 +1,21 @@
-#include "work_threads.h"
+#include "libs/pool/work_limits.h"
+
+#include <sched.h>
 
 #include <algorithm>
 
-namespace quon {
+namespace pool {
 
-namespace {
+int usable_processors() {
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  const int count = CPU_COUNT(&usable);
+  return count > 0 ? count : 1;
+}
 
-// The merger keeps pace with linking on its own where the pieces are small (linking spends its
-// time on opening them); it needs helpers for large files, where linking only copies lines, and
-// for large texts however they are made.
-constexpr uint64_t kLargeFile = 128 << 10;
-// Inputs of this many bytes in all and more are huge: their texts run to hundreds of megabytes.
-constexpr uint64_t kHugeInputs = 24 << 20;
-
-}  // namespace
+int tool_threads(int processors) {
+  return std::clamp(processors - 1, 1, 3);
+}
 
 WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   WorkThreads threads;
@@ -34,4 +36,4 @@ WorkThreads work_threads(int processors, size_t files, uint64_t input_bytes) {
   return threads;
 }
 
-}  // namespace quon
+}  // namespace pool
