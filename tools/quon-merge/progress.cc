@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace quon {
@@ -11,6 +13,10 @@ namespace {
 
 // The terminal shows the line at most this often: thousands of files go by in seconds.
 constexpr std::chrono::milliseconds kRedrawEvery(100);
+
+// Whether a line in place is on the terminal, for the signal handler, which reaches only static
+// storage. There is one standard error, so one line in place at most.
+volatile sig_atomic_t line_in_place_drawn = 0;
 
 // The columns a character takes on a terminal: two for the wide ones of East Asian scripts and
 // emoji, one for the rest.
@@ -81,17 +87,27 @@ void Progress::clear() {
   write("\r\033[K");
   std::fflush(stderr);
   drawn_ = false;
+  line_in_place_drawn = 0;
   pending_ = !shown_.empty();
 }
 
 void Progress::draw() {
   // One column short of the width: a line that fills it would wrap on some terminals.
   std::string line = "\r" + fitted(shown_, columns() - 1) + "\033[K";
+  line_in_place_drawn = 1;  // before it shows: a signal in between ends an empty line at worst
   write(line);
   std::fflush(stderr);
   drawn_ = true;
   pending_ = false;
   last_drawn_ = std::chrono::steady_clock::now();
+}
+
+void end_line_in_place_on_signal() {
+  if (line_in_place_drawn == 0) return;
+  line_in_place_drawn = 0;
+  const int saved_errno = errno;
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, "\n", 1);
+  errno = saved_errno;
 }
 
 void Progress::step(std::string_view what, size_t done, size_t total, std::string_view detail) {

@@ -58,6 +58,11 @@ class Progress {
   std::chrono::steady_clock::time_point last_drawn_;
 };
 
+// For the handler of the signals that stop the run: a line in place on the terminal is ended, so
+// that what comes next (the shell's prompt, a script's next line) starts a row of its own and the
+// line shows where the run stopped. Async-signal-safe: one write(2).
+void end_line_in_place_on_signal();
+
 // `text` cut to at most `columns` columns of a terminal (a wide character takes two); whole
 // characters only.
 std::string fitted(std::string_view text, int columns);

@@ -22,6 +22,7 @@
 #include "libs/output/escaped_name.h"
 #include "libs/output/messages.h"
 #include "libs/output/output_file.h"
+#include "progress.h"
 
 namespace quon {
 
@@ -113,6 +114,7 @@ void await_group_end(pid_t child) {
 
 void stop_on_signal(int signal_number) {
   const int saved_errno = errno;
+  end_line_in_place_on_signal();
   for (pid_t child : stop_cleanup.children) {
     if (child > 0 && kill(-child, SIGTERM) != 0) kill(child, SIGTERM);
   }

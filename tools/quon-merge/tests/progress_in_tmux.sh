@@ -74,6 +74,34 @@ printf '%s\n' "$shown" | sed -n 3p |
   grep -qE '^quon-merge: wrote kept\.mid: 3 songs \(1 left out\), 3 bars, [0-9.]+ s$' ||
   fail "no line of what was written after them: $shown"
 
+# Stopped by a signal while the line is in place: the line is ended, so that what comes next
+# starts a row of its own (here a script's next line: sh, unlike an interactive bash, does not end
+# the line itself), and what was shown stays readable above it.
+stopped_by() {
+  local signal=$1 status=$2 shell script merge
+  tm send-keys -t run "clear; sh -c \"'$bin/quon-merge' a.mid b.mid c.mid '$long' -o stopped.mid; echo after \\\$?\"" Enter
+  wait_for "the line in place before SIG$signal" pane_shows run "[4/4] compiling a song whose name"
+  shell=$(tm display -p -t run "#{pane_pid}")
+  script=$(pgrep -P "$shell" -x sh)
+  merge=$(pgrep -P "$script" -x quon-merge)
+  kill -"$signal" "$merge"
+  wait_for "the script's next line after SIG$signal" pane_shows run "after $status"
+  shown=$(tm capture-pane -p -J -t run | grep -v '^$')
+  printf '%s\n' "$shown" | grep -q '^\[4/4\] compiling a song whose name' ||
+    fail "the line in place went on SIG$signal: $shown"
+  printf '%s\n' "$shown" | grep -qx "after $status" ||
+    fail "the next line is not on a row of its own after SIG$signal: $shown"
+  [ ! -e "$songs/stopped.mid" ] || fail "SIG$signal left stopped.mid"
+}
+stopped_by INT 130
+stopped_by TERM 143
+# Ctrl+C at the shell: the prompt comes back on a row of its own.
+tm send-keys -t run "clear; '$bin/quon-merge' a.mid b.mid c.mid '$long' -o stopped.mid" Enter
+wait_for "the line in place before Ctrl+C" pane_shows run "[4/4] compiling a song whose name"
+tm send-keys -t run C-c
+wait_for "the prompt after Ctrl+C" prompt_back
+tm capture-pane -p -J -t run | grep -q 'compiling.*\$' && fail "the prompt is on the line: $(capture run)"
+
 # -q: nothing at all on a terminal.
 tm send-keys -t run "clear; '$bin/quon-merge' -q a.mid b.mid -o quiet.mid; echo status \$?" Enter
 wait_for "the quiet run's end" pane_shows run "status 0"
