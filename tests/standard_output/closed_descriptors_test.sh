@@ -7,7 +7,8 @@
 #   closed_descriptors_test.sh BIN_DIR
 set -u
 bin=$(realpath "$1")
-demo=$(cd "$(dirname "$0")/../../demo" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+demo=$(cd "$here/../../demo" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -19,7 +20,8 @@ printf '%%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n
 "$bin/slgc" songs/song.slg -o songs/one.mid || { echo "FAIL: no song"; exit 1; }
 # An SMF with bytes after its last track, of which slgc warns.
 { cat songs/one.mid; printf 'trailing'; } >songs/warned.mid
-cp "$demo/RONDO.RCP" songs/
+source "$here/converters.sh"
+for row in "${converters[@]}"; do cp "$demo/${row#* }" songs/ || { echo "FAIL: no ${row#* }"; exit 1; }; done
 failures=0
 
 fail() {
@@ -45,7 +47,11 @@ refused() {
 
 refused slgc -o - one.mid
 refused slgc -o /dev/stdout one.mid
-refused rcp2smf -o - RONDO.RCP
+for row in "${converters[@]}"; do
+  read -r converter song <<<"$row"
+  refused "$converter" -o - "$song"
+  refused "$converter" -o /dev/stdout "$song"
+done
 refused quon-merge one.mid one.mid -o -
 refused quon-view --render - one.mid
 
@@ -59,6 +65,13 @@ cmp -s expected.slg closed.slg || fail "slgc >&- 2>&- wrote another text: $(cmp 
   fail "quon-merge failed"
 "$bin/quon-merge" songs/one.mid songs/warned.mid -o closed.mid <&- >&- 2>&-
 cmp -s expected.mid closed.mid || fail "quon-merge <&- >&- 2>&- wrote another SMF"
+# And each converter's, with its report asked for.
+for row in "${converters[@]}"; do
+  read -r converter song <<<"$row"
+  "$bin/$converter" -v "songs/$song" -o expected.mid 2>/dev/null || fail "$converter $song failed"
+  "$bin/$converter" -v "songs/$song" -o closed.mid <&- >&- 2>&-
+  cmp -s expected.mid closed.mid || fail "$converter <&- >&- 2>&- wrote another SMF"
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"

@@ -7,6 +7,8 @@
 #   full_standard_output_test.sh BIN_DIR
 set -u
 bin=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+demo=$(cd "$here/../../demo" && pwd)
 [ -w /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,6 +19,8 @@ mkdir -p "$HOME"
 printf '%%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n   1|1|000 @EOT\r\n@END\r\n' \
   >song.slg
 "$bin/slgc" song.slg -o one.mid && cp one.mid two.mid || { echo "FAIL: no songs"; exit 1; }
+source "$here/converters.sh"
+for row in "${converters[@]}"; do cp "$demo/${row#* }" . || { echo "FAIL: no ${row#* }"; exit 1; }; done
 
 failures=0
 # The command (words after the program) and the program; its standard output goes to the device.
@@ -36,13 +40,17 @@ check() {
   fi
 }
 
-for program in quon-merge slgc rcp2smf quon-view quon; do
+for program in quon-merge slgc quon-view quon "${converters[@]%% *}"; do
   check "$program" --help
   check "$program" --version
 done
 check quon-merge --plan one.mid two.mid
 check quon-merge one.mid two.mid -o - --replace
 check slgc -o - one.mid
+for row in "${converters[@]}"; do
+  read -r converter song <<<"$row"
+  check "$converter" -o - "$song"
+done
 check quon --init-config
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
