@@ -54,6 +54,9 @@ class Mm2Player {
   void start_of_part(int i, PlayedTrack& out);
   bool play_track(int t);
   bool play_rhythm();
+  // The warning for a part (`name`) stopped where the song's records run out, `before` of them
+  // played by the parts before it; `where` says where it stops when some of it played.
+  void warn_budget_used(const std::string& name, uint64_t before, const std::string& where);
   std::vector<std::vector<Hit>> read_patterns(PassedOver& passed);
   bool keep(size_t events_before, const std::string& name, int64_t end);
 
@@ -130,6 +133,21 @@ bool Mm2Player::keep(size_t events_before, const std::string& name, int64_t end)
   return added;
 }
 
+void Mm2Player::warn_budget_used(const std::string& name, uint64_t before,
+                                 const std::string& where) {
+  // The bound is the song's, counted over its parts in their order.
+  const std::string most = std::to_string(options_.limits.max_played);
+  if (before >= options_.limits.max_played) {
+    report_.warn(name + ": the parts before it played the " + most +
+                 " records a song plays; it is left out");
+  } else if (before == 0) {
+    report_.warn(name + ": it holds more than the " + most + " records a song plays; " + where);
+  } else {
+    report_.warn(name + ": with the parts before it, it holds more than the " + most +
+                 " records a song plays; " + where);
+  }
+}
+
 bool Mm2Player::play_track(int t) {
   const Section s = sections_[static_cast<size_t>(t)];
   if (s.begin >= s.end) return true;
@@ -140,12 +158,15 @@ bool Mm2Player::play_track(int t) {
   const int channel = at(0x1A9 + static_cast<size_t>(t)) & 0x0F;
   start_of_part(t, out);
   const size_t events_before = out.size();
+  const uint64_t played_before = played_;
   int64_t now = 0;
   size_t pos = s.begin;
   bool ended = false;
   while (pos < s.end && !ended) {
     if (played_++ >= options_.limits.max_played) {
-      report_.warn(name + ": it holds more records than a song plays; it is stopped");
+      warn_budget_used(
+          name, played_before,
+          "it is stopped after " + std::to_string(played_ - 1 - played_before) + " of its own");
       break;
     }
     const uint8_t code = at(pos);
@@ -259,8 +280,10 @@ bool Mm2Player::play_rhythm() {
   start_of_part(kRhythmOrder, out);
   const size_t events_before = out.size();
   const int64_t bar = bar_ticks(meter_, kTimebase);
+  const uint64_t played_before = played_;
   int64_t bar_start = 0;
-  for (size_t pos = order.begin; pos + 4 <= order.end; pos += 4, bar_start += bar) {
+  int bar_number = 1;
+  for (size_t pos = order.begin; pos + 4 <= order.end; pos += 4, bar_start += bar, ++bar_number) {
     const uint8_t index = at(pos);
     if (index == 0xFF && at(pos + 1) == 0xFC) break;
     if (index >= patterns.size()) {
@@ -270,7 +293,8 @@ bool Mm2Player::play_rhythm() {
     }
     for (const Hit& hit : patterns[index]) {
       if (played_++ >= options_.limits.max_played) {
-        report_.warn("the rhythm part plays more hits than a song can; it is stopped");
+        warn_budget_used("the rhythm part", played_before,
+                         "it is stopped in bar " + std::to_string(bar_number));
         pos = order.end;
         break;
       }

@@ -73,6 +73,38 @@ TEST(Mm2Conversion, TwoTracksAndTheRhythmPlayEventByEvent) {
   EXPECT_EQ(c.warnings.size(), 3u);
 }
 
+TEST(Mm2Conversion, TheSongsBoundOfRecordsIsCountedOverItsPartsAndSaidSo) {
+  // Track 1 has 8 records, its end among them, track 2 has 5, and the rhythm part 2 hits a bar.
+  struct Case {
+    uint64_t most;
+    Events warnings;
+  } cases[] = {
+      {4,
+       {"track 1: it holds more than the 4 records a song plays; it is stopped after 4 of its own",
+        "track 2: the parts before it played the 4 records a song plays; it is left out",
+        "the rhythm part: the parts before it played the 4 records a song plays; it is left out"}},
+      {10,
+       {"track 2: with the parts before it, it holds more than the 10 records a song plays; it "
+        "is stopped after 2 of its own",
+        "the rhythm part: the parts before it played the 10 records a song plays; it is left "
+        "out"}},
+      {16,
+       {"the rhythm part: with the parts before it, it holds more than the 16 records a song "
+        "plays; it is stopped in bar 2"}},
+  };
+  for (const Case& c : cases) {
+    mm2::ReadOptions options;
+    options.limits.max_played = c.most;
+    Converted converted = convert(mm2_file(two_track_song()), options);
+    ASSERT_TRUE(converted.ok) << converted.error;
+    Events stopped;
+    for (const std::string& w : converted.warnings) {
+      if (w.find("records a song plays") != std::string::npos) stopped.push_back(w);
+    }
+    EXPECT_EQ(stopped, c.warnings) << c.most;
+  }
+}
+
 TEST(Mm2Conversion, ACutSongIsPlayedAsFarAsItsSectionsAreWhole) {
   const std::string whole = mm2_file(two_track_song());
   // Cut in the middle of track 2's second note.
