@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "libs/converter/tests/converter_runs.h"
 #include "libs/slg/tests/smf_listing.h"
 #include "libs/slg/tests/test_support.h"
 
@@ -15,12 +16,7 @@ using slg_testing::ProgramResult;
 using slg_testing::ScratchDirectory;
 using Names = std::vector<std::string>;
 
-ProgramResult probe(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                    const std::string& input = "") {
-  std::vector<std::string> argv = {PROBE2SMF_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return slg_testing::run_program(argv, dir.path(), input);
-}
+const converter_testing::ConverterProgram probe{PROBE2SMF_BINARY};
 
 // The events of an SMF's part track as the library lists them ("tick: status data...").
 Names part_of(const std::string& smf) {

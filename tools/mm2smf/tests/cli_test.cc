@@ -1,7 +1,9 @@
-// mm2smf run as a program on songs the tests build, in a directory of their own.
+// mm2smf run as a program on songs the tests build, in a directory of their own; midicsv, which
+// shares nothing with it, reads what it wrote.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "libs/converter/tests/converter_runs.h"
 #include "libs/mm2/tests/conversion_check.h"
 #include "libs/mm2/tests/song_builders.h"
 #include "libs/slg/tests/smf_listing.h"
@@ -10,36 +12,12 @@
 namespace mm2_testing {
 namespace {
 
+using converter_testing::notes_in;
 using slg_testing::ProgramResult;
 using slg_testing::ScratchDirectory;
 using Names = std::vector<std::string>;
 
-ProgramResult mm2smf(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                     const std::string& input = "") {
-  std::vector<std::string> argv = {MM2SMF_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return slg_testing::run_program(argv, dir.path(), input);
-}
-
-// The note-ons of an SMF: "tick key" for each that sounds.
-Names notes_in(const std::string& smf) {
-  slg_testing::SmfListing listing;
-  std::string error;
-  Names notes;
-  if (!slg_testing::list_smf(smf, &listing, &error)) {
-    ADD_FAILURE() << error;
-    return notes;
-  }
-  for (const auto& track : listing.tracks) {
-    for (const std::string& r : track) {
-      const size_t at = r.find(": 9");
-      if (at == std::string::npos || r.ends_with(" 00")) continue;
-      notes.push_back(r.substr(0, at) + " " +
-                      std::to_string(std::stoi(r.substr(at + 5, 2), nullptr, 16)));
-    }
-  }
-  return notes;
-}
+const converter_testing::ConverterProgram mm2smf{MM2SMF_BINARY};
 
 std::string mmc_song(int key) {
   MmcPlan song;
@@ -70,9 +48,9 @@ TEST(Cli, EachSongsSmfStandsBesideItWhateverFormatItsNameSays) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.names(), (Names{"MARCH.MID", "MARCH.MMC", "Piano.MID", "Piano.SEQ", "grand.fil",
                                 "grand.mid", "tune.mid", "tune.mm2"}));
-  EXPECT_EQ(notes_in(slg_testing::read_file(dir.file("MARCH.MID"))), (Names{"0 60", "48 62"}));
-  EXPECT_EQ(notes_in(slg_testing::read_file(dir.file("tune.mid"))), (Names{"0 64"}));
-  EXPECT_EQ(notes_in(slg_testing::read_file(dir.file("Piano.MID"))), (Names{"0 67"}));
+  EXPECT_EQ(notes_in(dir.file("MARCH.MID")), (Names{"0 60", "48 62"}));
+  EXPECT_EQ(notes_in(dir.file("tune.mid")), (Names{"0 64"}));
+  EXPECT_EQ(notes_in(dir.file("Piano.MID")), (Names{"0 67"}));
   ProgramResult piped = mm2smf({"-"}, dir, mmc_song(60));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, slg_testing::read_file(dir.file("MARCH.MID")));
@@ -81,11 +59,7 @@ TEST(Cli, EachSongsSmfStandsBesideItWhateverFormatItsNameSays) {
 TEST(Cli, AFileOfAnotherFormatIsRefusedAndLeavesNothingBehind) {
   ScratchDirectory dir;
   const std::string whole = mmc_song(60);
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string message;
-  } cases[] = {
+  const std::vector<converter_testing::RefusedFile> cases = {
       {"OTHER.SEQ", std::string("pQES\0\0\0\1", 8),
        "is no song of the MM2 group: mm2smf reads Micro Musician (MMC), Micro Musician 2 (MM2) "
        "and Yamaha ESEQ songs; it is a PlayStation sequence"},
@@ -96,21 +70,14 @@ TEST(Cli, AFileOfAnotherFormatIsRefusedAndLeavesNothingBehind) {
        "the file is cut in its header (256 bytes of an MMC "
        "song's 512)"},
   };
-  Names before;
-  for (const Case& c : cases) {
-    slg_testing::write_file(dir.file(c.name), c.bytes);
-    before.push_back(c.name);
-  }
+  Names before = converter_testing::write_refused(dir, cases);
   slg_testing::write_file(dir.file("CUT.MID"), "old");
   before.push_back("CUT.MID");
   std::sort(before.begin(), before.end());
   ProgramResult r = mm2smf({"OTHER.SEQ", "MIDI.MMC", "CUT.MMC", "MISSING.MM2"}, dir);
   EXPECT_EQ(r.status, 1);
-  std::string expected;
-  for (const Case& c : cases)
-    expected += "mm2smf: " + std::string(c.name) + ": " + c.message + "\n";
-  expected += "mm2smf: MISSING.MM2: No such file or directory\n";
-  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(r.err, converter_testing::refusals_said("mm2smf", cases) +
+                       "mm2smf: MISSING.MM2: No such file or directory\n");
   EXPECT_EQ(dir.names(), before);
   EXPECT_EQ(slg_testing::read_file(dir.file("CUT.MID")), "old");
 }
@@ -155,10 +122,12 @@ TEST(Cli, LoopsFadeAndTheTempoReadingAreOptions) {
   slg_testing::write_file(dir.file("GAME.MMC"), mmc_file(song));
   ProgramResult twice = mm2smf({"GAME.MMC", "-o", "-"}, dir);
   EXPECT_EQ(twice.status, 0) << twice.err;
-  EXPECT_EQ(notes_in(twice.out), (Names{"0 60", "192 60", "384 64"}));
+  slg_testing::write_file(dir.file("twice.mid"), twice.out);
+  EXPECT_EQ(notes_in(dir.file("twice.mid")), (Names{"0 60", "192 60", "384 64"}));
   ProgramResult three = mm2smf({"--loops", "3", "--fade=2", "GAME.MMC", "-o", "-"}, dir);
   EXPECT_EQ(three.status, 0) << three.err;
-  EXPECT_EQ(notes_in(three.out), (Names{"0 60", "192 60", "384 60"}));
+  slg_testing::write_file(dir.file("three.mid"), three.out);
+  EXPECT_EQ(notes_in(dir.file("three.mid")), (Names{"0 60", "192 60", "384 60"}));
   slg_testing::SmfListing listing;
   std::string error;
   ASSERT_TRUE(slg_testing::list_smf(three.out, &listing, &error)) << error;

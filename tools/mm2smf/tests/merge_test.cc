@@ -3,6 +3,7 @@
 // shares nothing with these programs, judges the result.
 #include <gtest/gtest.h>
 
+#include "libs/converter/tests/converter_runs.h"
 #include "libs/converter/tests/midicsv_records.h"
 #include "libs/mm2/tests/song_builders.h"
 #include "libs/slg/tests/test_support.h"
@@ -21,18 +22,11 @@ TEST(Merge, AMarkedMmcSongIsConvertedAndMergedWithItsRepeatPlayed) {
       mmc_repeat_start(), mmc_note(60, 48, 40, 100), mmc_note(62, 48, 40, 100), mmc_repeat_end(2),
       mmc_bar(),          mmc_note(64, 96, 90, 100)};
   slg_testing::write_file(dir.file("A.MMC"), mmc_file(song));
-  // An SMF of 4/4 at the same timebase: two notes.
-  const std::string conductor =
-      slg_testing::bytes({0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
-  const std::string notes = slg_testing::bytes(
-      {0, 0x90, 72, 100, 48, 0x90, 72, 0, 0, 0x90, 74, 100, 48, 0x90, 74, 0, 0, 0xFF, 0x2F, 0});
-  slg_testing::write_file(dir.file("B.MID"), slg_testing::smf_file(1, 48, {conductor, notes}));
+  slg_testing::write_file(dir.file("B.MID"), converter_testing::following_smf());
   const std::string a_before = slg_testing::read_file(dir.file("A.MMC"));
 
-  const std::string bin = MM2SMF_BIN_DIR;
-  slg_testing::ProgramResult r = slg_testing::run_program(
-      {"env", "QUON_HOME=" + bin, bin + "/quon-merge", "A.MMC", "B.MID", "-o", "merged.mid"},
-      dir.path());
+  slg_testing::ProgramResult r =
+      converter_testing::merge_into_merged_mid(MM2SMF_BIN_DIR, {"A.MMC", "B.MID"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(
       converter_testing::midicsv_records(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),

@@ -4,22 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "libs/converter/tests/converter_runs.h"
+#include "libs/converter/tests/midicsv_records.h"
 #include "libs/rcp/tests/song_builder.h"
 #include "libs/slg/tests/test_support.h"
 
 namespace rcp_testing {
 namespace {
 
+using converter_testing::notes_in;
 using slg_testing::ProgramResult;
 using slg_testing::ScratchDirectory;
 using Names = std::vector<std::string>;
 
-ProgramResult rcp2smf(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                      const std::string& input = "") {
-  std::vector<std::string> argv = {RCP2SMF_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return slg_testing::run_program(argv, dir.path(), input);
-}
+const converter_testing::ConverterProgram rcp2smf{RCP2SMF_BINARY};
 
 SongPlan small_song(int key) {
   SongPlan song;
@@ -30,44 +28,11 @@ SongPlan small_song(int key) {
   return song;
 }
 
-// The records of one kind that midicsv finds in an SMF ("Note_on_c"): each "tick" and the values
-// after the kind.
-std::vector<std::pair<std::string, std::string>> midicsv_records(const std::string& path,
-                                                                 const std::string& kind) {
-  slg_testing::MidicsvView view;
-  std::string error;
-  std::vector<std::pair<std::string, std::string>> found;
-  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
-    ADD_FAILURE() << error;
-    return found;
-  }
-  const std::string marked = ", " + kind + ", ";
-  for (const auto& [track, records] : view.tracks) {
-    for (const std::string& r : records) {
-      size_t at = r.find(marked);
-      if (at != std::string::npos) found.push_back({r.substr(0, at), r.substr(at + marked.size())});
-    }
-  }
-  return found;
-}
-
-// The notes midicsv finds in an SMF: "tick key" for each that starts.
-std::vector<std::string> notes_in(const std::string& path) {
-  std::vector<std::string> notes;
-  for (const auto& [tick, values] : midicsv_records(path, "Note_on_c")) {
-    // "channel, key, velocity"
-    if (values.substr(values.rfind(", ") + 2) == "0") continue;
-    std::string key = values.substr(values.find(", ") + 2);
-    notes.push_back(tick + " " + key.substr(0, key.find(',')));
-  }
-  return notes;
-}
-
 // The system exclusives midicsv finds: "tick length, bytes".
 std::vector<std::string> exclusives_in(const std::string& path) {
   std::vector<std::string> found;
-  for (const auto& [tick, values] : midicsv_records(path, "System_exclusive")) {
-    found.push_back(tick + " " + values);
+  for (std::string record : converter_testing::midicsv_records(path, {"System_exclusive"})) {
+    found.push_back(record.erase(record.find(' ') + 1, std::string("System_exclusive, ").size()));
   }
   return found;
 }
@@ -144,11 +109,7 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
   }
   ramps.tracks = {ramp};
   std::string whole = rcp_file(small_song(60));
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string message;
-  } cases[] = {
+  const std::vector<converter_testing::RefusedFile> cases = {
       {"NOTSONG.RCP", "MThd\0\0\0\6", "not a file of the RCP family (RCP, R36, G36, G18 or MCP)"},
       {"CUT.RCP", whole.substr(0, 0x586 + 50),
        "track 1 (at 0x586): its length (60 bytes) leads out of the file and no end mark follows; "
@@ -161,11 +122,7 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
        "its tracks and the steps of its gradual tempo changes would make more than 4194304 "
        "events; a loop bomb?"},
   };
-  Names before;
-  for (const Case& c : cases) {
-    slg_testing::write_file(dir.file(c.name), c.bytes);
-    before.push_back(c.name);
-  }
+  Names before = converter_testing::write_refused(dir, cases);
   // An SMF already there stays as it was when its song cannot be converted.
   slg_testing::write_file(dir.file("CUT.MID"), "old");
   before.push_back("CUT.MID");
@@ -174,11 +131,8 @@ TEST(Cli, BadInputIsNamedAndLeavesNothingBehind) {
                                    "BOMB.RCP",    "RAMPS.RCP", "MISSING.RCP"};
   ProgramResult r = rcp2smf(args, dir);
   EXPECT_EQ(r.status, 1);
-  std::string expected;
-  for (const Case& c : cases)
-    expected += "rcp2smf: " + std::string(c.name) + ": " + c.message + "\n";
-  expected += "rcp2smf: MISSING.RCP: No such file or directory\n";
-  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(r.err, converter_testing::refusals_said("rcp2smf", cases) +
+                       "rcp2smf: MISSING.RCP: No such file or directory\n");
   before.push_back("GOOD.MID");
   before.push_back("GOOD.RCP");
   std::sort(before.begin(), before.end());
@@ -278,10 +232,10 @@ TEST(Cli, LoopsWithoutEndPlayAsAskedAndMayFadeOut) {
   EXPECT_EQ(faded.err, "");
   EXPECT_EQ(notes_in(dir.file("GAME.MID")), (Names{"0 60", "192 60", "384 60"}));
   // The expression falls over the last bar and is set back at the end.
-  auto expression = midicsv_records(dir.file("GAME.MID"), "Control_c");
+  auto expression = converter_testing::midicsv_records(dir.file("GAME.MID"), {"Control_c"});
   ASSERT_EQ(expression.size(), 17u);
-  EXPECT_EQ(expression.front(), (std::pair<std::string, std::string>{"384", "0, 11, 127"}));
-  EXPECT_EQ(expression[16], (std::pair<std::string, std::string>{"576", "0, 11, 127"}));
+  EXPECT_EQ(expression.front(), "384 Control_c, 0, 11, 127");
+  EXPECT_EQ(expression[16], "576 Control_c, 0, 11, 127");
   for (const char* bad : {"--loops=0", "--loops=100", "--fade=x"}) {
     ProgramResult r = rcp2smf({bad, "GAME.RCP"}, dir);
     EXPECT_EQ(r.status, 2) << bad;

@@ -3,6 +3,7 @@
 // which shares nothing with these programs, judges the bars.
 #include <gtest/gtest.h>
 
+#include "libs/converter/tests/converter_runs.h"
 #include "libs/converter/tests/midicsv_records.h"
 #include "libs/rcp/tests/song_builder.h"
 #include "libs/slg/tests/test_support.h"
@@ -10,7 +11,6 @@
 namespace rcp_testing {
 namespace {
 
-using slg_testing::bytes;
 using Records = std::vector<std::string>;
 
 TEST(Merge, ASongAfterAConvertedOneStartsOnItsNextBarLine) {
@@ -29,18 +29,12 @@ TEST(Merge, ASongAfterAConvertedOneStartsOnItsNextBarLine) {
               measure_end()};
   song.tracks = {t};
   slg_testing::write_file(dir.file("A.RCP"), rcp_file(song));
-  // An SMF of 4/4 at the same timebase: two notes.
-  std::string conductor = bytes({0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
-  std::string notes = bytes(
-      {0, 0x90, 72, 100, 48, 0x90, 72, 0, 0, 0x90, 74, 100, 48, 0x90, 74, 0, 0, 0xFF, 0x2F, 0});
-  slg_testing::write_file(dir.file("B.MID"), slg_testing::smf_file(1, 48, {conductor, notes}));
+  slg_testing::write_file(dir.file("B.MID"), converter_testing::following_smf());
   std::string a_before = slg_testing::read_file(dir.file("A.RCP"));
   std::string b_before = slg_testing::read_file(dir.file("B.MID"));
 
-  const std::string bin = RCP2SMF_BIN_DIR;
-  slg_testing::ProgramResult r = slg_testing::run_program(
-      {"env", "QUON_HOME=" + bin, bin + "/quon-merge", "A.RCP", "B.MID", "-o", "merged.mid"},
-      dir.path());
+  slg_testing::ProgramResult r =
+      converter_testing::merge_into_merged_mid(RCP2SMF_BIN_DIR, {"A.RCP", "B.MID"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   // A's three bars of 3/4 (432 ticks), then B in 4/4.
   EXPECT_EQ(

@@ -3,51 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "libs/converter/report.h"
+#include "libs/converter/tests/converter_runs.h"
 #include "libs/slg/tests/test_support.h"
 #include "libs/sng/tests/song_builder.h"
 
 namespace sng_testing {
 namespace {
 
+using converter_testing::notes_with_channels_in;
 using slg_testing::ProgramResult;
 using slg_testing::ScratchDirectory;
 using Names = std::vector<std::string>;
 
-ProgramResult sng2smf(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                      const std::string& input = "") {
-  std::vector<std::string> argv = {SNG2SMF_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return slg_testing::run_program(argv, dir.path(), input);
-}
+const converter_testing::ConverterProgram sng2smf{SNG2SMF_BINARY};
 
 SongPlan small_song(int version, int key) {
   SongPlan song;
   song.version = version;
   song.parts = {PartPlan{"Solo", 4, {note(key, 40, 48), note(key + 2, 40, 48)}, {program(11)}}};
   return song;
-}
-
-// The notes midicsv finds in an SMF: "tick channel key" for each that starts.
-Names notes_in(const std::string& path) {
-  slg_testing::MidicsvView view;
-  std::string error;
-  Names notes;
-  if (!slg_testing::read_with_midicsv(path, &view, &error)) {
-    ADD_FAILURE() << error;
-    return notes;
-  }
-  for (const auto& [track, records] : view.tracks) {
-    for (const std::string& r : records) {
-      const std::string marked = ", Note_on_c, ";
-      size_t at = r.find(marked);
-      if (at == std::string::npos || r.substr(r.rfind(", ") + 2) == "0") continue;
-      std::string values = r.substr(at + marked.size());  // "channel, key, velocity"
-      values = values.substr(0, values.rfind(", "));
-      values.replace(values.find(", "), 2, " ");
-      notes.push_back(r.substr(0, at) + " " + values);
-    }
-  }
-  return notes;
 }
 
 TEST(Cli, EachSongsSmfStandsBesideItUnderItsBaseName) {
@@ -62,12 +36,12 @@ TEST(Cli, EachSongsSmfStandsBesideItUnderItsBaseName) {
   EXPECT_EQ(dir.names(), (Names{"FOUR.MID", "FOUR.SNG", "ONE.MID", "ONE.SNG", "Three.Sng",
                                 "Three.mid", "two.mid", "two.sng"}));
   // After the count-in bar, on the part's channel.
-  EXPECT_EQ(notes_in(dir.file("ONE.MID")), (Names{"192 0 60", "240 0 62"}));
-  EXPECT_EQ(notes_in(dir.file("Three.mid")), (Names{"192 0 64", "240 0 66"}));
+  EXPECT_EQ(notes_with_channels_in(dir.file("ONE.MID")), (Names{"192 0 60", "240 0 62"}));
+  EXPECT_EQ(notes_with_channels_in(dir.file("Three.mid")), (Names{"192 0 64", "240 0 66"}));
   ProgramResult plain = sng2smf({"--no-lead-in", "--no-setup", "FOUR.SNG", "-o", "-"}, dir);
   EXPECT_EQ(plain.status, 0) << plain.err;
   slg_testing::write_file(dir.file("plain.mid"), plain.out);
-  EXPECT_EQ(notes_in(dir.file("plain.mid")), (Names{"0 0 66", "48 0 68"}));
+  EXPECT_EQ(notes_with_channels_in(dir.file("plain.mid")), (Names{"0 0 66", "48 0 68"}));
   ProgramResult piped = sng2smf({"-"}, dir, sng_file(small_song(4, 66)));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, slg_testing::read_file(dir.file("FOUR.MID")));
@@ -118,7 +92,7 @@ TEST(Cli, EverySongsReportIsOneLine) {
           "sng2smf: BROKEN.SNG: not converted: part 1 (at " +
           broken_at +
           "): its note area's length 5 is no whole number of records; the file is damaged\n");
-  EXPECT_EQ(notes_in(dir.file("CUT.MID")), (Names{"192 0 60", "240 0 62"}));
+  EXPECT_EQ(notes_with_channels_in(dir.file("CUT.MID")), (Names{"192 0 60", "240 0 62"}));
   EXPECT_EQ(slg_testing::read_file(dir.file("BROKEN.MID")), "old");
   EXPECT_FALSE(slg_testing::file_exists(dir.file("RECOMP.MID")));
 }

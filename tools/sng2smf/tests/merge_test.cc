@@ -3,6 +3,7 @@
 // nothing with these programs, judges the bars.
 #include <gtest/gtest.h>
 
+#include "libs/converter/tests/converter_runs.h"
 #include "libs/converter/tests/midicsv_records.h"
 #include "libs/slg/tests/test_support.h"
 #include "libs/sng/tests/song_builder.h"
@@ -10,7 +11,6 @@
 namespace sng_testing {
 namespace {
 
-using slg_testing::bytes;
 using Records = std::vector<std::string>;
 
 TEST(Merge, ASongAfterAConvertedBalladeSongStartsOnItsNextBarLine) {
@@ -21,16 +21,11 @@ TEST(Merge, ASongAfterAConvertedBalladeSongStartsOnItsNextBarLine) {
   song.bars = {{144, 3, 4}, {144, 3, 4}};
   song.parts = {PartPlan{"", 4, {note(60, 140, 144), note(62, 40, 48)}, {}}};
   slg_testing::write_file(dir.file("A.SNG"), sng_file(song));
-  std::string conductor = bytes({0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
-  std::string notes = bytes(
-      {0, 0x90, 72, 100, 48, 0x90, 72, 0, 0, 0x90, 74, 100, 48, 0x90, 74, 0, 0, 0xFF, 0x2F, 0});
-  slg_testing::write_file(dir.file("B.MID"), slg_testing::smf_file(1, 48, {conductor, notes}));
+  slg_testing::write_file(dir.file("B.MID"), converter_testing::following_smf());
   const std::string a_before = slg_testing::read_file(dir.file("A.SNG"));
 
-  const std::string bin = SNG2SMF_BIN_DIR;
-  slg_testing::ProgramResult r = slg_testing::run_program(
-      {"env", "QUON_HOME=" + bin, bin + "/quon-merge", "A.SNG", "B.MID", "-o", "merged.mid"},
-      dir.path());
+  slg_testing::ProgramResult r =
+      converter_testing::merge_into_merged_mid(SNG2SMF_BIN_DIR, {"A.SNG", "B.MID"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(
       converter_testing::midicsv_records(dir.file("merged.mid"), {"Time_signature", "Note_on_c"}),
