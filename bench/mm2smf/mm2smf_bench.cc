@@ -7,43 +7,20 @@
 // less.
 // Usage: mm2smf_bench [MEGABYTES]
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "libs/converter/tests/conversion_timing.h"
 #include "libs/mm2/song_conversion.h"
 #include "libs/mm2/tests/large_songs.h"
 #include "libs/slg/tests/test_support.h"
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double mb(size_t bytes) {
-  return static_cast<double>(bytes) / 1e6;
-}
+using converter_testing::megabytes;
+using converter_testing::Timing;
 
 // Converts the song in memory; the SMF's size, or 0 when it failed.
 size_t convert_once(const std::string& file) {
@@ -60,40 +37,24 @@ size_t convert_once(const std::string& file) {
   return smf.size();
 }
 
-double seconds_of(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-// Runs the program once; its status, and the CPU seconds it took added to `cpu`.
-int run_program(const std::string& song, const std::string& out, double& cpu) {
-  std::string program = MM2SMF_BINARY;
-  const char* argv[] = {program.c_str(), "-o", out.c_str(), song.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
-      0) {
-    return -1;
-  }
-  int status = 0;
-  rusage usage = {};
-  wait4(pid, &status, 0, &usage);
-  cpu += seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void row(const std::string& what, size_t song_size, size_t smf_size, const Timing& timing) {
+  printf("%-22s %9.2f %9.2f %6d %10.2f %10.2f %15.1f %15.1f\n", what.c_str(), megabytes(song_size),
+         megabytes(smf_size), timing.runs, timing.wall_each() * 1e3, timing.cpu_each() * 1e3,
+         megabytes(song_size) / timing.wall_each(), megabytes(song_size) / timing.cpu_each());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double megabytes = argc > 1 ? atof(argv[1]) : 8;
-  if (megabytes <= 0 || megabytes > 200) {
+  const double megabytes_wanted = argc > 1 ? atof(argv[1]) : 8;
+  if (megabytes_wanted <= 0 || megabytes_wanted > 200) {
     fprintf(stderr, "usage: mm2smf_bench [MEGABYTES (up to 200)]\n");
     return 2;
   }
-  const size_t bytes = static_cast<size_t>(megabytes * 1e6);
-  // The program's runs in a directory of memory where there is one.
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "mm2smf-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const fs::path dir = pattern;
+  const size_t bytes = static_cast<size_t>(megabytes_wanted * 1e6);
+  // The program's runs, file to file.
+  const converter_testing::BenchDirectory dir("mm2smf-bench");
+  if (!dir.made()) return 1;
   printf("%-22s %9s %9s %6s %10s %10s %15s %15s\n", "song", "song MB", "SMF MB", "runs", "wall ms",
          "CPU ms", "MB/s song wall", "MB/s song CPU");
   struct Format {
@@ -105,44 +66,27 @@ int main(int argc, char** argv) {
                  {"ESEQ", mm2_testing::large_eseq}};
   for (const Format& f : formats) {
     const std::string file = f.make(bytes);
-    // As many conversions as take a second, at least three.
     size_t smf_size = 0;
-    int runs = 0;
-    const auto start = Clock::now();
-    const double cpu_start = cpu_seconds();
-    while (runs < 3 || seconds_since(start) < 1.0) {
-      smf_size = convert_once(file);
-      if (smf_size == 0) return 1;
-      ++runs;
+    Timing timing;
+    if (!converter_testing::time_in_memory([&] { return (smf_size = convert_once(file)) > 0; },
+                                           timing)) {
+      return 1;
     }
-    const double each = seconds_since(start) / runs;
-    const double cpu_each = (cpu_seconds() - cpu_start) / runs;
-    printf("%-22s %9.2f %9.2f %6d %10.2f %10.2f %15.1f %15.1f\n",
-           (std::string(f.name) + ", in memory").c_str(), mb(file.size()), mb(smf_size), runs,
-           each * 1e3, cpu_each * 1e3, mb(file.size()) / each, mb(file.size()) / cpu_each);
+    row(std::string(f.name) + ", in memory", file.size(), smf_size, timing);
 
-    const std::string song_path = (dir / "SONG.BIN").string(),
-                      smf_path = (dir / "SONG.MID").string();
+    const std::string song_path = dir.file("SONG.BIN"), smf_path = dir.file("SONG.MID");
     slg_testing::write_file(song_path, file);
-    int program_runs = 0;
-    double cpu = 0;
-    const auto program_start = Clock::now();
-    while (program_runs < 3 || seconds_since(program_start) < 1.0) {
-      if (run_program(song_path, smf_path, cpu) != 0) {
-        fprintf(stderr, "mm2smf failed on the %s song\n", f.name);
-        fs::remove_all(dir);
-        return 1;
-      }
-      ++program_runs;
+    if (!converter_testing::time_runs(
+            [&](double& cpu) {
+              return converter_testing::run_program_once(MM2SMF_BINARY, song_path, smf_path, cpu);
+            },
+            timing)) {
+      fprintf(stderr, "mm2smf failed on the %s song\n", f.name);
+      return 1;
     }
-    const double program_each = seconds_since(program_start) / program_runs;
-    const double program_cpu = cpu / program_runs;
-    printf("%-22s %9.2f %9.2f %6d %10.2f %10.2f %15.1f %15.1f\n",
-           (std::string(f.name) + ", program").c_str(), mb(file.size()),
-           mb(fs::file_size(smf_path)), program_runs, program_each * 1e3, program_cpu * 1e3,
-           mb(file.size()) / program_each, mb(file.size()) / program_cpu);
+    row(std::string(f.name) + ", program", file.size(), std::filesystem::file_size(smf_path),
+        timing);
   }
-  fs::remove_all(dir);
   printf("goal: at least 50 MB/s of song read\n");
   return 0;
 }

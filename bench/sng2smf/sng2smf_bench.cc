@@ -6,19 +6,11 @@
 // less. The goal for sng2smf: at least 50 MB/s.
 // Usage: sng2smf_bench
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "libs/converter/tests/conversion_timing.h"
 #include "libs/rcp/song_conversion.h"
 #include "libs/rcp/song_reader.h"
 #include "libs/rcp/tests/song_builder.h"
@@ -27,30 +19,10 @@
 #include "libs/sng/song_reader.h"
 #include "libs/sng/tests/song_builder.h"
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double seconds_of(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double mb(size_t bytes) {
-  return static_cast<double>(bytes) / 1e6;
-}
+using converter_testing::megabytes;
+using converter_testing::Timing;
 
 bool convert_sng(const std::string& file) {
   sng::Song song;
@@ -74,47 +46,29 @@ bool convert_rcp(const std::string& file) {
   return false;
 }
 
-// Runs the program once on `song`; false when it fails. Its CPU seconds are added to `cpu`.
-bool run_program(const std::string& program, const std::string& song, const std::string& out,
-                 double& cpu) {
-  const char* argv[] = {program.c_str(), "-o", out.c_str(), song.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
-      0) {
-    return false;
-  }
-  int status = 0;
-  rusage usage = {};
-  wait4(pid, &status, 0, &usage);
-  cpu += seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void row(const char* what, size_t song_size, int runs, double wall, double cpu) {
-  printf("%-22s %6d %10.2f %10.2f %15.1f %15.1f\n", what, runs, wall / runs * 1e3, cpu / runs * 1e3,
-         mb(song_size) * runs / wall, mb(song_size) * runs / cpu);
-}
-
-// As many runs of `once` as take a second, at least three; false when one fails.
-bool measure(const char* what, size_t song_size, const std::function<bool(double&)>& once) {
-  int runs = 0;
-  double cpu = 0;
-  const auto start = Clock::now();
-  while (runs < 3 || seconds_since(start) < 1.0) {
-    if (!once(cpu)) return false;
-    ++runs;
-  }
-  row(what, song_size, runs, seconds_since(start), cpu);
-  return true;
+void row(const char* what, size_t song_size, const Timing& timing) {
+  printf("%-22s %6d %10.2f %10.2f %15.1f %15.1f\n", what, timing.runs, timing.wall_each() * 1e3,
+         timing.cpu_each() * 1e3, megabytes(song_size) / timing.wall_each(),
+         megabytes(song_size) / timing.cpu_each());
 }
 
 bool in_memory(const char* what, const std::string& file, bool (*convert)(const std::string&)) {
-  return measure(what, file.size(), [&](double& cpu) {
-    const double before = cpu_seconds();
-    const bool ok = convert(file);
-    cpu += cpu_seconds() - before;
-    return ok;
-  });
+  Timing timing;
+  if (!converter_testing::time_in_memory([&] { return convert(file); }, timing)) return false;
+  row(what, file.size(), timing);
+  return true;
+}
+
+bool the_program(const char* what, const std::string& program, size_t song_size,
+                 const std::string& song, const std::string& out) {
+  Timing timing;
+  if (!converter_testing::time_runs(
+          [&](double& cpu) { return converter_testing::run_program_once(program, song, out, cpu); },
+          timing)) {
+    return false;
+  }
+  row(what, song_size, timing);
+  return true;
 }
 
 }  // namespace
@@ -125,30 +79,21 @@ int main() {
   printf(
       "songs: %.2f MB of SNG (16 parts, full areas), %.2f MB of RCP (36 tracks, 200000 "
       "records)\n\n",
-      mb(sng_song.size()), mb(rcp_song.size()));
+      megabytes(sng_song.size()), megabytes(rcp_song.size()));
   printf("%-22s %6s %10s %10s %15s %15s\n", "", "runs", "wall ms", "CPU ms", "MB/s song wall",
          "MB/s song CPU");
   if (!in_memory("sng2smf in memory", sng_song, convert_sng)) return 1;
   if (!in_memory("rcp2smf in memory", rcp_song, convert_rcp)) return 1;
 
-  // The programs, file to file, in a directory of memory where there is one.
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "sng2smf-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const fs::path dir = pattern;
-  slg_testing::write_file((dir / "BIG.SNG").string(), sng_song);
-  slg_testing::write_file((dir / "BIG.RCP").string(), rcp_song);
-  const bool ok = measure("sng2smf the program", sng_song.size(),
-                          [&](double& cpu) {
-                            return run_program(SNG2SMF_BINARY, (dir / "BIG.SNG").string(),
-                                               (dir / "SNG.MID").string(), cpu);
-                          }) &&
-                  measure("rcp2smf the program", rcp_song.size(), [&](double& cpu) {
-                    return run_program(RCP2SMF_BINARY, (dir / "BIG.RCP").string(),
-                                       (dir / "RCP.MID").string(), cpu);
-                  });
-  fs::remove_all(dir);
-  if (!ok) {
+  // The programs, file to file.
+  const converter_testing::BenchDirectory dir("sng2smf-bench");
+  if (!dir.made()) return 1;
+  slg_testing::write_file(dir.file("BIG.SNG"), sng_song);
+  slg_testing::write_file(dir.file("BIG.RCP"), rcp_song);
+  if (!the_program("sng2smf the program", SNG2SMF_BINARY, sng_song.size(), dir.file("BIG.SNG"),
+                   dir.file("SNG.MID")) ||
+      !the_program("rcp2smf the program", RCP2SMF_BINARY, rcp_song.size(), dir.file("BIG.RCP"),
+                   dir.file("RCP.MID"))) {
     fprintf(stderr, "a program failed\n");
     return 1;
   }
