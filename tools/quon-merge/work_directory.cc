@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "libs/output/ending_signals.h"
 #include "libs/output/escaped_name.h"
 #include "libs/output/messages.h"
 #include "libs/output/output_file.h"
@@ -30,7 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that stop a run: every one that ends a program, but a file-size limit, which only
+// fails the write that passes it (on_file_size_limit).
+const std::vector<int>& stop_signals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> taken = tool_output::ending_signals();
+    std::erase(taken, SIGXFSZ);
+    return taken;
+  }();
+  return signals;
+}
 // What a stop renames the work directory to before emptying it.
 constexpr char kStoppedSuffix[] = ".stopped";
 // The file in a work directory that its run holds locked while it lives.
@@ -54,7 +64,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal_number : kStopSignals) sigaddset(&held, signal_number);
+    for (int signal_number : stop_signals()) sigaddset(&held, signal_number);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -159,8 +169,8 @@ void catch_stop_signals() {
   struct sigaction action {};
   action.sa_handler = stop_on_signal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kStopSignals) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : kStopSignals) {
+  for (int signal_number : stop_signals()) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : stop_signals()) {
     struct sigaction before {};
     sigaction(signal_number, nullptr, &before);
     // A signal ignored by whoever started the run (nohup) stays ignored.

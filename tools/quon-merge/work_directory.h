@@ -1,5 +1,6 @@
 // The run's own work directory and what goes when the run ends, whichever way: at its end, on a
-// failure, when SIGINT, SIGTERM or SIGHUP stops it, and (by the next run) after a SIGKILL. The
+// failure, when a signal that ends a program stops it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, ...:
+// libs/output/ending_signals.h), and (by the next run) after a SIGKILL. The
 // user's files are never in it (the inputs are symbolic links, removed as links).
 #pragma once
 

@@ -22,7 +22,7 @@ TEST(WorkDirectory, AStopWhileTheOutputIsOnItsWayLeavesNeitherBehind) {
   ScratchDirectory scratch;
   const std::string tmp = scratch.directory("tmp");
   const std::string out = scratch.directory("out");
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGRTMIN}) {
     pid_t child = fork();
     if (child == 0) {
       setenv("TMPDIR", tmp.c_str(), 1);

@@ -333,7 +333,7 @@ TEST_F(QuonMerge, AStoppedRunLeavesNoWorkDirectoryAndChangesNothing) {
   fs::permissions(tools + "/slgc", fs::perms::owner_all);
   write("a.mid", song(480, 60, 1920));
   write("b.mid", song(480, 62, 1920));
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
     fs::remove(started);
     auto before = snapshot();
     const pid_t child = start_quon_merge(tools, {"a.mid", "b.mid"}, path("tmp"));
