@@ -530,7 +530,8 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
     return fail(std::string("cannot make a work directory: ") + std::strerror(errno));
   }
   const ConfigurationSearch search = publish_configuration(program_directory(program_path));
-  if (search.found.empty()) return fail(configuration_not_found(search));
+  // The places it names are paths the user's settings make: escaped as names are.
+  if (search.found.empty()) return fail(tool_output::escaped_text(configuration_not_found(search)));
   const std::string home = configuration_home(search.found);
   set_environment(home, pieces);
 

@@ -159,6 +159,13 @@ TEST_F(QuonMergePlaces, AHomeTheUserNamesIsTheOnlyPlaceOfItsQuonCfgAndTheHelpSay
             std::string::npos)
       << result.err;
   EXPECT_EQ(snapshot(), before);
+  // The place looked at is named as any name is, on one line.
+  const std::string odd = scratch.directory("named\x1b[2J");
+  Result told =
+      run_command("env QUON_HOME=" + quoted(odd) + " '" QUON_MERGE_BINARY "' a.mid b.mid");
+  EXPECT_EQ(told.status, 1) << told.err;
+  EXPECT_EQ(told.err.find('\x1b'), std::string::npos) << told.err;
+  EXPECT_NE(told.err.find("named\\x1b[2J/quon.cfg"), std::string::npos) << told.err;
   EXPECT_NE(run("--help").out.find("quon.cfg is $QUON_HOME/quon.cfg when QUON_HOME is set\n"
                                    "(and nothing else: without one there the run stops), else "
                                    "the first of"),
