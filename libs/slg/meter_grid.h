@@ -32,6 +32,11 @@ class MeterGrid {
   // medley of thousands of songs repeats the same meter at every song's start.
   void apply(uint32_t tick, int numerator, int denominator_power);
 
+  // Room for `count` meters at once, where about as many are to come: a grid of thousands of
+  // them is not grown by doubling.
+  void reserve(size_t count) { meters_.reserve(count); }
+  size_t meter_count() const { return meters_.size(); }
+
   // Forgets the meters before the last `count` once more than `more_than` are kept: for a grid
   // asked only of ticks at or after the first meter it keeps (a file's bars counted as its
   // first track is written).

@@ -814,15 +814,15 @@ bool parse_start_lines(const std::vector<std::string>& texts, int reference, Sta
 
 class MemoryMerge {
  public:
-  MemoryMerge(const std::vector<MemorySong>& songs, const MergeOptions& options, slg::ByteSink& out,
+  MemoryMerge(const MemorySongs& songs, const MergeOptions& options, slg::ByteSink& out,
               MemoryMergeResult& result)
       : songs_(songs),
         options_(options),
         out_(out),
         result_(result),
         check_(result.check),
-        count_(static_cast<int>(songs.size())),
-        plain_(songs.size() == 1 && !options.reshapes_one_song()),
+        count_(static_cast<int>(songs.count())),
+        plain_(songs.count() == 1 && !options.reshapes_one_song()),
         one_track_(options.layout == MergedLayout::kOneTrack),
         rewrites_(one_track_ || options.song_end != SongEnd::kBar || options.stacks()) {}
 
@@ -852,7 +852,8 @@ class MemoryMerge {
   int reference() const { return check_.reference.timebase; }
   MergeEntry& entry(int position) { return check_.entries[static_cast<size_t>(position)]; }
   const SongRead& read_of(int position) const { return reads_[static_cast<size_t>(position - 1)]; }
-  const MemorySong& song(int position) const { return songs_[static_cast<size_t>(position - 1)]; }
+  // The song's path is made in path_: the song is wanted until the next one is asked for.
+  MemorySong song(int position) { return songs_.song(static_cast<size_t>(position - 1), path_); }
   // Whether dissolving would make a piece of the song for output track `track`: one of each of
   // its tracks, or of a split format 0 song, one of channel 1 and of each channel it plays.
   bool has_piece(int position, int track) const {
@@ -883,8 +884,8 @@ class MemoryMerge {
   }
 
   bool read_songs() {
-    reads_.resize(songs_.size());
-    check_.entries.resize(songs_.size() + 1);
+    reads_.resize(static_cast<size_t>(count_));
+    check_.entries.resize(static_cast<size_t>(count_) + 1);
     check_.found_count = count_;
     check_.last_found = count_;
     SongLayout layout;
@@ -1229,6 +1230,27 @@ class MemoryMerge {
     return true;
   }
 
+  // About as many meters as the merged bars take: one where a song starts, and each change of
+  // meter of its own bars after that.
+  size_t merged_meters_guess() const {
+    size_t meters = 1;
+    for (const SongRead& read : reads_) {
+      size_t changes = 0;
+      const FirstTrackMeter* last = nullptr;
+      for (uint32_t i = read.first_track_from; i < read.first_track_from + read.first_track_count;
+           ++i) {
+        const FirstTrackMeter& meter = first_track_meters_[i];
+        if (!meter.in_grid) continue;
+        if (last == nullptr || meter.numerator != last->numerator || meter.power != last->power) {
+          ++changes;
+        }
+        last = &meter;
+      }
+      meters += std::max<size_t>(changes, 1);
+    }
+    return meters;
+  }
+
   static BlockFault fault_of(const MergedBlock& block) {
     return block.fault() == BlockFault::kNone ? BlockFault::kDeclined : block.fault();
   }
@@ -1237,13 +1259,17 @@ class MemoryMerge {
   // time order, else held whole, its meters first. `grid` gets the merged file's bars.
   BlockFault write_first_block(slg::SmfWriter& writer, MeterGrid& grid) {
     Placing placing = Placing::kAsTheyCome;
+    size_t meters_met = 0;
     {
       MeterGrid trial(reference());
+      trial.reserve(merged_meters_guess());
       MergedBlock dry(nullptr, trial, Placing::kAsTheyCome);
       if (!walk_block(dry, 1, false, true)) return fault_of(dry);
       if (!dry.in_order()) placing = Placing::kByAllMeters;
+      meters_met = trial.meter_count();
     }
     grid = MeterGrid(reference());
+    grid.reserve(meters_met);
     if (placing == Placing::kByAllMeters) {
       MergedBlock meters(nullptr, grid, Placing::kMetersOnly);
       if (!walk_block(meters, 1, true, false)) return fault_of(meters);
@@ -1284,7 +1310,7 @@ class MemoryMerge {
     return BlockFault::kNone;
   }
 
-  const std::vector<MemorySong>& songs_;
+  const MemorySongs& songs_;
   const MergeOptions& options_;
   slg::ByteSink& out_;
   MemoryMergeResult& result_;
@@ -1301,17 +1327,29 @@ class MemoryMerge {
   Track track_;
   std::vector<uint32_t> partner_;
   std::string buffer_;
+  std::string path_;
 };
 
 }  // namespace
 
-MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
+MemoryMergeResult merge_in_memory(const MemorySongs& songs, const MergeOptions& options,
                                   slg::ByteSink& out) {
   MemoryMergeResult result;
   if (options.stop_after_linking || options.describe_songs) return result;
   MemoryMerge merge(songs, options, out, result);
   result.end = merge.run();
   return result;
+}
+
+MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
+                                  slg::ByteSink& out) {
+  struct Listed : MemorySongs {
+    explicit Listed(const std::vector<MemorySong>& listed) : songs(listed) {}
+    size_t count() const override { return songs.size(); }
+    MemorySong song(size_t index, std::string&) const override { return songs[index]; }
+    const std::vector<MemorySong>& songs;
+  };
+  return merge_in_memory(Listed(songs), options, out);
 }
 
 }  // namespace quon

@@ -47,9 +47,21 @@ struct MemoryMergeResult {
   int64_t bars = 0;
 };
 
+// The songs as the merge asks for them, one at a time: a run of thousands of files holds no list
+// of them beside the caller's own.
+class MemorySongs {
+ public:
+  virtual ~MemorySongs() = default;
+  virtual size_t count() const = 0;
+  // Song `index` (from 0), its path made in `path`: the path's view holds while `path` does.
+  virtual MemorySong song(size_t index, std::string& path) const = 0;
+};
+
 // Merges the songs, as many as there are, one after another (or one song alone, as the merger
 // compiles a single text), by `options`; the plan (stop_after_linking, describe_songs) is not
 // taken here.
+MemoryMergeResult merge_in_memory(const MemorySongs& songs, const MergeOptions& options,
+                                  slg::ByteSink& out);
 MemoryMergeResult merge_in_memory(const std::vector<MemorySong>& songs, const MergeOptions& options,
                                   slg::ByteSink& out);
 

@@ -53,6 +53,33 @@ class SameBytesSink : public slg::ByteSink {
   size_t at_ = 0;
 };
 
+// The inputs' links, or the converters' SMFs, in the work directory.
+std::string file_of(const EngineInput& input) {
+  return name_with_extension(input, is_foreign(input) ? "MID" : input.extension);
+}
+
+// The songs of the inputs, each path made when the merge asks for it.
+class LinkedSongs : public MemorySongs {
+ public:
+  LinkedSongs(const std::vector<EngineInput>& inputs, const std::string& work_path,
+              const std::vector<std::string>& compiled)
+      : inputs_(inputs), work_path_(work_path), compiled_(compiled) {}
+  size_t count() const override { return inputs_.size(); }
+  MemorySong song(size_t index, std::string& path) const override {
+    const EngineInput& input = inputs_[index];
+    path.assign(work_path_).append("/").append(input.base_name).append(".");
+    path.append(is_foreign(input) ? "MID" : input.extension);
+    const std::string_view smf =
+        index < compiled_.size() ? std::string_view(compiled_[index]) : std::string_view();
+    return {path, input.shown_name, smf};
+  }
+
+ private:
+  const std::vector<EngineInput>& inputs_;
+  const std::string& work_path_;
+  const std::vector<std::string>& compiled_;  // empty, or one for each input
+};
+
 }  // namespace
 
 std::string smf_of_own_text(const std::string& path) {
@@ -94,40 +121,23 @@ MemoryRun run_in_memory(const MergeCommandLine& options, AppState& state,
       if (is_foreign(input) && !input.smf_made) return MemoryRun::kLeftOver;
     }
   }
-  // The SMFs of the SLG texts, where they stand for the texts.
-  std::vector<std::string> compiled(state.inputs.size());
+  // The SMFs of the SLG texts, where they stand for the texts (none held where there is none).
+  std::vector<std::string> compiled;
   for (size_t i = 0; i < state.inputs.size(); ++i) {
     const EngineInput& input = state.inputs[i];
     if (input.kind != FileKind::kSlgText) continue;
+    compiled.resize(state.inputs.size());
     compiled[i] = smf_of_own_text(work_path + "/" + name_with_extension(input, input.extension));
     if (compiled[i].empty()) return MemoryRun::kLeftOver;
   }
-  // The inputs' links, or the converters' SMFs, one after another in one text that the songs
-  // look into.
-  auto file_of = [](const EngineInput& input) {
-    return name_with_extension(input, is_foreign(input) ? "MID" : input.extension);
-  };
-  size_t length = 0;
-  for (const EngineInput& input : state.inputs) {
-    length += work_path.size() + input.base_name.size() + input.extension.size() + 2;
-  }
-  std::string paths;
-  paths.reserve(length);
-  std::vector<MemorySong> songs;
-  songs.reserve(state.inputs.size());
-  for (size_t i = 0; i < state.inputs.size(); ++i) {
-    const EngineInput& input = state.inputs[i];
-    const size_t from = paths.size();
-    paths += work_path + "/" + file_of(input);
-    songs.push_back({std::string_view(paths).substr(from), input.shown_name, compiled[i]});
-  }
+  const LinkedSongs songs(state.inputs, work_path, compiled);
   tool_output::OutputTarget target;
   if (!tool_output::find_output_target("quon-merge", options.output, target).empty()) {
     return MemoryRun::kLeftOver;  // told as the texts' run tells it
   }
   tool_output::OutputFile out("quon-merge");
   if (!out.open(target).empty()) return MemoryRun::kLeftOver;
-  progress.step("merging " + std::to_string(songs.size()) + " files in memory into " +
+  progress.step("merging " + std::to_string(songs.count()) + " files in memory into " +
                 tool_output::escaped_name(target.name));
   slg::FileSink sink(out.file());
   MemoryMergeResult merged = merge_in_memory(songs, options.merge, sink);
@@ -157,7 +167,7 @@ MemoryRun run_in_memory(const MergeCommandLine& options, AppState& state,
     if (input.kind != FileKind::kSlgText) progress.tools_said(names.with_user_names(said));
   }
   talk.tell_held_words();
-  written.songs = songs.size();
+  written.songs = songs.count();
   written.bars = merged.bars;
   progress.tools_said(channels_left_lines(merged.check, state.inputs));
   const auto placing = options.replace == MergeCommandLine::Replace::kYes
