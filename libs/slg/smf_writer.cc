@@ -154,7 +154,7 @@ bool SmfWriter::begin() {
   return true;
 }
 
-PutResult SmfWriter::put(const Event& e, const uint8_t* data) {
+PutResult SmfWriter::put_any(const Event& e, const uint8_t* data) {
   if (e.tick - tick_ > kMaxDelta) return PutResult::kTooFar;
   const bool channel = e.status < 0xF0;
   // Long data go straight after the head rather than through the buffer.

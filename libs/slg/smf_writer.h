@@ -25,7 +25,7 @@ void append_number(uint32_t value, std::vector<uint8_t>* out);
 void append_header_chunk(int format, int track_count, int timebase, std::vector<uint8_t>* out);
 bool append_track_chunk(const Track& track, std::vector<uint8_t>* out, size_t* bad_event);
 
-class SmfWriter : public TrackOutput {
+class SmfWriter final : public TrackOutput {
  public:
   explicit SmfWriter(ByteSink& out);
   // With a buffer of `buffer_size` bytes instead of the default: smaller where the sink is
@@ -38,7 +38,24 @@ class SmfWriter : public TrackOutput {
   // One MTrk chunk: running status for channel messages, the end of track at the later of its
   // tick and the last event.
   bool begin() override;
-  PutResult put(const Event& event, const uint8_t* data) override;
+  PutResult put(const Event& event, const uint8_t* data) override {
+    // Most events of a track: a channel message a short delta after the one before, written
+    // here without a call.
+    const uint32_t delta = event.tick - tick_;
+    if (event.status >= 0xF0 || delta >= 0x4000 || used_ + 5 > capacity_) {
+      return put_any(event, data);
+    }
+    uint8_t* p = buffer_.get() + used_;
+    if (delta >= 0x80) *p++ = static_cast<uint8_t>(0x80 | delta >> 7);
+    *p++ = static_cast<uint8_t>(delta & 0x7F);
+    tick_ = event.tick;
+    if (event.status != running_) *p++ = event.status;
+    running_ = event.status;
+    *p++ = event.data1;
+    if (channel_data_count(event.status) == 2) *p++ = event.data2;
+    used_ = static_cast<size_t>(p - buffer_.get());
+    return PutResult::kDone;
+  }
   PutResult take_back(Track* events) override;
   PutResult end(uint32_t tick, const uint8_t* data, uint32_t size) override;
 
@@ -52,6 +69,7 @@ class SmfWriter : public TrackOutput {
   bool flush();
 
  private:
+  PutResult put_any(const Event& event, const uint8_t* data);
   // Bytes too many for the buffer: what is buffered goes out, then they go straight to the sink.
   bool write_through(const void* data, size_t size);
   uint64_t position() const { return written_ + used_; }

@@ -55,6 +55,31 @@ TEST(SmfWriter, TrackChunkUsesRunningStatusAndEndsAtTheLatest) {
             "00 C1 05 00 FF 2F 00");
 }
 
+TEST(SmfWriter, AChannelMessagesDeltaTakesTheBytesItNeeds) {
+  // Deltas at the edges of one, two and three bytes, after a channel message and after a meta.
+  const struct {
+    uint32_t delta;
+    const char* bytes;
+  } cases[] = {{127, "7F"},         {128, "81 00"},         {16383, "FF 7F"},
+               {16384, "81 80 00"}, {0x1FFFFF, "FF FF 7F"}, {0x200000, "81 80 80 00"}};
+  for (const auto& c : cases) {
+    for (bool after_meta : {false, true}) {
+      Track t;
+      t.events.push_back(after_meta ? data_event(t, 0, kMeta, 0x01, {})
+                                    : channel_message(0, 0xB0, 7, 1));
+      t.events.push_back(channel_message(c.delta, 0xB0, 7, 2));
+      t.end_tick = c.delta;
+      std::vector<uint8_t> out;
+      size_t bad = 0;
+      ASSERT_TRUE(append_track_chunk(t, &out, &bad));
+      const std::string first = after_meta ? "00 FF 01 00 " : "00 B0 07 01 ";
+      const std::string second = std::string(c.bytes) + (after_meta ? " B0 07 02" : " 07 02");
+      EXPECT_EQ(hex({out.begin() + 8, out.end()}), first + second + " 00 FF 2F 00")
+          << c.delta << (after_meta ? " after a meta" : "");
+    }
+  }
+}
+
 TEST(SmfWriter, EndOfTrackKeepsItsDataAndTick) {
   Track t;
   t.bytes = {0x7E, 0x01};

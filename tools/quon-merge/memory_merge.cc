@@ -581,6 +581,24 @@ class MergedBlock {
     return grid_.tick_of(position, &tick) ? tick : UINT64_MAX;
   }
 
+  // A channel message on a line of its own at a known tick: line_at, with what only other lines
+  // and held songs need left to it.
+  bool channel_at(uint64_t found, Event event) {
+    if (fault_ != BlockFault::kNone || found > slg::kMaxTick || out_ == nullptr || held_ ||
+        placing_ == Placing::kMetersOnly || !waiting_.empty()) {
+      return line_at(found, event, nullptr, false, nullptr, 0);
+    }
+    event.tick = static_cast<uint32_t>(found);
+    event.seq = static_cast<uint32_t>(2 * lines_);
+    ++lines_;
+    if (event.tick < last_line_tick_) in_order_ = false;
+    last_line_tick_ = event.tick;
+    const uint64_t key = key_of(event);
+    if (key < last_put_) return decline();
+    last_put_ = key;
+    return worded(out_->put(event, nullptr));
+  }
+
   // A line whose tick is known (above kMaxTick: none the compiler finds).
   bool line_at(uint64_t found, Event event, const uint8_t* data, bool moves_grid, const Event* off,
                uint32_t length) {
@@ -740,6 +758,7 @@ class MergedBlock {
     waiting_[at] = e;
   }
   bool put_waiting_before(uint64_t key) {
+    if (waiting_.empty()) return true;  // most lines: nothing waits
     while (waiting_head_ < waiting_.size() && key_of(waiting_[waiting_head_]) < key) {
       const Event& e = waiting_[waiting_head_];
       if (!emit(e, arena_.data() + e.offset)) return false;
@@ -1094,6 +1113,12 @@ class MemoryMerge {
     return block.line_at(tick, event_of(line), line.data, moves, nullptr, 0);
   }
 
+  // An event of track_ that is no channel message on a line of its own, at its tick in the
+  // merged file.
+  bool put_event_at(MergedBlock& block, uint64_t tick, const Event& e) {
+    return put_line_at(block, tick, event_line(track_, e));
+  }
+
   // Whether a song's lines keep their ticks and their order in the merged file, rescaled tick by
   // tick from the song's start: its bars are the merged file's, it starts in its own meter, and
   // linking rewrites none of its lines. Its NOTE lines then end where its note-offs stand.
@@ -1137,14 +1162,19 @@ class MemoryMerge {
                (rescale == nullptr ? tick : static_cast<uint64_t>(rescale->merged_tick(tick)));
       };
       // Of a format 0 song's channels, only those of the block's track.
-      auto wanted = [&](int channel) { return !split(position) || std::max(channel, 1) == track; };
+      const bool by_channel = split(position);
+      auto wanted = [&](int channel) { return !by_channel || std::max(channel, 1) == track; };
       bool ok = true;
       uint32_t last = 0;
       const size_t at = read.chunks_from + static_cast<size_t>(number - 1);
       auto put = [&](const Event& e) {
         last = e.tick;
-        const SongLine line = event_line(track_, e);
-        if (ok && wanted(line.channel)) ok = put_line_at(block, merged_tick(e.tick), line);
+        if (!ok) return;
+        const int channel = e.status < 0xF0 ? (e.status & 0x0F) + 1 : 0;
+        if (by_channel && std::max(channel, 1) != track) return;
+        // Most of a track: a channel message is its event as read, with no data of its own.
+        ok = channel != 0 ? block.channel_at(merged_tick(e.tick), e)
+                          : put_event_at(block, merged_tick(e.tick), e);
       };
       if (!read_track_again(song(position), chunk_bounds_[at], chunk_bounds_[at + 1], track_,
                             buffer_, put)) {
