@@ -93,6 +93,28 @@ bool SmfReader::parse_events(uint64_t chunk_start, Track* track, Take& take) {
     return fail(chunk_start + pos - 1, "variable-length number longer than four bytes");
   };
   for (;;) {
+    // Most events: a delta of one byte and a channel message, all of it inside the track. Any
+    // other (and any fault) takes the way below.
+    if (size - pos >= 4 && data[pos] < 0x80 && tick + data[pos] <= kMaxTick) {
+      const bool has_status = data[pos + 1] >= 0x80;
+      const uint8_t status = has_status ? data[pos + 1] : running;
+      const size_t at = pos + (has_status ? 2 : 1);
+      const bool two = channel_data_count(status) == 2;
+      if (status >= 0x80 && status < 0xF0 && data[at] < 0x80 && (!two || data[at + 1] < 0x80)) {
+        tick += data[pos];
+        Event e;
+        e.tick = static_cast<uint32_t>(tick);
+        e.seq = seq;
+        e.status = status;
+        e.data1 = data[at];
+        if (two) e.data2 = data[at + 1];
+        running = status;
+        pos = at + (two ? 2 : 1);
+        take(static_cast<const Event&>(e));
+        ++seq;
+        continue;
+      }
+    }
     if (pos >= size) {
       warn_no_end(static_cast<int64_t>(tick));
       track->end_tick = static_cast<uint32_t>(tick);

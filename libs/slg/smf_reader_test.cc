@@ -72,6 +72,47 @@ TEST(SmfReader, ReadsEventsAtAbsoluteTicksWithRunningStatus) {
   EXPECT_EQ(t.end_tick, 496u + 128);
 }
 
+// Eight deltas of the largest an SMF holds, each with a controller: the track at tick
+// 2147483640, seven before the last one a track may reach.
+std::string near_the_last_tick() {
+  std::string body;
+  for (int i = 0; i < 8; ++i) body += std::string("\xFF\xFF\xFF\x7F\xB0\x07\x01", 7);
+  return body;
+}
+
+TEST(SmfReader, AChannelMessageReadsAlikeWhereverItStands) {
+  // Short and long deltas, with and without running status, one and two data bytes, at the
+  // track's end without an end of track, and up to the last tick.
+  const struct {
+    const char* what;
+    std::string body;
+    uint32_t tick;  // of the last event
+    uint8_t status, data1, data2;
+  } cases[] = {
+      {"two data bytes", std::string("\x05\x90\x3C\x64", 4) + kEnd, 5, 0x90, 0x3C, 0x64},
+      {"running status", std::string("\x00\x90\x3C\x64\x7F\x3E\x40", 7) + kEnd, 127, 0x90, 0x3E,
+       0x40},
+      {"one data byte", std::string("\x00\xC0\x05\x01\x06", 5) + kEnd, 1, 0xC0, 6, 0},
+      {"a long delta", std::string("\x00\xC0\x05\x81\x00\x06", 6) + kEnd, 128, 0xC0, 6, 0},
+      {"the track's last four bytes", std::string("\x00\xB0\x07\x01\x02\x07\x02", 7), 2, 0xB0, 7,
+       2},
+      {"the track's last three bytes", std::string("\x00\xC0\x05\x02\x06", 5), 2, 0xC0, 6, 0},
+      {"the last tick", near_the_last_tick() + std::string("\x07\xB0\x07\x02", 4) + kEnd, kMaxTick,
+       0xB0, 7, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<Track> tracks;
+    ASSERT_EQ(read_all(header(0, 1, 96) + chunk(c.body), &tracks), "") << c.what;
+    ASSERT_FALSE(tracks[0].events.empty()) << c.what;
+    const Event& last = tracks[0].events.back();
+    EXPECT_EQ(last.tick, c.tick) << c.what;
+    EXPECT_EQ(last.status, c.status) << c.what;
+    EXPECT_EQ(last.data1, c.data1) << c.what;
+    EXPECT_EQ(last.data2, c.data2) << c.what;
+    EXPECT_EQ(last.seq, tracks[0].events.size() - 1) << c.what;
+  }
+}
+
 TEST(SmfReader, RefusesBrokenFilesNamingThePlace) {
   struct Case {
     const char* what;
@@ -109,6 +150,12 @@ TEST(SmfReader, RefusesBrokenFilesNamingThePlace) {
        "track 1, byte 25: track ends inside a channel message"},
       {"cut after delta", header(1, 1, 96) + chunk(std::string("\x00", 1)),
        "track ends after a delta time"},
+      {"past the last tick",
+       header(1, 1, 96) + chunk(near_the_last_tick() + std::string("\x08\xB0\x07\x02", 4)),
+       "track 1, byte 79: track runs past tick 2147483647"},
+      {"status as data, running",
+       header(1, 1, 96) + chunk(std::string("\x00\x90\x3C\x40\x00\x3C\x90", 7) + kEnd),
+       "track 1, byte 28: data byte expected, found status byte 0x90"},
   };
   for (const Case& c : cases) {
     std::string error = read_all(c.file);

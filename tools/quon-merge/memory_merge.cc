@@ -248,49 +248,52 @@ void note_meter(const Track& track, const Event& e, SongLayout& layout) {
   }
 }
 
-// The bytes [begin, end) of a song again: of its SMF in memory, or read from its file into
-// `buffer`. False when they cannot be read again.
-bool read_chunk_again(const MemorySong& song, uint64_t begin, uint64_t end, std::string& buffer,
-                      std::string_view& chunk) {
+// The bytes [begin, end) of a file, each read where it lies: a track read again goes straight
+// into its Track.
+class FileRange : public slg::ByteSource {
+ public:
+  FileRange(int fd, uint64_t begin, uint64_t end) : fd_(fd), at_(begin), end_(end) {}
+  size_t read(void* destination, size_t n) override {
+    size_t got = 0;
+    while (got < n && at_ < end_) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(n - got, end_ - at_));
+      const ssize_t r =
+          pread(fd_, static_cast<char*>(destination) + got, want, static_cast<off_t>(at_));
+      if (r <= 0) {
+        failed_ = r < 0;
+        break;
+      }
+      got += static_cast<size_t>(r);
+      at_ += static_cast<uint64_t>(r);
+    }
+    return got;
+  }
+  bool failed() const override { return failed_; }
+
+ private:
+  int fd_;
+  uint64_t at_;
+  uint64_t end_;
+  bool failed_ = false;
+};
+
+// The track that lies at [begin, end) in a song read again, by `read(SmfReader&)`: of its SMF in
+// memory, or from its file. False when it cannot be read again.
+template <typename Read>
+bool read_track_again(const MemorySong& song, uint64_t begin, uint64_t end, Read&& read) {
   if (!song.smf.empty()) {
     if (end > song.smf.size() || begin > end) return false;
-    chunk = song.smf.substr(begin, end - begin);
-    return true;
+    slg::MemorySource source(song.smf.substr(begin, end - begin));
+    slg::SmfReader reader(source);
+    return read(reader);
   }
-  buffer.resize(end - begin);
   const int fd = open(std::string(song.path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n =
-        pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(begin + got));
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  FileRange source(fd, begin, end);
+  slg::SmfReader reader(source);
+  const bool ok = read(reader);
   close(fd);
-  chunk = buffer;
-  return got == buffer.size();
-}
-
-// Reads the track that lies at [begin, end) in a song again: into `track`, or with `take`, each
-// event to it as it is read (track's events not kept). False when it cannot be read again.
-bool read_track_again(const MemorySong& song, uint64_t begin, uint64_t end, Track& track,
-                      std::string& buffer) {
-  std::string_view chunk;
-  if (!read_chunk_again(song, begin, end, buffer, chunk)) return false;
-  slg::MemorySource source(chunk);
-  slg::SmfReader reader(source);
-  return reader.read_track(&track);
-}
-
-template <typename Take>
-bool read_track_again(const MemorySong& song, uint64_t begin, uint64_t end, Track& track,
-                      std::string& buffer, Take&& take) {
-  std::string_view chunk;
-  if (!read_chunk_again(song, begin, end, buffer, chunk)) return false;
-  slg::MemorySource source(chunk);
-  slg::SmfReader reader(source);
-  return reader.read_track_events(&track, take);
+  return ok;
 }
 
 // Reads a song through once: its header, its conductor's grid, its last measure and where its
@@ -851,7 +854,9 @@ class MemoryMerge {
       if (options_.needs_song_facts() && !learn_facts()) return MemoryMergeEnd::kDeclined;
       place_songs(check_, options_);
     }
-    slg::SmfWriter writer(out_);
+    // The sink gathers large writes itself (an output file's buffer): a smaller one here is
+    // fewer pages touched for the same bytes.
+    slg::SmfWriter writer(out_, 1 << 16);
     length_ = MergedLength(reference());
     const int format = plain_       ? reads_[0].header.format
                        : one_track_ ? 0
@@ -894,8 +899,8 @@ class MemoryMerge {
   bool read_again(int position, int number, Track& track) {
     const SongRead& read = read_of(position);
     const size_t at = read.chunks_from + static_cast<size_t>(number - 1);
-    return read_track_again(song(position), chunk_bounds_[at], chunk_bounds_[at + 1], track,
-                            buffer_);
+    return read_track_again(song(position), chunk_bounds_[at], chunk_bounds_[at + 1],
+                            [&](slg::SmfReader& reader) { return reader.read_track(&track); });
   }
   // A format 0 song whose channels go to tracks of their own.
   bool split(int position) const {
@@ -1176,8 +1181,9 @@ class MemoryMerge {
         ok = channel != 0 ? block.channel_at(merged_tick(e.tick), e)
                           : put_event_at(block, merged_tick(e.tick), e);
       };
-      if (!read_track_again(song(position), chunk_bounds_[at], chunk_bounds_[at + 1], track_,
-                            buffer_, put)) {
+      if (!read_track_again(
+              song(position), chunk_bounds_[at], chunk_bounds_[at + 1],
+              [&](slg::SmfReader& reader) { return reader.read_track_events(&track_, put); })) {
         return false;
       }
       const uint32_t end = std::max(track_.end_tick, last);
@@ -1356,7 +1362,6 @@ class MemoryMerge {
   std::vector<std::pair<uint8_t, uint8_t>> meter_list_;
   Track track_;
   std::vector<uint32_t> partner_;
-  std::string buffer_;
   std::string path_;
 };
 
