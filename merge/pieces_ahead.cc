@@ -22,99 +22,91 @@ RaisedLine raised_line(std::string_view line, const LineShape& shape, int64_t of
   return {line, {}, 0};
 }
 
+namespace {
+
+// Reads one piece whole, its measures raised; `lines` is memory to reuse.
+PiecesAhead::Copied read_piece(const DosMachine& machine, const PieceToCopy& piece, uint64_t size,
+                               std::string lines) {
+  PiecesAhead::Copied copied;
+  DosTextFile text;
+  if (dos_open_text(machine, piece.path, text) != kDosOk) {
+    copied.copy = PiecesAhead::Copy::kUnreadable;
+    return copied;
+  }
+  copied.copy = PiecesAhead::Copy::kReady;
+  copied.lines = std::move(lines);
+  copied.lines.reserve(size + size / 8);
+  DosLineReader reader(text);
+  std::string_view line;
+  char digits[24];
+  while (reader.next(line)) {
+    const RaisedLine raised = raised_line(line, shape_of(line, 2), piece.offset, digits);
+    copied.lines += raised.head;
+    copied.lines += raised.rest;
+    copied.lines += "\r\n";
+    if (raised.measure != 0) copied.last_measure = raised.measure;
+  }
+  dos_close(text);
+  return copied;
+}
+
+// The size of a piece's file; 0 when it cannot be known (its reading tells why).
+uint64_t piece_size(const DosMachine& machine, const std::string& path) {
+  std::string host;
+  struct stat st {};
+  if (resolve_dos_path(machine, path, host) != kDosOk || stat(host.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+}  // namespace
+
 PiecesAhead::PiecesAhead(const DosMachine& machine, std::vector<PieceToCopy> pieces, int threads,
                          uint64_t budget)
     : machine_(machine),
       pieces_(std::move(pieces)),
       budget_(budget),
-      copied_(pieces_.size()),
-      done_(pieces_.size(), false),
-      held_bytes_(pieces_.size(), 0) {
-  for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+      sizes_(pieces_.size(), 0),
+      pool_(threads) {
+  read_ahead();
 }
 
-PiecesAhead::~PiecesAhead() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+void PiecesAhead::read_ahead() {
+  for (; next_given_ < pieces_.size(); ++next_given_) {
+    const size_t index = next_given_;
+    const uint64_t size = piece_size(machine_, pieces_[index].path);
+    if (size > budget_) {
+      sizes_[index] = size;  // too large: not read here
+      continue;
+    }
+    // The piece the linker takes next is read whatever is held.
+    if (held_ + size > budget_ && index > next_taken_) return;
+    sizes_[index] = size;
+    held_ += size;
+    std::string lines;
+    if (!spare_lines_.empty()) {
+      lines = std::move(spare_lines_.back());
+      spare_lines_.pop_back();
+    }
+    pool_.add([&machine = machine_, &piece = pieces_[index], size, lines = std::move(lines)] {
+      return read_piece(machine, piece, size, std::move(lines));
+    });
   }
-  changed_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
 }
 
-PiecesAhead::Copied PiecesAhead::take(size_t index) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return done_[index]; });
-  Copied copied = std::move(copied_[index]);
-  held_ -= held_bytes_[index];
-  held_bytes_[index] = 0;
-  next_taken_ = index + 1;
-  lock.unlock();
-  changed_.notify_all();  // room for more, and perhaps the next piece waits for it
+PiecesAhead::Copied PiecesAhead::take() {
+  const size_t index = next_taken_++;
+  Copied copied;
+  if (sizes_[index] <= budget_) {
+    copied = std::move(*pool_.take());
+    held_ -= sizes_[index];
+  }
+  read_ahead();  // room for more
   return copied;
 }
 
 void PiecesAhead::give_back(std::string lines) {
   lines.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
   spare_lines_.push_back(std::move(lines));
-}
-
-void PiecesAhead::work() {
-  DosLineReader reader;
-  for (;;) {
-    size_t index;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_ || next_ >= pieces_.size()) return;
-      index = next_++;
-    }
-    Copied copied;
-    DosTextFile piece;
-    struct stat st {};
-    if (dos_open_text(machine_, pieces_[index].path, piece) != kDosOk) {
-      copied.copy = Copy::kUnreadable;
-    } else if (fstat(fileno(piece.file), &st) != 0 || static_cast<uint64_t>(st.st_size) > budget_) {
-      copied.copy = Copy::kByTheLinker;
-    } else {
-      const uint64_t size = static_cast<uint64_t>(st.st_size);
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock,
-                      [&] { return stopping_ || held_ + size <= budget_ || index == next_taken_; });
-        if (stopping_) {
-          dos_close(piece);
-          return;
-        }
-        held_ += size;
-        held_bytes_[index] = size;
-        if (!spare_lines_.empty()) {
-          copied.lines = std::move(spare_lines_.back());
-          spare_lines_.pop_back();
-        }
-      }
-      copied.copy = Copy::kReady;
-      copied.lines.reserve(size + size / 8);
-      reader.start(piece);
-      std::string_view line;
-      char digits[24];
-      while (reader.next(line)) {
-        const RaisedLine raised =
-            raised_line(line, shape_of(line, 2), pieces_[index].offset, digits);
-        copied.lines += raised.head;
-        copied.lines += raised.rest;
-        copied.lines += "\r\n";
-        if (raised.measure != 0) copied.last_measure = raised.measure;
-      }
-    }
-    if (piece.file != nullptr) dos_close(piece);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      copied_[index] = std::move(copied);
-      done_[index] = true;
-    }
-    changed_.notify_all();
-  }
 }
 
 }  // namespace quon

@@ -4,15 +4,13 @@
 // the piece and the song's offset, and the linker's one thread only writes.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "host/dos_machine.h"
+#include "libs/pool/ordered_pool.h"
 #include "merge/slg_text.h"
 
 namespace quon {
@@ -48,37 +46,31 @@ class PiecesAhead {
     int64_t last_measure = 0;  // the last raised measure, 0 when none
   };
 
-  // Starts `threads` threads on `pieces`, in their order, holding about `budget` bytes of pieces
-  // read and not yet taken (the piece the linker waits for is read whatever is held).
+  // Reads `pieces` on the pool, `threads` threads besides the linker's, in their order, holding
+  // about `budget` bytes of pieces read and not yet taken (the piece the linker waits for is read
+  // whatever is held). Used by the linker's thread alone.
   PiecesAhead(const DosMachine& machine, std::vector<PieceToCopy> pieces, int threads,
               uint64_t budget);
-  ~PiecesAhead();  // what is not taken is dropped; the threads end
-  PiecesAhead(const PiecesAhead&) = delete;
-  PiecesAhead& operator=(const PiecesAhead&) = delete;
 
-  // Waits for the piece at `index`; each is taken once, in their order.
-  Copied take(size_t index);
+  // Waits for the next piece; each is taken once, in their order.
+  Copied take();
   // The lines of a piece taken, written: their memory serves a piece to come (fresh memory
   // costs more to touch than memory used before).
   void give_back(std::string lines);
 
  private:
-  void work();
+  // Hands the pool the pieces to come while what they hold fits the budget.
+  void read_ahead();
 
   const DosMachine& machine_;
   const std::vector<PieceToCopy> pieces_;
   const uint64_t budget_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Copied> copied_;
+  std::vector<uint64_t> sizes_;  // by piece, as found when it is handed to the pool
   std::vector<std::string> spare_lines_;
-  std::vector<bool> done_;
-  std::vector<uint64_t> held_bytes_;  // by piece, while it is held
-  uint64_t held_ = 0;                 // bytes held in all
-  size_t next_ = 0;                   // the next piece to begin
-  size_t next_taken_ = 0;             // the piece the linker takes next
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  uint64_t held_ = 0;               // bytes of the pieces handed to the pool and not yet taken
+  size_t next_given_ = 0;           // the next piece to hand to the pool
+  size_t next_taken_ = 0;           // the next piece to take
+  pool::OrderedPool<Copied> pool_;  // last: its threads end before the fields they read go
 };
 
 }  // namespace quon

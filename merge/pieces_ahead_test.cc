@@ -25,17 +25,17 @@ TEST(PiecesAhead, LinesAreRaisedAndLargePiecesLeftToTheLinker) {
   for (int k = 0; k < 40; ++k) pieces.push_back({work + "P3.SLG", k});
   PiecesAhead ahead(f.state.machine, pieces, 3, 100);
 
-  PiecesAhead::Copied first = ahead.take(0);
+  PiecesAhead::Copied first = ahead.take();
   EXPECT_EQ(first.copy, PiecesAhead::Copy::kReady);
   EXPECT_EQ(
       first.lines,
       "11|1|000 @BEAT 4/4\r\n0|1|000 @TEXT x\r\nnot a position\r\n\r\n22|3|045 01:CC 7 1\r\n");
   EXPECT_EQ(first.last_measure, 22);
   ahead.give_back(std::move(first.lines));
-  EXPECT_EQ(ahead.take(1).copy, PiecesAhead::Copy::kByTheLinker);
-  EXPECT_EQ(ahead.take(2).copy, PiecesAhead::Copy::kUnreadable);
+  EXPECT_EQ(ahead.take().copy, PiecesAhead::Copy::kByTheLinker);
+  EXPECT_EQ(ahead.take().copy, PiecesAhead::Copy::kUnreadable);
   for (int k = 0; k < 40; ++k) {
-    PiecesAhead::Copied copied = ahead.take(3 + static_cast<size_t>(k));
+    PiecesAhead::Copied copied = ahead.take();
     ASSERT_EQ(copied.copy, PiecesAhead::Copy::kReady) << k;
     EXPECT_EQ(copied.lines, std::to_string(2 + k) + "|1|000 01:CC 7 1\r\n") << k;
     ahead.give_back(std::move(copied.lines));
@@ -47,8 +47,8 @@ TEST(PiecesAhead, PiecesNotTakenAreDroppedWhenTheLinkingEnds) {
   f.text("work/P.SLG", {"1|1|000 01:CC 7 1"});
   std::vector<PieceToCopy> pieces(50, PieceToCopy{f.state.temp_dir + "P.SLG", 1});
   PiecesAhead ahead(f.state.machine, pieces, 4, 40);
-  EXPECT_EQ(ahead.take(0).lines, "2|1|000 01:CC 7 1\r\n");
-}  // the threads wait for room that never comes until they are told to end
+  EXPECT_EQ(ahead.take().lines, "2|1|000 01:CC 7 1\r\n");
+}  // what the pool was handed and not taken is dropped
 
 }  // namespace
 }  // namespace quon

@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "convert/conversion.h"
 #include "host/dos_text_checked.h"
 #include "host/processors.h"
+#include "libs/pool/ordered_pool.h"
 #include "merge/slg_text.h"
 #include "merge/song_rescale.h"
 #include "merge/track_blocks.h"
@@ -296,7 +293,7 @@ class ThreadBudget {
 
  private:
   const BlockSplitLimits limits_;
-  std::atomic<int> spare_;
+  std::atomic<int> spare_;  // claimed and given back by any of the files' threads
 };
 
 // How the tracks of a file were dissolved side by side.
@@ -322,50 +319,35 @@ struct BlockCopied {
   int64_t latest_tick = 0;  // of a rescaled song
 };
 
-// The blocks that threads copy side by side, taken in order; once one fails no more are begun,
-// so every block before a failed one is copied.
-struct SharedBlocks {
-  const Dissolving& file;
-  const std::string& text_name;
-  const std::vector<TrackBlock>& blocks;
-  std::vector<BlockCopied> results;  // by block
-  std::atomic<size_t> next = 0;
-  std::atomic<bool> failed = false;
-};
-
-// Copies blocks from the shared ones until none is left, each through a reader of its own from the
-// block's offset: the lines are those that reading the text from its start gives.
-void copy_blocks(SharedBlocks& shared) {
-  const Dissolving& file = shared.file;
-  SilentTalk silent;
+// Copies one track block through a reader of its own from the block's offset: the lines are
+// those that reading the text from its start gives.
+BlockCopied copy_block(const Dissolving& file, const std::string& text_name,
+                       const TrackBlock& block) {
+  BlockCopied result;
   DosTextFile text;
-  DosLineReader reader;
-  const bool opened = dos_open_text(file.state.machine, shared.text_name, text) == kDosOk;
-  for (size_t i; !shared.failed && (i = shared.next++) < shared.blocks.size();) {
-    const TrackBlock& block = shared.blocks[i];
-    BlockCopied& result = shared.results[i];
-    if (!opened || fseeko(text.file, block.first_line, SEEK_SET) != 0) {
-      result.failure = shared.text_name + " : cannot be read.";
-      shared.failed = true;
-      continue;
-    }
-    reader.start(text);
-    MergeEntry learnt;
-    int highest = 0;
-    Dissolving work{file.state, silent, learnt, file.position, file.rescale, 0, 0, highest, {}, 0};
-    Piece piece;
-    if (work.open_track(block.track, piece)) {
-      work.copy_track(reader, block.track, piece);
-      work.finish(piece);
-    }
-    result.failure = work.failure;
-    result.piece_made = learnt.has_piece(block.track);
-    result.beat_marked = learnt.beat_state == BeatState::kMarked;
-    result.measure = work.measure_candidate;
-    result.latest_tick = work.latest_tick;
-    if (!result.failure.empty()) shared.failed = true;
+  if (dos_open_text(file.state.machine, text_name, text) != kDosOk ||
+      fseeko(text.file, block.first_line, SEEK_SET) != 0) {
+    dos_close(text);
+    result.failure = text_name + " : cannot be read.";
+    return result;
+  }
+  DosLineReader reader(text);
+  SilentTalk silent;
+  MergeEntry learnt;
+  int highest = 0;
+  Dissolving work{file.state, silent, learnt, file.position, file.rescale, 0, 0, highest, {}, 0};
+  Piece piece;
+  if (work.open_track(block.track, piece)) {
+    work.copy_track(reader, block.track, piece);
+    work.finish(piece);
   }
   dos_close(text);
+  result.failure = work.failure;
+  result.piece_made = learnt.has_piece(block.track);
+  result.beat_marked = learnt.beat_state == BeatState::kMarked;
+  result.measure = work.measure_candidate;
+  result.latest_tick = work.latest_tick;
+  return result;
 }
 
 // Dissolves a file by its tracks with its blocks copied side by side, what is learnt taken in
@@ -391,34 +373,33 @@ BlockSplit split_tracks_side_by_side(Dissolving& work, DosTextFile& text,
     return std::fseek(text.file, 0, SEEK_SET) == 0 ? BlockSplit::kInTurn : BlockSplit::kFailed;
   }
 
-  const int wanted = std::clamp(static_cast<int>(blocks.size()) - 1, 0, claimed);
-  SharedBlocks shared{work, text_name, blocks, std::vector<BlockCopied>(blocks.size())};
-  std::vector<std::thread> threads;
-  try {
-    for (int t = 0; t < wanted; ++t) threads.emplace_back([&shared] { copy_blocks(shared); });
-  } catch (const std::system_error&) {
-    // The host gives no more threads: those there are do the work.
-  }
-  budget.give_back(claimed - static_cast<int>(threads.size()));
-  copy_blocks(shared);
-  for (std::thread& thread : threads) thread.join();
-  budget.give_back(static_cast<int>(threads.size()));
-
-  size_t taken = 0;
-  for (const TrackBlock& header : headers) {
-    work.highest_track = std::max(work.highest_track, header.track);
-    if (header.track < 1) continue;
-    const BlockCopied& result = shared.results[taken++];
-    if (result.piece_made) work.entry.note_piece(header.track);
-    if (result.beat_marked) work.entry.beat_state = BeatState::kMarked;
-    work.measure_candidate = std::max(work.measure_candidate, result.measure);
-    work.latest_tick = std::max(work.latest_tick, result.latest_tick);
-    if (!result.failure.empty()) {
-      work.failure = result.failure;
-      return BlockSplit::kFailed;
+  // The blocks on the pool, this thread among those that copy them; the first failure in the
+  // file's order of blocks stops the rest.
+  const int threads = std::clamp(static_cast<int>(blocks.size()) - 1, 0, claimed);
+  budget.give_back(claimed - threads);
+  BlockSplit split = BlockSplit::kDone;
+  {
+    pool::OrderedPool<BlockCopied> copies(threads);
+    for (const TrackBlock& block : blocks) {
+      copies.add([&work, &text_name, &block] { return copy_block(work, text_name, block); });
+    }
+    for (const TrackBlock& header : headers) {
+      work.highest_track = std::max(work.highest_track, header.track);
+      if (header.track < 1) continue;
+      const BlockCopied result = std::move(*copies.take());
+      if (result.piece_made) work.entry.note_piece(header.track);
+      if (result.beat_marked) work.entry.beat_state = BeatState::kMarked;
+      work.measure_candidate = std::max(work.measure_candidate, result.measure);
+      work.latest_tick = std::max(work.latest_tick, result.latest_tick);
+      if (!result.failure.empty()) {
+        work.failure = result.failure;
+        split = BlockSplit::kFailed;
+        break;
+      }
     }
   }
-  return BlockSplit::kDone;
+  budget.give_back(threads);
+  return split;
 }
 
 // The meters of a text that is to be rescaled, from its first track, before any line is written:
@@ -527,67 +508,6 @@ FileDissolved dissolve_file(AppState& state, UserTalk& talk, const MergeCheck& c
   return result;
 }
 
-// Files dissolved on a few threads, each file whole on one, in order of their positions; what
-// each came to is taken in that order.
-class DissolvingAhead {
- public:
-  DissolvingAhead(AppState& state, MergeCheck& check, const MergeOptions& options, int threads,
-                  ThreadBudget& budget)
-      : state_(state),
-        check_(check),
-        options_(options),
-        budget_(budget),
-        results_(check.entries.size()) {
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
-  }
-  ~DissolvingAhead() {
-    stopping_ = true;  // a failure: the files after it are not begun
-    for (std::thread& worker : workers_) worker.join();
-  }
-  DissolvingAhead(const DissolvingAhead&) = delete;
-  DissolvingAhead& operator=(const DissolvingAhead&) = delete;
-
-  // Waits for the file at `position`.
-  FileDissolved take(int position) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return results_[static_cast<size_t>(position)].has_value(); });
-    FileDissolved result = std::move(*results_[static_cast<size_t>(position)]);
-    results_[static_cast<size_t>(position)].reset();
-    return result;
-  }
-
- private:
-  void work() {
-    SilentTalk silent;
-    const int count = static_cast<int>(check_.entries.size()) - 1;
-    for (int position; !stopping_ && (position = next_++) <= count;) {
-      MergeEntry& entry = check_.entries[static_cast<size_t>(position)];
-      start_entry(entry);
-      FileDissolved result;
-      if (entry.recorded()) {
-        result = dissolve_file(state_, silent, check_, entry, position, options_, budget_);
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        results_[static_cast<size_t>(position)] = std::move(result);
-      }
-      done_.notify_all();
-    }
-    budget_.give_back(1);  // with no file left, its processor goes to the blocks of the others
-  }
-
-  AppState& state_;
-  MergeCheck& check_;
-  const MergeOptions& options_;
-  ThreadBudget& budget_;
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::vector<std::optional<FileDissolved>> results_;  // by position, until taken
-  std::atomic<int> next_ = 1;
-  std::atomic<bool> stopping_ = false;
-  std::vector<std::thread> workers_;
-};
-
 }  // namespace
 
 Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
@@ -611,8 +531,28 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
   const int processors =
       split_limits.processors > 0 ? split_limits.processors : usable_processors();
   ThreadBudget budget(split_limits, processors - std::max(threads, 1));
-  std::optional<DissolvingAhead> ahead;
-  if (threads > 1) ahead.emplace(state, check, options, threads, budget);
+  // Files side by side: each whole on one thread, what each came to taken in their order. The
+  // entries are the tasks' own until taken.
+  std::atomic<int> begun = 0;  // files begun, counted by the threads
+  std::optional<pool::OrderedPool<FileDissolved>> ahead;
+  if (threads > 1) {
+    ahead.emplace(threads);
+    for (int position = 1; position <= count; ++position) {
+      ahead->add([&state, &check, &options, &budget, &begun, count, position] {
+        MergeEntry& entry = check.entries[static_cast<size_t>(position)];
+        start_entry(entry);
+        ++begun;
+        FileDissolved result;
+        SilentTalk silent;
+        if (entry.recorded()) {
+          result = dissolve_file(state, silent, check, entry, position, options, budget);
+        }
+        // With no file left to begin, this thread's processor goes to the blocks of the others.
+        if (begun == count) budget.give_back(1);
+        return result;
+      });
+    }
+  }
   for (int position = 1; position <= count; ++position) {
     MergeEntry& entry = check.entries[position];
     if (!ahead) start_entry(entry);
@@ -621,7 +561,7 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
       talk.between_steps();
       talk.dissolve_file(file_panel(state, check, entry, directory, name));
       const FileDissolved dissolved =
-          ahead ? ahead->take(position)
+          ahead ? std::move(*ahead->take())
                 : dissolve_file(state, talk, check, entry, position, options, budget);
       check.highest_track = std::max(check.highest_track, dissolved.highest_track);
       if (!dissolved.failure.empty()) return Outcome::Failed(dissolved.failure);

@@ -346,7 +346,7 @@ class Linker {
 
   // The next piece as read ahead, written whole; false when it is the linker's to copy.
   bool copy_piece_ahead(const Songs& songs, int track) {
-    PiecesAhead::Copied copied = ahead_->take(next_ahead_++);
+    PiecesAhead::Copied copied = ahead_->take();
     if (copied.copy == PiecesAhead::Copy::kByTheLinker) return false;
     const std::string name = piece_name(songs.position, track);
     const std::string piece_path = state_.temp_dir + name;
@@ -401,7 +401,6 @@ class Linker {
   std::string line_;
   std::string meta_;
   std::optional<PiecesAhead> ahead_;
-  size_t next_ahead_ = 0;
 };
 
 }  // namespace

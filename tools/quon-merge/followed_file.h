@@ -35,11 +35,13 @@ class FollowedFile : public slg::ByteSource {
  private:
   enum class Writer { kWriting, kDone, kGaveUp };
 
+  // The reader's own: opened before the reader starts, then read and moved by it alone.
   int fd_ = -1;
   uint64_t offset_ = 0;
   bool failed_ = false;
+  // Between the two: the writer sets these, the reader looks at them, both under mutex_.
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // the writer said something
   Writer writer_ = Writer::kWriting;
   bool more_ = false;
 };

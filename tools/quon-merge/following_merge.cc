@@ -11,10 +11,14 @@
 namespace quon {
 
 FollowingMerge::~FollowingMerge() {
-  if (!merging_.joinable()) return;
+  if (!started_) return;
   source_.writer_gave_up();
-  merging_.join();
-  if (merged_) unlink(temporary_.c_str());
+  try {
+    const std::optional<Merged> merged = merging_.take();
+    if (merged && merged->done) unlink(merged->temporary.c_str());
+  } catch (...) {
+    // A merge that failed so has left nothing to remove.
+  }
 }
 
 bool FollowingMerge::start(const std::string& text, const std::string& smf, int threads,
@@ -23,22 +27,25 @@ bool FollowingMerge::start(const std::string& text, const std::string& smf, int 
   if (!source_.open(written.empty() ? text : written)) return false;
   text_ = text;
   smf_ = smf;
-  merging_ = std::thread([this, threads] {
-    merged_ = slg::convert_to_temporary(source_, text_, smf_, slg::Direction::kToSmf, &report_,
-                                        &temporary_, threads);
+  started_ = true;
+  merging_.add([this, threads] {
+    Merged merged;
+    merged.done = slg::convert_to_temporary(source_, text_, smf_, slg::Direction::kToSmf,
+                                            &merged.report, &merged.temporary, threads);
+    return merged;
   });
   return true;
 }
 
 bool FollowingMerge::finish(slg::Report* report) {
   source_.writer_done();
-  merging_.join();
-  *report = report_;
-  if (!merged_) return false;
-  merged_ = false;
-  if (std::rename(temporary_.c_str(), smf_.c_str()) != 0) {
+  started_ = false;
+  Merged merged = merging_.take().value_or(Merged{});
+  *report = merged.report;
+  if (!merged.done) return false;
+  if (std::rename(merged.temporary.c_str(), smf_.c_str()) != 0) {
     report->error = smf_ + ": " + std::strerror(errno);
-    unlink(temporary_.c_str());
+    unlink(merged.temporary.c_str());
     return false;
   }
   return true;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <string>
-#include <thread>
 
 #include "followed_file.h"
+#include "libs/pool/ordered_pool.h"
 #include "libs/slg/convert.h"
 
 namespace quon {
@@ -35,13 +35,19 @@ class FollowingMerge {
   bool finish(slg::Report* report);
 
  private:
+  // What the merge came to: whether the SMF was made, under which name, and what slgc said.
+  struct Merged {
+    bool done = false;
+    std::string temporary;
+    slg::Report report;
+  };
+
   std::string text_;
   std::string smf_;
-  FollowedFile source_;
-  std::thread merging_;
-  bool merged_ = false;
-  std::string temporary_;
-  slg::Report report_;
+  FollowedFile source_;  // read by the merge's thread, told by the writer's
+  // The merge's one thread, its result taken once; last, so that it ends before what it reads.
+  pool::OrderedPool<Merged> merging_{1};
+  bool started_ = false;
 };
 
 }  // namespace quon

@@ -142,12 +142,11 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
     following_.reset();
     job->status = slgc_said(run, done, report, job->messages);
   } else if (here && side_by_side) {
-    if (queue_ == nullptr) queue_ = std::make_unique<WorkQueue>(side_by_side_limit_);
+    if (queue_ == nullptr) queue_ = std::make_unique<pool::OrderedPool<int>>(side_by_side_limit_);
     Job* queued = job.get();
     const int threads = built_in_.compile_threads;
-    job->done = queue_->add([queued, threads] {
-      queued->status = convert_here(queued->run, threads, queued->messages);
-    });
+    job->queued = true;
+    queue_->add([queued, threads] { return convert_here(queued->run, threads, queued->messages); });
   } else if (here) {
     const int threads =
         run.step == ToolStep::kMerge ? built_in_.merge_threads : built_in_.compile_threads;
@@ -172,11 +171,9 @@ std::unique_ptr<PlainTalk::Job> PlainTalk::start_tool(const ToolRun& run) {
 int PlainTalk::finish_tool(Job& job) {
   // Side by side, the step is told once it is the one waited for, before its messages.
   if (!job.shown.empty()) tell_step(job);
-  const bool waits =
-      job.child > 0 ||
-      (job.done.valid() && job.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+  const bool waits = job.child > 0 || (job.queued && !queue_->next_ready());
   if (waits) progress_.show();
-  if (job.done.valid()) job.done.wait();
+  if (job.queued) job.status = queue_->take().value_or(-1);
   if (job.child > 0) {
     job.status = finish_host_command(job.child);
     forget_child(job.child);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <deque>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,9 +14,9 @@
 
 #include "convert/user_talk.h"
 #include "following_merge.h"
+#include "libs/pool/ordered_pool.h"
 #include "progress.h"
 #include "work_names.h"
-#include "work_queue.h"
 
 namespace quon {
 
@@ -119,7 +118,7 @@ class PlainTalk : public UserTalk {
     ~Job() {
       if (messages_memory >= 0) close(messages_memory);
     }
-    std::future<void> done;  // or a conversion done here, which says `messages`
+    bool queued = false;  // or a conversion done here on the pool, which says `messages`
     std::string messages;
     int status = -1;
   };
@@ -141,7 +140,8 @@ class PlainTalk : public UserTalk {
   std::string merger_messages_;
   int side_by_side_limit_ = 0;
   std::deque<std::unique_ptr<Job>> running_;
-  std::unique_ptr<WorkQueue> queue_;  // the threads of the conversions done here side by side
+  // The conversions done here side by side, taken in the order of running_.
+  std::unique_ptr<pool::OrderedPool<int>> queue_;
   int runs_started_ = 0;
   std::map<std::string, std::vector<std::string>> messages_;  // by the work base name
   std::map<std::string, std::string> held_;                   // take_last_words
