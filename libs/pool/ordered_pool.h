@@ -6,8 +6,9 @@
 // more; the taker stops so once it takes a fault, or on a Stop request.
 //
 // Threads are started as tasks wait, up to the number given, and are kept for the tasks after;
-// take() runs a task that no thread has begun yet itself, since it has nothing else to do. With
-// no threads at all every task runs in take(), one after another.
+// a task added wakes one idle thread, not all. take() runs the task it waits for itself when no
+// thread has begun it, and no other: the taker's own work (a linker's writing) must not wait
+// behind a later task. With no threads at all every task runs in take(), one after another.
 #pragma once
 
 #include <atomic>
@@ -67,7 +68,7 @@ class OrderedPool {
       ++idle_;
       threads_.emplace_back([this] { work(); });
     }
-    changed_.notify_all();
+    work_waiting_.notify_one();
   }
 
   // The tasks added and not yet taken.
@@ -86,7 +87,7 @@ class OrderedPool {
   std::optional<Result> take() EXCLUDES(mutex_) {
     Lock lock(mutex_);
     while (!stop_.stopped() && !slots_.empty() && !slots_.front().done) {
-      if (begun_ < slots_.size()) {
+      if (begun_ == 0) {
         run_next();
       } else {
         lock.wait(changed_);
@@ -109,6 +110,7 @@ class OrderedPool {
     stop_.stopped_ = true;
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(begun_), slots_.end());
     changed_.notify_all();
+    work_waiting_.notify_all();
   }
   bool stopped() const { return stop_.stopped(); }
 
@@ -140,7 +142,7 @@ class OrderedPool {
   void work() EXCLUDES(mutex_) {
     Lock lock(mutex_);
     for (;;) {
-      while (!stop_.stopped() && begun_ == slots_.size()) lock.wait(changed_);
+      while (!stop_.stopped() && begun_ == slots_.size()) lock.wait(work_waiting_);
       if (stop_.stopped()) return;
       --idle_;
       run_next();
@@ -173,7 +175,8 @@ class OrderedPool {
   const size_t limit_;
   StopFlag stop_;  // set under mutex_, read by anyone
   Mutex mutex_;
-  std::condition_variable changed_;            // a slot added, done, or the pool stopped
+  std::condition_variable work_waiting_;       // for the threads: a slot added, or the stop
+  std::condition_variable changed_;            // for the taker: a slot done, or the stop
   std::deque<Slot> slots_ GUARDED_BY(mutex_);  // in the order given; the front is taken next
   size_t begun_ GUARDED_BY(mutex_) = 0;        // slots_[0, begun_) are begun or done
   size_t idle_ GUARDED_BY(mutex_) = 0;         // threads started and not running a task

@@ -143,5 +143,30 @@ TEST(OrderedPool, OneThread) {
   EXPECT_EQ(**result, 7);
 }
 
+// The taker, waiting for a task a thread has begun, does not take up a later one meanwhile: its
+// own work goes on as soon as the one it waits for is done.
+TEST(OrderedPool, TheTakerRunsOnlyTheTaskItWaitsFor) {
+  OrderedPool<std::thread::id> work(1);
+  std::atomic<bool> begun = false;
+  std::atomic<bool> release = false;
+  work.add([&] {
+    begun = true;
+    while (!release) std::this_thread::yield();
+    return std::this_thread::get_id();
+  });
+  work.add([] { return std::this_thread::get_id(); });
+  while (!begun) std::this_thread::yield();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release = true;
+  });
+  const std::optional<std::thread::id> first = work.take();
+  const std::optional<std::thread::id> second = work.take();
+  releaser.join();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, std::this_thread::get_id());
+  EXPECT_EQ(*second, *first);  // the thread, free again, took it up
+}
+
 }  // namespace
 }  // namespace pool
