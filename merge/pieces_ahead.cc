@@ -24,32 +24,6 @@ RaisedLine raised_line(std::string_view line, const LineShape& shape, int64_t of
 
 namespace {
 
-// Reads one piece whole, its measures raised; `lines` is memory to reuse.
-PiecesAhead::Copied read_piece(const DosMachine& machine, const PieceToCopy& piece, uint64_t size,
-                               std::string lines) {
-  PiecesAhead::Copied copied;
-  DosTextFile text;
-  if (dos_open_text(machine, piece.path, text) != kDosOk) {
-    copied.copy = PiecesAhead::Copy::kUnreadable;
-    return copied;
-  }
-  copied.copy = PiecesAhead::Copy::kReady;
-  copied.lines = std::move(lines);
-  copied.lines.reserve(size + size / 8);
-  DosLineReader reader(text);
-  std::string_view line;
-  char digits[24];
-  while (reader.next(line)) {
-    const RaisedLine raised = raised_line(line, shape_of(line, 2), piece.offset, digits);
-    copied.lines += raised.head;
-    copied.lines += raised.rest;
-    copied.lines += "\r\n";
-    if (raised.measure != 0) copied.last_measure = raised.measure;
-  }
-  dos_close(text);
-  return copied;
-}
-
 // The size of a piece's file; 0 when it cannot be known (its reading tells why).
 uint64_t piece_size(const DosMachine& machine, const std::string& path) {
   std::string host;
@@ -73,24 +47,45 @@ PiecesAhead::PiecesAhead(const DosMachine& machine, std::vector<PieceToCopy> pie
 void PiecesAhead::read_ahead() {
   for (; next_given_ < pieces_.size(); ++next_given_) {
     const size_t index = next_given_;
-    const uint64_t size = piece_size(machine_, pieces_[index].path);
-    if (size > budget_) {
-      sizes_[index] = size;  // too large: not read here
-      continue;
-    }
+    if (next_sized_ == index) sizes_[next_sized_++] = piece_size(machine_, pieces_[index].path);
+    const uint64_t size = sizes_[index];
+    if (size > budget_) continue;  // too large: not read here
     // The piece the linker takes next is read whatever is held.
     if (held_ + size > budget_ && index > next_taken_) return;
-    sizes_[index] = size;
     held_ += size;
-    std::string lines;
+    pool_.add([this, index] { return read_piece(index); });
+  }
+}
+
+PiecesAhead::Copied PiecesAhead::read_piece(size_t index) {
+  const PieceToCopy& piece = pieces_[index];
+  Copied copied;
+  DosTextFile text;
+  if (dos_open_text(machine_, piece.path, text) != kDosOk) {
+    copied.copy = Copy::kUnreadable;
+    return copied;
+  }
+  copied.copy = Copy::kReady;
+  {
+    pool::Lock lock(spare_mutex_);
     if (!spare_lines_.empty()) {
-      lines = std::move(spare_lines_.back());
+      copied.lines = std::move(spare_lines_.back());
       spare_lines_.pop_back();
     }
-    pool_.add([&machine = machine_, &piece = pieces_[index], size, lines = std::move(lines)] {
-      return read_piece(machine, piece, size, std::move(lines));
-    });
   }
+  copied.lines.reserve(sizes_[index] + sizes_[index] / 8);
+  DosLineReader reader(text);
+  std::string_view line;
+  char digits[24];
+  while (reader.next(line)) {
+    const RaisedLine raised = raised_line(line, shape_of(line, 2), piece.offset, digits);
+    copied.lines += raised.head;
+    copied.lines += raised.rest;
+    copied.lines += "\r\n";
+    if (raised.measure != 0) copied.last_measure = raised.measure;
+  }
+  dos_close(text);
+  return copied;
 }
 
 PiecesAhead::Copied PiecesAhead::take() {
@@ -106,6 +101,7 @@ PiecesAhead::Copied PiecesAhead::take() {
 
 void PiecesAhead::give_back(std::string lines) {
   lines.clear();
+  pool::Lock lock(spare_mutex_);
   spare_lines_.push_back(std::move(lines));
 }
 

@@ -11,6 +11,7 @@
 
 #include "host/dos_machine.h"
 #include "libs/pool/ordered_pool.h"
+#include "libs/pool/thread_annotations.h"
 #include "merge/slg_text.h"
 
 namespace quon {
@@ -61,15 +62,21 @@ class PiecesAhead {
  private:
   // Hands the pool the pieces to come while what they hold fits the budget.
   void read_ahead();
+  // The task of the pool: reads the piece at `index` whole, its measures raised.
+  Copied read_piece(size_t index);
 
   const DosMachine& machine_;
   const std::vector<PieceToCopy> pieces_;
   const uint64_t budget_;
-  std::vector<uint64_t> sizes_;  // by piece, as found when it is handed to the pool
-  std::vector<std::string> spare_lines_;
-  uint64_t held_ = 0;               // bytes of the pieces handed to the pool and not yet taken
-  size_t next_given_ = 0;           // the next piece to hand to the pool
-  size_t next_taken_ = 0;           // the next piece to take
+  // The linker's own, but for the sizes of the pieces handed to the pool, which its tasks read.
+  std::vector<uint64_t> sizes_;  // by piece, once found
+  size_t next_sized_ = 0;        // the next piece whose size is to be found
+  uint64_t held_ = 0;            // bytes of the pieces handed to the pool and not yet taken
+  size_t next_given_ = 0;        // the next piece to hand to the pool
+  size_t next_taken_ = 0;        // the next piece to take
+  // The lines given back: given by the linker, taken by the tasks.
+  pool::Mutex spare_mutex_;
+  std::vector<std::string> spare_lines_ GUARDED_BY(spare_mutex_);
   pool::OrderedPool<Copied> pool_;  // last: its threads end before the fields they read go
 };
 
