@@ -118,7 +118,9 @@ class PlainTalk : public UserTalk {
     ~Job() {
       if (messages_memory >= 0) close(messages_memory);
     }
-    bool queued = false;  // or a conversion done here on the pool, which says `messages`
+    // Or a conversion done here on the pool: its task writes `messages` and nothing else reads
+    // them until finish_tool has taken its status.
+    bool queued = false;
     std::string messages;
     int status = -1;
   };

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "libs/output/messages.h"
 #include "libs/output/output_file.h"
 #include "libs/output/output_target.h"
+#include "libs/pool/work_limits.h"
 #include "libs/slg/convert.h"
 #include "memory_merge_run.h"
 #include "merge/merge_run.h"
@@ -40,7 +40,6 @@
 #include "stack_report.h"
 #include "work_directory.h"
 #include "work_names.h"
-#include "work_threads.h"
 
 namespace quon {
 
@@ -163,9 +162,7 @@ std::string text_beside(const std::string& smf) {
 // How many tools may run side by side: the processors this process may use (64 at most, which
 // the stop on a signal can keep track of).
 int processor_count() {
-  cpu_set_t usable;
-  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
-  return std::clamp(CPU_COUNT(&usable), 1, 64);
+  return std::min(pool::usable_processors(), 64);
 }
 
 // The files given that can be read, in their order; those that cannot are refused.
@@ -561,7 +558,8 @@ int run_quon_merge(const MergeCommandLine& options, const char* program_path) {
   talk.set_output_name(shown_output);
   PlainTalk::BuiltIn steps = built_in_steps(state, program_directory(program_path));
   steps.merge_while_linking = !options.plan;
-  const WorkThreads threads = work_threads(processor_count(), state.inputs.size(), input_bytes);
+  const pool::WorkThreads threads =
+      pool::work_threads(processor_count(), state.inputs.size(), input_bytes);
   keep_freed_memory(input_bytes);
   steps.compile_threads = threads.compile;
   steps.merge_threads = threads.merge;
