@@ -34,11 +34,13 @@ inline constexpr uint64_t kLargeFile = 128 << 10;
 // Inputs of this many bytes in all and more are huge: their texts run to hundreds of megabytes.
 inline constexpr uint64_t kHugeInputs = 24 << 20;
 
-// slg's writer formats a track of this many events and more in slices side by side: only the
-// tracks of huge inputs pay for it (those of a few megabytes do not).
-inline constexpr size_t kSlicedTrackEvents = 256 << 10;
-// A slice of such a track: smaller ones cost more in fresh memory than they save.
-inline constexpr size_t kSliceEvents = 128 << 10;
+// slg's writer formats a track of this many events and more in batches side by side, on the
+// threads it is given; a smaller one costs more in handing over than it saves. (quon-merge gives
+// it threads only where processors are to spare: its compiles of inputs up to 8 MB gained nothing
+// by them, slgc alone on an idle machine gains already at 1 MB.)
+inline constexpr size_t kBatchedTrackEvents = 32 << 10;
+// A batch of such a track: smaller ones cost more in fresh memory than they save.
+inline constexpr size_t kBatchEvents = 128 << 10;
 
 // SLG text compiled block by block side by side (slg's BlockLimits): the text of a block held for
 // a thread at most (a larger one is compiled as it is read), the text of all blocks in flight, and

@@ -1,15 +1,12 @@
 #include "libs/slg/blocks_side_by_side.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "libs/pool/ordered_pool.h"
 #include "libs/slg/block_cutter.h"
 #include "libs/slg/slg_reader.h"
 #include "libs/slg/smf_writer.h"
@@ -79,11 +76,10 @@ void take_result(const SlgReader& reader, bool read, Compiled& compiled) {
   }
 }
 
-// `threads` above 1: its lines parsed ahead on that many threads.
-void compile_block(Block& block, TextEncoding encoding, int threads) {
+void compile_block(Block& block, TextEncoding encoding) {
   try {
     HeldSource source(block.text, block.read_failed);
-    SlgReader reader(source, block.context, encoding, threads);
+    SlgReader reader(source, block.context, encoding);
     ChunkSink sink;
     SmfWriter writer(sink);
     const bool read = reader.read_track(writer) && writer.flush();
@@ -95,96 +91,6 @@ void compile_block(Block& block, TextEncoding encoding, int threads) {
     block.compiled.error = "out of memory";
   }
 }
-
-// Threads that compile the blocks given them, started as blocks come.
-class Workers {
- public:
-  Workers(TextEncoding encoding, int limit) : encoding_(encoding), limit_(limit) {}
-  ~Workers() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
-  void add(Block& block) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(&block);
-    if (queue_.size() > idle_ && threads_.size() < static_cast<size_t>(limit_)) {
-      ++idle_;
-      threads_.emplace_back([this] { work(); });
-    }
-    changed_.notify_all();
-  }
-
-  bool done(const Block& block) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return block.compiled.result != BlockResult::kWaiting;
-  }
-
-  // Waits for the block, compiling blocks that no worker has taken meanwhile: this thread too
-  // has nothing else to do.
-  void wait(const Block& block) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (block.compiled.result == BlockResult::kWaiting) {
-      if (queue_.empty()) {
-        changed_.wait(lock);
-      } else {
-        compile_next(lock);
-      }
-    }
-  }
-
- private:
-  void work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      --idle_;
-      compile_next(lock);
-      ++idle_;
-    }
-  }
-
-  // Compiles the first block of the queue, without the lock meanwhile.
-  void compile_next(std::unique_lock<std::mutex>& lock) {
-    Block& block = *queue_.front();
-    queue_.pop_front();
-    // The result is set only under the lock, so that a waiter sees all of it.
-    Block compiled;
-    compiled.text.swap(block.text);
-    compiled.read_failed = block.read_failed;
-    compiled.context = block.context;
-    // The last block to come, or one that comes while nothing else is compiled, has its lines
-    // parsed ahead on every thread: what it takes is what is left of the work once the text is
-    // read. Blocks compiled at once have one thread each that parses ahead of them: the blocks
-    // of a text linked quickly come nearly together, and the last of them decides the end.
-    const int threads = queue_.empty() && compiling_ == 0 ? limit_ : std::min(limit_, 2);
-    ++compiling_;
-    lock.unlock();
-    compile_block(compiled, encoding_, threads);
-    lock.lock();
-    --compiling_;
-    block.text.swap(compiled.text);
-    block.compiled = std::move(compiled.compiled);
-    changed_.notify_all();
-  }
-
-  const TextEncoding encoding_;
-  const int limit_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Block*> queue_;
-  std::vector<std::thread> threads_;
-  size_t idle_ = 0;    // started and not compiling
-  int compiling_ = 0;  // blocks being compiled, here or by the workers
-  bool stopping_ = false;
-};
 
 // Puts the blocks' tracks out in their order.
 class Assembly {
@@ -252,7 +158,7 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
   BlockContext context;
   {
     // The header and the conductor, read from the first block as from the whole text.
-    SlgReader reader(cutter, encoding, threads);
+    SlgReader reader(cutter, encoding);
     SmfHeader header;
     if (!reader.read_header(&header)) {
       report->error = reader.error();
@@ -271,8 +177,9 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     context.last_number = cutter.block_number();
   }
 
-  // Declared before the workers, which are stopped before the blocks they may hold go.
-  std::deque<std::unique_ptr<Block>> in_flight;
+  // The blocks in flight are the pool's, compiled on its threads (or by this one while it waits)
+  // and taken back in their order.
+  pool::OrderedPool<std::unique_ptr<Block>> compiling(threads);
   size_t held = 0;  // the text of the blocks in flight
   // The memory of texts compiled serves the next ones: a new one costs more in fresh pages than
   // the copy into it.
@@ -291,21 +198,20 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     largest = std::max(largest, block.text.size());
     if (spare_texts.size() < 2) spare_texts.push_back(std::move(block.text));
   };
-  Workers workers(encoding, threads);
   bool going_on = true;
-  // The track of the first block in flight goes out, once compiled.
+  // The track of the first block in flight goes out, once compiled; after a fault nothing more
+  // is compiled.
   auto take_first = [&] {
-    Block& first = *in_flight.front();
-    workers.wait(first);
-    going_on = assembly.take(first);
-    held -= first.held;
-    spare(first);
-    in_flight.pop_front();
+    std::unique_ptr<Block> first = std::move(*compiling.take());
+    going_on = assembly.take(*first);
+    if (!going_on) compiling.stop();
+    held -= first->held;
+    spare(*first);
   };
   for (bool more = cutter.next_block(); more && going_on; more = cutter.next_block()) {
     // Room for the next block: what is compiled goes out, and a few blocks at most wait.
-    while (going_on && !in_flight.empty() &&
-           (workers.done(*in_flight.front()) || in_flight.size() > static_cast<size_t>(threads) ||
+    while (going_on && compiling.waiting() > 0 &&
+           (compiling.next_ready() || compiling.waiting() > static_cast<size_t>(threads) ||
             held + limits.held_block > limits.held_text)) {
       take_first();
     }
@@ -313,15 +219,15 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     auto block = std::make_unique<Block>();
     text_room(*block);
     block->context = context;
-    block->context.header.track_count = assembly.tracks() + static_cast<int>(in_flight.size());
+    block->context.header.track_count = assembly.tracks() + static_cast<int>(compiling.waiting());
     block->context.line_number = cutter.lines_before();
     const bool whole = cutter.read_block(block->text, limits.held_block);
     if (!whole) {
       // Too large to hold: compiled as it is read, once the tracks before it are out.
-      while (going_on && !in_flight.empty()) take_first();
+      while (going_on && compiling.waiting() > 0) take_first();
       if (!going_on) break;
       PrefixedSource source(std::move(block->text), cutter);
-      SlgReader reader(source, block->context, encoding, threads);
+      SlgReader reader(source, block->context, encoding);
       take_result(reader, reader.read_track(writer), block->compiled);
       context.last_number = cutter.block_number();
       if (block->compiled.result == BlockResult::kTrack) {
@@ -333,18 +239,20 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     }
     context.last_number = cutter.block_number();
     block->read_failed = cutter.failed();
-    if (in_flight.empty() && block->text.size() < limits.small_block) {
-      compile_block(*block, encoding, 1);
+    if (compiling.waiting() == 0 && block->text.size() < limits.small_block) {
+      compile_block(*block, encoding);
       going_on = assembly.take(*block);
       spare(*block);
       continue;
     }
     block->held = block->text.size();
     held += block->held;
-    workers.add(*block);
-    in_flight.push_back(std::move(block));
+    compiling.add([block = std::move(block), encoding]() mutable {
+      compile_block(*block, encoding);
+      return std::move(block);
+    });
   }
-  while (going_on && !in_flight.empty()) take_first();
+  while (going_on && compiling.waiting() > 0) take_first();
   return assembly.finish();
 }
 

@@ -1,8 +1,9 @@
 #include "libs/slg/convert.h"
 
-#include <future>
 #include <new>
+#include <optional>
 
+#include "libs/pool/ordered_pool.h"
 #include "libs/slg/blocks_side_by_side.h"
 #include "libs/slg/slg_reader.h"
 #include "libs/slg/slg_writer.h"
@@ -27,17 +28,18 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEnc
     report->error = reader.error();
     return false;
   }
+  // On threads the next track is read on the pool's one thread while this one is written (the
+  // pool, declared after it, is done with it first).
+  Track next;
+  std::optional<pool::OrderedPool<bool>> reading;
+  if (threads > 1) reading.emplace(1);
   for (int i = 0; ok && i < header.track_count; ++i) {
-    // On threads the next track is read while this one is written.
-    Track next;
+    next = Track();
     writer.take_spare(&next);
     const bool more = i + 1 < header.track_count;
-    std::future<bool> reading;
-    if (more && threads > 1) {
-      reading = std::async(std::launch::async, [&] { return reader.read_track(&next); });
-    }
+    if (more && reading) reading->add([&] { return reader.read_track(&next); });
     ok = writer.write_track(std::move(track));
-    const bool read = !more || (reading.valid() ? reading.get() : ok && reader.read_track(&next));
+    const bool read = !more || (reading ? *reading->take() : ok && reader.read_track(&next));
     if (ok && !read) {
       report->error = reader.error();
       return false;
@@ -59,7 +61,7 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEnc
 bool slg_to_smf_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
                           int threads) {
   if (threads > 1) return slg_to_smf_side_by_side(in, out, report, encoding, threads);
-  SlgReader reader(in, encoding, threads);
+  SlgReader reader(in, encoding);
   SmfHeader header;
   if (!reader.read_header(&header)) {
     report->error = reader.error();

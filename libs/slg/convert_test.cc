@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "libs/pool/work_limits.h"
 #include "libs/slg/smf_reader.h"
 #include "libs/slg/tests/random_smf.h"
 #include "libs/slg/tests/smf_listing.h"
@@ -375,8 +376,10 @@ TEST(Convert, FaultsOfABlockAreToldInTheOrderOfItsLines) {
 }
 
 TEST(Convert, OnThreadsTheSameBytesWarningsAndFaultsComeOut) {
-  // Tracks of many batches and of few, a chunk of another kind and a track without its end
-  // between them (warnings in their order), and the same file cut inside its third track.
+  // Tracks of two batches each and a small track formatted in line after them, a chunk of
+  // another kind and a track without its end between them (warnings in their order), and the
+  // same file cut inside its third track.
+  static_assert(150000 > pool::kBatchEvents && 150000 < 2 * pool::kBatchEvents);
   const std::string large = slg_testing::large_smf(3, 150000, 21);
   // Many texts, in Shift-JIS: in UTF-8 each thread converts them.
   std::string lyrics;

@@ -30,13 +30,6 @@ bool LineReader::fill() {
   return count > 0;
 }
 
-std::string LineReader::take_rest() {
-  std::string rest(buffer_.get() + begin_, end_ - begin_);
-  base_ += end_;
-  begin_ = end_ = 0;
-  return rest;
-}
-
 bool LineReader::restart(uint64_t offset, uint64_t line_number) {
   if (!in_.seek(offset)) return false;
   base_ = offset;

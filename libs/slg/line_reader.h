@@ -12,7 +12,7 @@
 
 namespace slg {
 
-// The longest line of a text, whichever reader takes it (this one, or LineFeed on threads).
+// The longest line of a text.
 inline constexpr size_t kMaxLineLength = 4096;
 
 // The fault of a line longer than `max_length` bytes: "line 7: longer than 4096 bytes".
@@ -39,10 +39,6 @@ class LineReader {
   bool can_restart() const { return in_.can_seek(); }
   bool restart(uint64_t offset, uint64_t line_number);
 
-  // The source, and the bytes taken from it but not yet read as lines (they begin at
-  // next_offset()); the reader is empty then.
-  ByteSource& source() { return in_; }
-  std::string take_rest();
   const std::string& error() const { return error_; }
 
  private:

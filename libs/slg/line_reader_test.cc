@@ -55,9 +55,9 @@ struct Compiled {
   Report report;
 };
 
-// The readers of slgc, each on one source: the one reader without threads, the reader whose lines
-// are parsed ahead, and the blocks compiled side by side (small ones at once, all in workers,
-// none held) that cut the text with BlockCutter.
+// The readers of slgc, each on one source: the one reader without threads, and the blocks that
+// BlockCutter cuts from the text compiled side by side on 2 to 4 threads (small ones at once, all
+// on the pool, none held).
 enum class Path { kOneReader, kThreads2, kThreads3, kThreads4, kInWorkers, kNoneHeld };
 
 Compiled compile(const std::string& text, Path path, size_t step) {
@@ -146,8 +146,8 @@ TEST(LineReader, ALastLineWithoutItsEndIsTheLineItWouldBeWithIt) {
 }
 
 TEST(ReaderPaths, EveryPathGivesTheSameAnswerWithOrWithoutTheFinalLineEnd) {
-  // The last lines begin where the first buffers end: of the one reader (64 KiB), of the lines
-  // parsed ahead (256 KiB), of the cutter of blocks (1 MiB); and in a small text.
+  // The last lines begin where the first buffers end: of the one reader (64 KiB), of the cutter
+  // of blocks (1 MiB), and at 256 KiB; and in a small text.
   const Path paths[] = {Path::kOneReader, Path::kThreads2,  Path::kThreads3,
                         Path::kThreads4,  Path::kInWorkers, Path::kNoneHeld};
   for (size_t at :

@@ -77,40 +77,21 @@ bool SlgReader::fail_output() {
   return false;
 }
 
-SlgReader::SlgReader(ByteSource& in, TextEncoding encoding, int threads)
-    : lines_(in), encoding_(encoding), threads_(threads) {}
+SlgReader::SlgReader(ByteSource& in, TextEncoding encoding) : lines_(in), encoding_(encoding) {}
 
-SlgReader::SlgReader(ByteSource& in, const BlockContext& context, TextEncoding encoding,
-                     int threads)
+SlgReader::SlgReader(ByteSource& in, const BlockContext& context, TextEncoding encoding)
     : lines_(in),
       encoding_(encoding),
-      threads_(threads),
       header_(context.header),
       grid_(context.grid),
       blocks_read_(context.header.track_count),
       last_number_(context.last_number) {
   lines_.count_from(context.line_number);
-  if (threads_ > 1) {
-    feed_ = std::make_unique<LineFeed>(in, 0, context.line_number + 1, std::string(),
-                                       header_.timebase, encoding_, threads_);
-  }
 }
 
 SlgReader::~SlgReader() = default;
 
 bool SlgReader::next_line(std::string_view* line) {
-  if (feed_ != nullptr) {
-    if (!feed_->next(&fed_)) {
-      if (!feed_->error().empty()) error_ = feed_->error();
-      line_number_ = feed_->line_number();
-      return false;
-    }
-    line_number_ = fed_->number;
-    next_offset_ = fed_->next_offset;
-    *line = fed_->text;
-    return true;
-  }
-  fed_ = nullptr;
   if (!lines_.next(line)) {
     if (!lines_.error().empty()) error_ = lines_.error();
     line_number_ = lines_.line_number();
@@ -120,17 +101,6 @@ bool SlgReader::next_line(std::string_view* line) {
   next_offset_ = lines_.next_offset();
   *line = trim_blanks(*line);
   return true;
-}
-
-bool SlgReader::parse_line(std::string_view line, int channel, std::vector<uint8_t>& bytes,
-                           std::string* message) {
-  if (fed_ != nullptr && fed_->parsed) {
-    parsed_ = fed_->line;
-    parsed_.event.offset += static_cast<uint32_t>(bytes.size());
-    bytes.insert(bytes.end(), fed_->data.begin(), fed_->data.end());
-    return true;
-  }
-  return parse_track_line(line, header_.timebase, channel, &parsed_, &bytes, message, encoding_);
 }
 
 bool SlgReader::read_header(SmfHeader* header) {
@@ -163,14 +133,6 @@ bool SlgReader::read_header(SmfHeader* header) {
       header_.track_count = 0;
       grid_ = MeterGrid(header_.timebase);
       *header = header_;
-      if (threads_ > 1) {
-        // From here on the lines are read ahead and parsed side by side.
-        // (The place first: taking the rest moves it.)
-        const uint64_t offset = lines_.next_offset();
-        std::string rest = lines_.take_rest();
-        feed_ = std::make_unique<LineFeed>(lines_.source(), offset, line_number_ + 1,
-                                           std::move(rest), header_.timebase, encoding_, threads_);
-      }
       return true;
     } else {
       return fail(at,
@@ -276,7 +238,9 @@ bool SlgReader::read_track(TrackOutput& out) {
     const bool parsed_streaming = streaming_;
     std::vector<uint8_t>& bytes = streaming_ ? line_bytes_ : held_bytes_;
     if (streaming_) line_bytes_.clear();
-    if (!parse_line(line, channel, bytes, &message)) return fail(at, message);
+    if (!parse_track_line(line, header_.timebase, channel, &parsed_, &bytes, &message, encoding_)) {
+      return fail(at, message);
+    }
     if (held_bytes_.size() > 0x7FFFFFFF) return fail(at, "track holds more than 2 GiB of data");
     switch (parsed.kind) {
       case TrackLine::kChannelHint:
@@ -371,8 +335,7 @@ bool SlgReader::read_conductor_again(TrackOutput& out) {
   if (out.take_back(&discarded) != PutResult::kDone) return fail_output();
   grid_ = MeterGrid(header_.timebase);
   start_block(false);
-  if (!(feed_ != nullptr ? feed_->restart(block_offset_, block_line_)
-                         : lines_.restart(block_offset_, block_line_))) {
+  if (!lines_.restart(block_offset_, block_line_)) {
     error_ = "read error";
     return false;
   }

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "libs/slg/byte_stream.h"
-#include "libs/slg/line_feed.h"
 #include "libs/slg/line_reader.h"
 #include "libs/slg/meter_grid.h"
+#include "libs/slg/slg_line.h"
 #include "libs/slg/smf_reader.h"
 #include "libs/slg/text_encoding.h"
 #include "libs/slg/track.h"
@@ -29,14 +28,12 @@ struct BlockContext {
 
 class SlgReader {
  public:
-  // Texts are read in `encoding` (text_encoding.h). `threads` above 1: the lines after the
-  // header are read ahead and parsed on that many threads (the same events come out).
-  explicit SlgReader(ByteSource& in, TextEncoding encoding = TextEncoding::kShiftJis,
-                     int threads = 1);
+  // Texts are read in `encoding` (text_encoding.h).
+  explicit SlgReader(ByteSource& in, TextEncoding encoding = TextEncoding::kShiftJis);
   // Reads the rest of a text, which follows the blocks that `context` tells of (at least the
   // conductor): read_track() at once, no header.
   SlgReader(ByteSource& in, const BlockContext& context,
-            TextEncoding encoding = TextEncoding::kShiftJis, int threads = 1);
+            TextEncoding encoding = TextEncoding::kShiftJis);
   ~SlgReader();
   SlgReader(const SlgReader&) = delete;
   SlgReader& operator=(const SlgReader&) = delete;
@@ -91,10 +88,6 @@ class SlgReader {
   bool fail_output();
   bool fail_too_large();
   bool next_line(std::string_view* line);
-  // The line just read as a track line, into parsed_: as parsed ahead, or here with the channel
-  // in force. Its data go to the end of `bytes`.
-  bool parse_line(std::string_view line, int channel, std::vector<uint8_t>& bytes,
-                  std::string* message);
   bool resolve(const Position& position, uint64_t line, uint32_t* tick);
   bool resolve_first_block();
 
@@ -128,11 +121,8 @@ class SlgReader {
 
   LineReader lines_;
   TextEncoding encoding_;
-  const int threads_;
-  std::unique_ptr<LineFeed> feed_;  // after the header, when lines are parsed ahead
-  const FedLine* fed_ = nullptr;    // the line just read from it
-  uint64_t line_number_ = 0;        // of the line just read
-  uint64_t next_offset_ = 0;        // where the line after it begins
+  uint64_t line_number_ = 0;  // of the line just read
+  uint64_t next_offset_ = 0;  // where the line after it begins
   TrackLine parsed_;
   SmfHeader header_;
   MeterGrid grid_{480};

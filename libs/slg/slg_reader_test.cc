@@ -33,18 +33,15 @@ class DribbleSource : public MemorySource {
   size_t reads_ = 0;
 };
 
-// The ways a text is read: from where, and parsed ahead on threads or not.
+// The ways a text is read: whole from memory, from a pipe, in small reads.
 struct Way {
   enum Source { kMemory, kPipe, kDribble } source;
-  int threads;
   const char* name;
 };
 const Way kWays[] = {
-    {Way::kMemory, 1, "from memory"},
-    {Way::kPipe, 1, "from a pipe"},
-    {Way::kMemory, 3, "from memory, parsed ahead"},
-    {Way::kPipe, 3, "from a pipe, parsed ahead"},
-    {Way::kDribble, 3, "in small reads, parsed ahead"},
+    {Way::kMemory, "from memory"},
+    {Way::kPipe, "from a pipe"},
+    {Way::kDribble, "in small reads"},
 };
 
 Compiled compile(const std::string& text, const Way& way = kWays[0]) {
@@ -55,7 +52,7 @@ Compiled compile(const std::string& text, const Way& way = kWays[0]) {
   ByteSource& source = way.source == Way::kPipe      ? static_cast<ByteSource&>(pipe)
                        : way.source == Way::kDribble ? static_cast<ByteSource&>(dribble)
                                                      : memory;
-  SlgReader reader(source, TextEncoding::kShiftJis, way.threads);
+  SlgReader reader(source, TextEncoding::kShiftJis);
   if (!reader.read_header(&c.header)) {
     c.error = reader.error();
     return c;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <future>
 
+#include "libs/pool/work_limits.h"
 #include "libs/slg/note_pairing.h"
 #include "libs/slg/text_escape.h"
 #include "libs/slg/value_names.h"
@@ -18,11 +18,6 @@ constexpr size_t kHexPerLine = 32;
 constexpr size_t kTextPerLine = 100;
 
 constexpr size_t kFlushSize = 1 << 20;
-
-// Tracks of many events are formatted in batches of this many side by side. Each batch is a
-// thread of its own: smaller ones cost more in starting threads and fresh memory than they save
-// (the tracks of a file are formatted side by side already).
-constexpr size_t kBatchEvents = 131072;
 
 // Room for a position (three fields of at most ten digits) and for a channel event (the longest
 // is a NOTE line with its length and off velocity).
@@ -408,7 +403,9 @@ bool SlgWriter::write_track(Track track) {
 
   uint32_t end = track.end_tick;
   for (const Event& e : track.events) end = e.tick > end ? e.tick : end;
-  if (!conductor && threads_ > 1) return write_side_by_side(std::move(track), end);
+  if (!conductor && threads_ > 1 && track.events.size() >= pool::kBatchedTrackEvents) {
+    return write_side_by_side(std::move(track), end);
+  }
   const std::vector<uint32_t> partner = pair_notes_in_order(track.events);
   for (size_t i = 0; i < track.events.size(); ++i) {
     const Event& e = track.events[i];
@@ -439,44 +436,54 @@ void SlgWriter::append_track_end(const Track& track, uint32_t end) {
 }
 
 bool SlgWriter::write_side_by_side(Track track, uint32_t end) {
-  // The track's events are paired and formatted on threads, in batches, each with a grid of its
+  // The track's events are paired and formatted on the pool, in batches, each with a grid of its
   // own (a grid keeps where it last looked); the lines before and after them wait in order
   // behind them. Meanwhile the caller reads the next track.
-  if (!buffer_.empty()) outgoing_.push_back({std::move(buffer_), {}, nullptr});
+  // One thread more than the batches: the pairing of the track's notes holds one while they
+  // wait for it.
+  if (!formatting_) formatting_.emplace(threads_ + 1);
+  if (!buffer_.empty()) send(Outgoing{std::move(buffer_), nullptr});
   buffer_.clear();
   auto shared = std::make_shared<Track>(std::move(track));
-  std::shared_future<std::vector<uint32_t>> partner = std::async(std::launch::async, [shared] {
-                                                        return pair_notes_in_order(shared->events);
-                                                      }).share();
+  auto pairing = std::make_shared<std::promise<std::vector<uint32_t>>>();
+  std::shared_future<std::vector<uint32_t>> partner = pairing->get_future().share();
+  formatting_->add([shared, pairing] {
+    try {
+      pairing->set_value(pair_notes_in_order(shared->events));
+    } catch (...) {
+      pairing->set_exception(std::current_exception());  // for the batches to throw in turn
+    }
+    return Outgoing{};
+  });
   size_t from = 0;
   do {
-    const size_t to = std::min(from + kBatchEvents, shared->events.size());
-    if (!keep_at_most(static_cast<size_t>(threads_))) return false;
-    outgoing_.push_back({{},
-                         std::async(std::launch::async,
-                                    [shared, partner, from, to, end, grid = grid_,
-                                     form = LineForm{header_.timebase, encoding_}] {
-                                      return event_lines(*shared, partner.get(), from, to, end,
-                                                         grid, form);
-                                    }),
-                         nullptr});
+    const size_t to = std::min(from + pool::kBatchEvents, shared->events.size());
+    if (!keep_at_most(static_cast<size_t>(threads_) + 1)) return false;
+    formatting_->add([shared, partner, from, to, end, grid = grid_,
+                      form = LineForm{header_.timebase, encoding_}] {
+      return Outgoing{event_lines(*shared, partner.get(), from, to, end, grid, form), nullptr};
+    });
     from = to;
   } while (from < shared->events.size());
   append_track_end(*shared, end);
-  outgoing_.push_back({std::move(buffer_), {}, std::move(shared)});
+  send(Outgoing{std::move(buffer_), std::move(shared)});
   buffer_.clear();
   return !write_failed_;
 }
 
+void SlgWriter::send(Outgoing outgoing) {
+  formatting_->add([outgoing = std::move(outgoing)]() mutable { return std::move(outgoing); });
+}
+
 bool SlgWriter::keep_at_most(size_t waiting) {
   // What is ready at the front goes out with the first one that has to be waited for.
-  while (!outgoing_.empty() && (outgoing_.size() > waiting || !outgoing_.front().lines.valid())) {
-    Outgoing& front = outgoing_.front();
-    std::string text = front.lines.valid() ? front.lines.get() : std::move(front.text);
+  while (formatting_ && formatting_->waiting() > 0 &&
+         (formatting_->waiting() > waiting || formatting_->next_ready())) {
+    Outgoing front = std::move(*formatting_->take());
     // The last text of a track: its batches are all written, and its memory can serve again.
     if (front.track != nullptr) spare_ = std::move(front.track);
-    outgoing_.pop_front();
-    if (!write_failed_ && !text.empty() && !out_.write(text.data(), text.size())) {
+    if (!write_failed_ && !front.text.empty() &&
+        !out_.write(front.text.data(), front.text.size())) {
       write_failed_ = true;
     }
   }

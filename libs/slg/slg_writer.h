@@ -2,12 +2,12 @@
 // docs/slg-format.md).
 #pragma once
 
-#include <deque>
-#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "libs/pool/ordered_pool.h"
 #include "libs/slg/byte_stream.h"
 #include "libs/slg/meter_grid.h"
 #include "libs/slg/smf_reader.h"
@@ -19,8 +19,8 @@ namespace slg {
 class SlgWriter {
  public:
   // Texts are written in `encoding` (text_encoding.h). `threads` above 1: the tracks after the
-  // conductor are formatted on that many threads, in batches and while the next track is read; a
-  // few batches wait to be written at most.
+  // conductor of pool::kBatchedTrackEvents and more are formatted on that many threads of a pool,
+  // in batches and while the next track is read; a few batches wait to be written at most.
   SlgWriter(ByteSink& out, const SmfHeader& header, TextEncoding encoding = TextEncoding::kShiftJis,
             int threads = 1);
 
@@ -36,14 +36,15 @@ class SlgWriter {
   bool finish();
 
  private:
-  // What goes out next, in order: lines being formatted on a thread, or `text` ready to go.
+  // What goes out next, in order: the lines of a batch, or text written here.
   struct Outgoing {
     std::string text;
-    std::future<std::string> lines;
     std::shared_ptr<Track> track;  // done with once this is written
   };
   void append_track_end(const Track& track, uint32_t end);
   bool write_side_by_side(Track track, uint32_t end);
+  // Puts text ready to go in line behind the batches.
+  void send(Outgoing outgoing);
   // Writes out what is ready until no more than `waiting` are left, the front one being
   // formatted.
   bool keep_at_most(size_t waiting);
@@ -56,7 +57,8 @@ class SlgWriter {
   const int threads_;
   int tracks_written_ = 0;
   std::string buffer_;
-  std::deque<Outgoing> outgoing_;  // what goes out before buffer_
+  // What goes out before buffer_, once a track is formatted in batches (its tasks hold the track).
+  std::optional<pool::OrderedPool<Outgoing>> formatting_;
   std::shared_ptr<Track> spare_;
   bool write_failed_ = false;
 };
