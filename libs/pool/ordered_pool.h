@@ -169,7 +169,8 @@ class OrderedPool {
     slot.result = std::move(result);
     slot.fault = fault;
     slot.done = true;
-    changed_.notify_all();
+    // Only the front's end lets the taker go on.
+    if (&slot == &slots_.front()) changed_.notify_all();
   }
 
   const size_t limit_;
