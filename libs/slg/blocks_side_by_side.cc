@@ -177,9 +177,10 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
     context.last_number = cutter.block_number();
   }
 
-  // The blocks in flight are the pool's, compiled on its threads (or by this one while it waits)
-  // and taken back in their order.
-  pool::OrderedPool<std::unique_ptr<Block>> compiling(threads);
+  // The blocks in flight are the pool's, compiled on its threads and taken back in their order.
+  // One thread more than `threads`: this one, which reads the text, only waits once it is read,
+  // and a few large blocks decide the end (1 MB's four tracks: 0.0163 s against 0.0175 s).
+  pool::OrderedPool<std::unique_ptr<Block>> compiling(threads + 1);
   size_t held = 0;  // the text of the blocks in flight
   // The memory of texts compiled serves the next ones: a new one costs more in fresh pages than
   // the copy into it.

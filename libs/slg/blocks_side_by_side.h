@@ -24,7 +24,8 @@ struct BlockLimits {
   size_t small_block = pool::kSmallBlock;
 };
 
-// `threads` (at least 2): the threads of the pool that compile the blocks, besides this one.
+// `threads` (at least 2): the pool that compiles the blocks has one thread more, as many as the
+// blocks held in flight at most, since this thread only reads the text and waits.
 bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, TextEncoding encoding,
                              int threads, const BlockLimits& limits = {});
 
