@@ -92,7 +92,7 @@ PiecesAhead::Copied PiecesAhead::take() {
   const size_t index = next_taken_++;
   Copied copied;
   if (sizes_[index] <= budget_) {
-    copied = std::move(*pool_.take());
+    copied = pool_.take().value();
     held_ -= sizes_[index];
   }
   read_ahead();  // room for more

@@ -19,7 +19,7 @@ TEST(PiecesAhead, LinesAreRaisedAndLargePiecesLeftToTheLinker) {
   f.text("work/P2.SLG", long_piece);  // larger than what may be held
   f.text("work/P3.SLG", {"2|1|000 01:CC 7 1"});
   const std::string work = f.state.temp_dir;
-  // Many small pieces on a budget of five: the threads wait for the linker and go on.
+  // Many small pieces on a budget of about five: more go to the pool as the linker takes them.
   std::vector<PieceToCopy> pieces = {
       {work + "P1.SLG", 10}, {work + "P2.SLG", 0}, {work + "NONE.SLG", 0}};
   for (int k = 0; k < 40; ++k) pieces.push_back({work + "P3.SLG", k});

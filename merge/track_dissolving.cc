@@ -386,7 +386,7 @@ BlockSplit split_tracks_side_by_side(Dissolving& work, DosTextFile& text,
     for (const TrackBlock& header : headers) {
       work.highest_track = std::max(work.highest_track, header.track);
       if (header.track < 1) continue;
-      const BlockCopied result = std::move(*copies.take());
+      const BlockCopied result = copies.take().value();
       if (result.piece_made) work.entry.note_piece(header.track);
       if (result.beat_marked) work.entry.beat_state = BeatState::kMarked;
       work.measure_candidate = std::max(work.measure_candidate, result.measure);
@@ -561,7 +561,7 @@ Outcome dissolve_tracks(AppState& state, UserTalk& talk, MergeCheck& check,
       talk.between_steps();
       talk.dissolve_file(file_panel(state, check, entry, directory, name));
       const FileDissolved dissolved =
-          ahead ? std::move(*ahead->take())
+          ahead ? ahead->take().value()
                 : dissolve_file(state, talk, check, entry, position, options, budget);
       check.highest_track = std::max(check.highest_track, dissolved.highest_track);
       if (!dissolved.failure.empty()) return Outcome::Failed(dissolved.failure);
