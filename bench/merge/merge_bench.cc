@@ -294,45 +294,70 @@ bool medley_options(const Setting& setting, const char* cores) {
   return ok;
 }
 
-// The time per file and the peak memory at many small files.
+// The time per file and the peak memory at many small files (the baseline's beside, its runs
+// made in turn with quon-merge's).
 bool series(const Setting& setting, const char* cores) {
   std::printf("\n%s: time per file, 1 KB SMFs of 2 tracks (a conductor and 300 events)\n", cores);
-  std::printf("%8s %10s %12s %10s %12s\n", "files", "wall s", "per file ms", "CPU s", "peak KiB");
+  std::printf("%8s %10s %12s %10s %12s", "files", "wall s", "per file ms", "CPU s", "peak KiB");
+  std::printf("%s\n", setting.baseline.empty() ? "" : "   baseline: per file ms  peak KiB");
   const std::string small_path = setting.smf_dir + "/small.mid";
   const std::string small =
       fs::exists(small_path) ? small_path : generate(setting.smf_dir, "small.mid", 1000, 1);
   std::vector<int> counts = {100, 1000, 10000};
   if (setting.quick) counts = {10, 100, 1000};
-  double first_per_file = 0, last_per_file = 0;
-  long first_peak = 0, last_peak = 0;
+  // Of quon-merge, then of the baseline: the time per file and the peak at the first and the
+  // last count.
+  struct Ends {
+    double first_per_file = 0, last_per_file = 0;
+    long first_peak = 0, last_peak = 0;
+    void note(double per_file, long peak) {
+      if (first_per_file == 0) {
+        first_per_file = per_file;
+        first_peak = peak;
+      }
+      last_per_file = per_file;
+      last_peak = peak;
+    }
+  } ends[2];
   bool ok = true;
   for (int count : counts) {
     const std::string dir = setting.dir + "/series" + std::to_string(count);
     std::vector<std::string> inputs = inputs_of(dir, {small}, {count});
-    std::vector<Measured> runs;
+    std::vector<Measured> runs, bases;
     for (int i = 0; i < setting.runs; ++i) {
       runs.push_back(run(merge_words(QUON_MERGE_BINARY, inputs, dir + "/merged.mid", {})));
+      if (!setting.baseline.empty()) {
+        bases.push_back(run(merge_words(setting.baseline, inputs, dir + "/merged.mid", {})));
+      }
     }
     const Measured m = median_of(runs);
     ok = ok && m.ok;
     const double per_file = m.wall / count * 1000;
-    if (first_per_file == 0) {
-      first_per_file = per_file;
-      first_peak = m.peak_kib;
+    ends[0].note(per_file, m.peak_kib);
+    std::printf("%8d %10.3f %12.4f %10.3f %12ld", count, m.wall, per_file, m.cpu, m.peak_kib);
+    if (!bases.empty()) {
+      const Measured b = median_of(bases);
+      ok = ok && b.ok;
+      ends[1].note(b.wall / count * 1000, b.peak_kib);
+      std::printf("   %21.4f %9ld", b.wall / count * 1000, b.peak_kib);
     }
-    last_per_file = per_file;
-    last_peak = m.peak_kib;
-    std::printf("%8d %10.3f %12.4f %10.3f %12ld%s\n", count, m.wall, per_file, m.cpu, m.peak_kib,
-                m.ok ? "" : "  (FAILED)");
+    std::printf("%s\n", m.ok ? "" : "  (FAILED)");
     fs::remove_all(dir);
   }
-  const double growth = static_cast<double>(last_peak - first_peak) /
-                        static_cast<double>(counts.back() - counts.front());
-  std::printf("per file at %d files / at %d files: %.2fx (goal <= 1.30x: %s)\n", counts.back(),
-              counts.front(), last_per_file / first_per_file,
-              met(last_per_file / first_per_file <= 1.3));
-  std::printf("peak memory grows by %.2f KiB a file (goal <= 1 KB a file: %s)\n", growth,
-              met(growth * 1024 <= 1000));
+  const double files = static_cast<double>(counts.back() - counts.front());
+  for (int k = 0; k < (setting.baseline.empty() ? 1 : 2); ++k) {
+    const Ends& e = ends[k];
+    const double times = e.last_per_file / e.first_per_file;
+    const double growth = static_cast<double>(e.last_peak - e.first_peak) / files;
+    if (k == 0) {
+      std::printf("per file at %d files / at %d files: %.2fx (goal <= 1.30x: %s)\n", counts.back(),
+                  counts.front(), times, met(times <= 1.3));
+      std::printf("peak memory grows by %.2f KiB a file (goal <= 1 KB a file: %s)\n", growth,
+                  met(growth * 1024 <= 1000));
+    } else {
+      std::printf("  baseline: %.2fx, %.2f KiB a file\n", times, growth);
+    }
+  }
   return ok;
 }
 
