@@ -670,6 +670,14 @@ class MergedBlock {
       }
       song_from_ = 0;
     }
+    if (waiting_head_ == waiting_.size()) {
+      // Nothing waits: the song's events are what waits now, without a copy (a song held whole
+      // may be all of a file of millions of events).
+      waiting_.clear();
+      waiting_.swap(song_);
+      waiting_head_ = 0;
+      return true;
+    }
     merged_.clear();
     merged_.reserve(waiting_.size() - waiting_head_ + song_.size());
     std::merge(waiting_.begin() + static_cast<ptrdiff_t>(waiting_head_), waiting_.end(),
