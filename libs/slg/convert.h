@@ -29,9 +29,10 @@ inline constexpr size_t kKindBytes = 12;
 std::string why_not_an_smf(std::string_view first_bytes);
 
 // The texts of the SLG text are in `encoding` (text_encoding.h) either way. `threads` above 1:
-// the work is spread over that many threads besides this one (the lines of large tracks
-// formatted side by side; a text's track blocks compiled side by side, blocks_side_by_side.h).
-// The same bytes, and the same report, come out.
+// the work is spread over about that many threads of the pool (libs/pool) besides this one: the
+// next track read while one is written, the batches of long tracks formatted side by side, a
+// text's track blocks compiled side by side (blocks_side_by_side.h). The same bytes, and the same
+// report, come out.
 bool smf_to_slg(ByteSource& in, ByteSink& out, Report* report,
                 TextEncoding encoding = TextEncoding::kShiftJis, int threads = 1);
 bool slg_to_smf(ByteSource& in, ByteSink& out, Report* report,

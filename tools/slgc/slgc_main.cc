@@ -23,12 +23,6 @@ int complain(const std::string& message) {
   return 1;
 }
 
-// A conversion spreads its work over a few threads where the processors it may use leave some
-// to spare.
-int work_threads() {
-  return pool::tool_threads(pool::usable_processors());
-}
-
 int run(const slg::Options& options) {
   // The input, found without regard to letter case.
   std::string input = options.input;
@@ -82,8 +76,10 @@ int run(const slg::Options& options) {
   if (std::string error = out.open(target); !error.empty()) return complain(error);
   slg::FileSink sink(out.file());
   slg::Report report;
-  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, options.encoding, work_threads())
-                   : slg::smf_to_slg(source, sink, &report, options.encoding, work_threads());
+  // The work spreads over a few threads where the processors it may use leave some to spare.
+  const int threads = pool::tool_threads(pool::usable_processors());
+  bool ok = to_smf ? slg::slg_to_smf(source, sink, &report, options.encoding, threads)
+                   : slg::smf_to_slg(source, sink, &report, options.encoding, threads);
   if (in != stdin) fclose(in);
   for (const std::string& warning : report.warnings) {
     tool_output::tell("slgc", tool_output::about_file(shown, "warning: " + warning));
