@@ -203,7 +203,7 @@ bool slg_to_smf_side_by_side(ByteSource& in, ByteSink& out, Report* report, Text
   // The track of the first block in flight goes out, once compiled; after a fault nothing more
   // is compiled.
   auto take_first = [&] {
-    std::unique_ptr<Block> first = std::move(*compiling.take());
+    std::unique_ptr<Block> first = std::move(compiling.take().value());
     going_on = assembly.take(*first);
     if (!going_on) compiling.stop();
     held -= first->held;

@@ -39,7 +39,7 @@ bool smf_to_slg_unguarded(ByteSource& in, ByteSink& out, Report* report, TextEnc
     const bool more = i + 1 < header.track_count;
     if (more && reading) reading->add([&] { return reader.read_track(&next); });
     ok = writer.write_track(std::move(track));
-    const bool read = !more || (reading ? *reading->take() : ok && reader.read_track(&next));
+    const bool read = !more || (reading ? reading->take().value() : ok && reader.read_track(&next));
     if (ok && !read) {
       report->error = reader.error();
       return false;

@@ -479,7 +479,7 @@ bool SlgWriter::keep_at_most(size_t waiting) {
   // What is ready at the front goes out with the first one that has to be waited for.
   while (formatting_ && formatting_->waiting() > 0 &&
          (formatting_->waiting() > waiting || formatting_->next_ready())) {
-    Outgoing front = std::move(*formatting_->take());
+    Outgoing front = std::move(formatting_->take().value());
     // The last text of a track: its batches are all written, and its memory can serve again.
     if (front.track != nullptr) spare_ = std::move(front.track);
     if (!write_failed_ && !front.text.empty() &&
