@@ -40,15 +40,15 @@ int SongFacts::sounding_count() const {
 }
 
 SongFactGatherer::SongFactGatherer(SongFacts& facts, int timebase)
-    : facts_(facts),
-      timebase_(timebase),
-      track_sounding_(16 * kKeys, 0),
-      song_sounding_(16 * kKeys, 0) {
+    : facts_(facts), timebase_(timebase) {
   facts_ = SongFacts{};
   facts_.meters = SongMeters(timebase);
 }
 
 void SongFactGatherer::fold_track() {
+  if (!track_counted_) return;
+  track_counted_ = false;
+  if (song_sounding_.empty()) song_sounding_.assign(track_sounding_.size(), 0);
   for (size_t i = 0; i < track_sounding_.size(); ++i) {
     song_sounding_[i] += track_sounding_[i];
     track_sounding_[i] = 0;
@@ -65,6 +65,7 @@ void SongFactGatherer::start_track(int track) {
 void SongFactGatherer::finish() {
   fold_track();
   facts_.sounding.clear();
+  if (song_sounding_.empty()) return;
   for (int channel = 1; channel <= 16; ++channel) {
     for (int key = 0; key < kKeys; ++key) {
       if (int count = song_sounding_[note_slot(channel, key)]; count > 0) {
@@ -138,6 +139,8 @@ void SongFactGatherer::channel_event(std::string_view line, size_t event_at, int
   }
   facts_.last_release = std::max(facts_.last_release, release);
   if (!known_key || note) return;
+  if (track_sounding_.empty()) track_sounding_.assign(16 * kKeys, 0);
+  track_counted_ = true;
   int& sounding = track_sounding_[note_slot(channel, key)];
   const bool struck = on && whole_number(leading_number(rest)) > 0;
   if (struck) {

@@ -62,9 +62,12 @@ class SongFactGatherer {
   int track_ = 0;
   int hint_channel_ = 0;  // "@CH n" in force
   bool in_title_ = false;
-  // Notes sounding in the current track, and the song's total of the tracks before.
+  // Notes sounding in the current track, and the song's total of the tracks before, by channel
+  // and key: empty until the song has a note-on or note-off (most songs hold notes with their
+  // lengths alone), and the track's added in only when it has one.
   std::vector<int> track_sounding_;
   std::vector<int> song_sounding_;
+  bool track_counted_ = false;
 };
 
 }  // namespace quon

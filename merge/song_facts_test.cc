@@ -66,6 +66,17 @@ TEST(SongFacts, NotesLeftSoundingAreCountedByChannelAndKey) {
   EXPECT_FALSE(facts.uses_channel(4));
 }
 
+TEST(SongFacts, TheNotesLeftSoundingOfEveryTrackAddUp) {
+  SongFacts facts = facts_of({
+      {1, {"1|1|000 @BEAT 4/4"}},
+      {2, {"1|1|000 01:ON E4 100"}},
+      {3, {"1|1|000 01:NOTE C4 100   1|000"}},  // no note-on or note-off of its own
+      {4, {"1|1|000 01:ON E4 100", "1|1|000 16:ON G9 1"}},
+      {5, {}},
+  });
+  EXPECT_EQ(facts.sounding, (std::vector<SoundingNote>{{1, 64, 2}, {16, 127, 1}}));
+}
+
 TEST(SongFacts, TheFirstTracksMetersMakeTheBars) {
   SongFacts facts = facts_of({
       // A beat of 6/256 is no whole number of ticks at 480: it moves nothing.

@@ -52,15 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (smfs[i].size() > (1 << 16)) return 0;
     songs.push_back({i == 0 ? "in0.mid" : "in1.mid", i == 0 ? "song0.mid" : "song1.mid", smfs[i]});
   }
-  MergeOptions options;
   const uint8_t choice = size > 0 ? data[size - 1] : 0;
-  options.seams = (choice & 1) != 0 ? SeamStyle::kClean : SeamStyle::kAsTheyAre;
-  options.markers = (choice & 2) != 0;
-  options.song_end = (choice & 12) == 4   ? SongEnd::kLastNote
-                     : (choice & 12) == 8 ? SongEnd::kExact
-                                          : SongEnd::kBar;
-  options.layout = (choice & 16) != 0 ? MergedLayout::kOneTrack : MergedLayout::kTracks;
-  options.gap_bars = (choice & 32) != 0 ? 2 : 0;
+  MergeOptions options = join_options_of(choice);
   if ((choice & 128) != 0) {
     // Stacked from bar 1, which takes none of the joins (quon-merge refuses them together).
     options = MergeOptions();

@@ -6,17 +6,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
-#include "host/dos_machine.h"
 #include "libs/slg/byte_stream.h"
 #include "libs/slg/convert.h"
 #include "libs/slg/file_conversion.h"
 #include "memory_merge.h"
 #include "merge/format_check.h"
+#include "merge/merge_test_scratch.h"
 #include "merge/track_dissolving.h"
 #include "merge/track_linking.h"
 
@@ -30,15 +28,6 @@ struct Outcome {
   int64_t bars = 0;  // the merge in memory's count of the merged file's bars
 };
 
-class QuietTalk : public UserTalk {
- public:
-  int run_tool(const ToolRun&) override { return 0; }
-  void between_steps() override {}
-  void confirm_overwrite(std::string_view, std::string_view, OverwriteAnswer& answer) override {
-    answer = OverwriteAnswer::kSkipAll;
-  }
-};
-
 inline std::string name_of(size_t index) {
   char name[32];
   std::snprintf(name, sizeof name, "F%03zu", index + 1);
@@ -49,19 +38,8 @@ inline std::string name_of(size_t index) {
 // makes): the same steps as quon-merge's run without a screen.
 inline Outcome through_texts(const std::vector<MemorySong>& songs, const MergeOptions& options,
                              const std::string& scratch) {
-  namespace fs = std::filesystem;
   Outcome outcome;
-  fs::create_directories(scratch + "/work");
-  AppState state;
-  std::string error;
-  // The scratch directory is drive C: itself: a name is looked up there alone.
-  if (start_dos_machine(state.machine, ("C=" + scratch).c_str(), scratch, error) != 0) {
-    std::abort();
-  }
-  state.current_drive = state.machine.current_drive;
-  dos_path_of_host(state.machine, scratch + "/", state.drive_paths[state.current_drive]);
-  state.switches.merger = SwitchState::kOn;
-  state.temp_dir = scratch + "/work/";
+  AppState state = merge_state_in(scratch);
   for (size_t i = 0; i < songs.size(); ++i) {
     slg::Report report;
     const std::string text = scratch + "/" + name_of(i) + ".SLG";
