@@ -2,7 +2,8 @@
 // of two texts (the input cut in two at its first NUL byte), with the options of the songs' joins
 // its last byte picks, in the fuzzer's folder (in memory), as quon-merge runs them. Nothing may
 // crash, and nothing but the texts, the arrange form and the work directory may appear there;
-// every piece is gone afterwards.
+// every piece is gone afterwards. An input whose first byte is odd has its texts framed by
+// headers, so that an empty corpus soon reaches the tracks.
 
 #include <dirent.h>
 
@@ -42,6 +43,34 @@ int highest_track_named(std::string_view text) {
     if (opens_track_block(line)) highest = std::max(highest, track_header_number(line));
   }
   return highest;
+}
+
+// Words of the texts, for the bytes F0 to FF of a framed input.
+const char* const kWords[16] = {"\r\n1|1|000 ",    "\r\n2|3|010 ", "\r\n@END\r\n@MTrk 2\r\n",
+                                "01:NOTE C4 100 ", "1|000",        "10:ON D4 90",
+                                "10:OFF D4 64",    "@BEAT 3/4",    "@BEAT 6/8",
+                                "@TEMPO 150",      "@EOT",         "@CH 3",
+                                "@NAME \"",        "\r\n+ ",       "02:CC 64 127",
+                                "\r\n@END\r\n"};
+
+// A text framed by a header of the format and timebase that `choice` picks and a first track
+// header, the bytes F0 to FF standing for words of the texts: so that the fuzzer dissolves
+// tracks and channels, and rescales between timebases, from an empty corpus.
+std::string framed(std::string_view part, int choice) {
+  static const int kTimebases[8] = {48, 96, 120, 360, 384, 480, 960, 1920};
+  std::string text = "%MIDIFILE\r\n@MThd\r\n@FORMAT ";
+  text += (choice & 1) != 0 ? "0" : "1";
+  text += "\r\n@TIMEBASE " + std::to_string(kTimebases[choice >> 1 & 7]);
+  text += "\r\n@END\r\n@MTrk 1\r\n1|1|000 ";
+  for (char c : part) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0xF0) {
+      text += kWords[byte - 0xF0];
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text + "\r\n@END\r\n";
 }
 
 // The state every input starts from, made once: the DOS view and the work directory are the
@@ -99,10 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz_scratch_directory("QM");
   // Assigned rather than made afresh: its strings keep their room from the input before.
   static AppState state;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // An input whose first byte is odd has both its texts framed, each by the header its first
+  // byte picks.
+  const bool frames = size > 0 && (data[0] & 1) != 0;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (frames) bytes.remove_prefix(1);
   const size_t cut = bytes.find('\0');
-  const std::string_view texts[2] = {bytes.substr(0, cut),
-                                     cut == std::string_view::npos ? "" : bytes.substr(cut + 1)};
+  std::string texts[2] = {std::string(bytes.substr(0, cut)),
+                          cut == std::string_view::npos ? "" : std::string(bytes.substr(cut + 1))};
+  if (frames) {
+    texts[0] = framed(texts[0], data[0] >> 1);
+    texts[1] = framed(texts[1], data[0] >> 4);
+  }
   for (std::string_view text : texts) {
     if (highest_track_named(text) > kMostTracks) return 0;
   }
