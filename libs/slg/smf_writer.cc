@@ -1,7 +1,9 @@
 #include "libs/slg/smf_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "libs/slg/smf_reader.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 // The buffer is written out in blocks of about this size.
 constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kFirstBufferSize = 1 << 16;  // most files are smaller
 // A file built in memory is appended to as it goes: its buffer only gathers small writes.
 constexpr size_t kAppendBufferSize = 1 << 12;
 
@@ -99,8 +102,19 @@ SmfWriter::SmfWriter(ByteSink& out) : SmfWriter(out, kBufferSize) {}
 
 SmfWriter::SmfWriter(ByteSink& out, size_t buffer_size)
     : out_(out),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(buffer_size)),
-      capacity_(buffer_size) {}
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(std::min(buffer_size, kFirstBufferSize))),
+      full_size_(buffer_size),
+      capacity_(std::min(buffer_size, kFirstBufferSize)) {}
+
+void SmfWriter::grow(size_t n) {
+  size_t capacity = capacity_;
+  while (capacity < n && capacity < full_size_) capacity *= 2;
+  capacity = std::min(capacity, full_size_);
+  auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+  if (used_ > 0) memcpy(grown.get(), buffer_.get(), used_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+}
 
 bool SmfWriter::flush() {
   if (used_ > 0 && !failed_) {
@@ -112,6 +126,7 @@ bool SmfWriter::flush() {
 }
 
 uint8_t* SmfWriter::room(size_t n) {
+  if (used_ + n > capacity_ && capacity_ < full_size_) grow(used_ + n);
   if (used_ + n > capacity_ && !flush()) return nullptr;
   if (n > capacity_) {  // an end of track with more data than the buffer holds
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(n);
@@ -158,7 +173,7 @@ PutResult SmfWriter::put_any(const Event& e, const uint8_t* data) {
   if (e.tick - tick_ > kMaxDelta) return PutResult::kTooFar;
   const bool channel = e.status < 0xF0;
   // Long data go straight after the head rather than through the buffer.
-  const bool inline_data = channel || e.size <= capacity_ / 4;
+  const bool inline_data = channel || e.size <= full_size_ / 4;
   uint8_t* p = room(kEventHeadSize + (inline_data && !channel ? e.size : 0));
   if (p == nullptr) return PutResult::kFailed;
   uint8_t* start = p;
@@ -232,7 +247,7 @@ PutResult SmfWriter::end(uint32_t tick, const uint8_t* data, uint32_t size) {
 
 bool SmfWriter::put_chunk(const uint8_t* data, size_t size) {
   // Like the long data of an event, a large chunk goes straight to the sink.
-  if (size <= capacity_ / 4) {
+  if (size <= full_size_ / 4) {
     uint8_t* p = room(size);
     if (p == nullptr) return false;
     if (size > 0) memcpy(p, data, size);

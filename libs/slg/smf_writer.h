@@ -29,7 +29,9 @@ class SmfWriter final : public TrackOutput {
  public:
   explicit SmfWriter(ByteSink& out);
   // With a buffer of `buffer_size` bytes instead of the default: smaller where the sink is
-  // memory, which takes small writes as cheaply as large ones.
+  // memory, which takes small writes as cheaply as large ones. The buffer starts small and grows
+  // to that size before anything goes to the sink, so that a small file costs no large buffer
+  // and is handed over whole, as before.
   SmfWriter(ByteSink& out, size_t buffer_size);
 
   // The header chunk, with a track count that finish() fills in.
@@ -76,10 +78,13 @@ class SmfWriter final : public TrackOutput {
   // At least `n` free bytes at the end of the buffer, once what it holds is written out if need
   // be; null when that write failed.
   uint8_t* room(size_t n);
+  // A buffer that holds at least `n` bytes, up to its full size, with what it held.
+  void grow(size_t n);
   void patch_big_endian(uint64_t offset, uint32_t value, int n);
 
   ByteSink& out_;
   std::unique_ptr<uint8_t[]> buffer_;  // not cleared: every byte is written before it is used
+  size_t full_size_ = 0;  // of the buffer once grown; long data beyond a quarter of it bypass it
   size_t capacity_ = 0;
   size_t used_ = 0;
   uint64_t written_ = 0;      // bytes handed to the sink

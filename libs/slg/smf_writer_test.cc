@@ -168,5 +168,44 @@ TEST(SmfWriter, ATrackLongerThanItsBufferGetsItsLengthFilledIn) {
   EXPECT_EQ(sink.data()[kTrackCountOffset + 1], 1);
 }
 
+// A sink that can only append, and counts the writes it is handed.
+class AppendOnlySink : public StringSink {
+ public:
+  bool write(const void* data, size_t n) override {
+    ++writes;
+    return StringSink::write(data, n);
+  }
+  bool overwrite(uint64_t, const void*, size_t) override { return false; }
+  int writes = 0;
+};
+
+TEST(SmfWriter, AFileWithinTheBufferIsHandedOverWholeAsItsBufferGrows) {
+  // Some hundred kilobytes, long data among them: more than the buffer starts with, less than it
+  // grows to. Nothing goes to the sink before the end, so the lengths and the track count are
+  // filled in in the buffer, and a sink that cannot go back takes the file.
+  Track t;
+  for (uint32_t i = 0; i < 100000; ++i) t.events.push_back(channel_message(i, 0x90, 60, 90));
+  std::vector<uint8_t> data(200000, 0x41);
+  data.back() = 0xF7;
+  t.events.push_back(data_event(t, 100000, kSysex, 0, data));
+  AppendOnlySink sink;
+  SmfWriter writer(sink);
+  ASSERT_TRUE(writer.write_header(1, 96));
+  ASSERT_TRUE(writer.begin());
+  for (const Event& e : t.events)
+    ASSERT_EQ(writer.put(e, t.bytes.data() + e.offset), PutResult::kDone);
+  ASSERT_EQ(writer.end(0, nullptr, 0), PutResult::kDone);
+  ASSERT_TRUE(writer.finish(1));
+  EXPECT_EQ(sink.writes, 1);
+  const std::string& file = sink.data();
+  const uint64_t length = file.size() - 22;
+  EXPECT_EQ(file.substr(14, 4), "MTrk");
+  EXPECT_EQ(static_cast<uint8_t>(file[20]) << 8 | static_cast<uint8_t>(file[21]),
+            static_cast<int>(length & 0xFFFF));
+  EXPECT_EQ(static_cast<uint8_t>(file[18]) << 8 | static_cast<uint8_t>(file[19]),
+            static_cast<int>(length >> 16));
+  EXPECT_EQ(file[kTrackCountOffset + 1], 1);
+}
+
 }  // namespace
 }  // namespace slg
