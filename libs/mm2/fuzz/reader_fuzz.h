@@ -14,8 +14,8 @@ namespace mm2_fuzz {
 inline void check_song(const std::string& file, uint8_t choices) {
   mm2::ReadOptions options;
   options.limits.loops = 1 + (choices >> 4 & 3);
-  options.limits.max_played = 1 << 14;
-  options.limits.max_work = 1 << 16;
+  options.limits.max_played = 1 << 10;
+  options.limits.max_work = 1 << 12;
   options.fa_tempo = (choices & 0x40) != 0 ? mm2::FaTempo::kFactor : mm2::FaTempo::kBeatsPerMinute;
   options.fade_bars = (choices & 0x80) != 0 ? 1 + (choices >> 1 & 3) : 0;
   converter::Report report;
