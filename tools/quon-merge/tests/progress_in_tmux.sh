@@ -48,6 +48,13 @@ row=$(capture run | grep -F "[4/4] compiling")
 
 # The shell's prompt is back on the last row that holds anything.
 prompt_back() { tm capture-pane -p -J -t run | grep -v "^$" | tail -1 | grep -qx "\$ *"; }
+# Clears the screen and waits until only the prompt is left, so that what is waited for next is
+# shown by the next run, not left over from the one before.
+only_prompt() { [ "$(tm capture-pane -p -J -t run | grep -vc "^$")" = 1 ] && prompt_back; }
+clear_screen() {
+  tm send-keys -t run "clear" Enter
+  wait_for "the cleared screen" only_prompt
+}
 
 wait_for "the line of what was written" pane_shows run "quon-merge: wrote medley.mid: 4 songs, 4 bars, "
 wait_for "the prompt after the run" prompt_back
@@ -79,7 +86,8 @@ printf '%s\n' "$shown" | sed -n 3p |
 # the line itself), and what was shown stays readable above it.
 stopped_by() {
   local signal=$1 status=$2 shell script merge
-  tm send-keys -t run "clear; sh -c \"'$bin/quon-merge' a.mid b.mid c.mid '$long' -o stopped.mid; echo after \\\$?\"" Enter
+  clear_screen
+  tm send-keys -t run "sh -c \"'$bin/quon-merge' a.mid b.mid c.mid '$long' -o stopped.mid; echo after \\\$?\"" Enter
   wait_for "the line in place before SIG$signal" pane_shows run "[4/4] compiling a song whose name"
   shell=$(tm display -p -t run "#{pane_pid}")
   script=$(pgrep -P "$shell" -x sh)
@@ -96,7 +104,8 @@ stopped_by() {
 stopped_by INT 130
 stopped_by TERM 143
 # Ctrl+C at the shell: the prompt comes back on a row of its own.
-tm send-keys -t run "clear; '$bin/quon-merge' a.mid b.mid c.mid '$long' -o stopped.mid" Enter
+clear_screen
+tm send-keys -t run "'$bin/quon-merge' a.mid b.mid c.mid '$long' -o stopped.mid" Enter
 wait_for "the line in place before Ctrl+C" pane_shows run "[4/4] compiling a song whose name"
 tm send-keys -t run C-c
 wait_for "the prompt after Ctrl+C" prompt_back
