@@ -16,6 +16,7 @@
 #include "libs/slg/smf_reader.h"
 #include "libs/slg/smf_writer.h"
 #include "libs/slg/track.h"
+#include "memory_merge_runs.h"
 #include "merge/slg_text.h"
 #include "merge/song_facts.h"
 #include "merge/song_placement.h"
@@ -588,7 +589,7 @@ class MergedBlock {
   // and held songs need left to it.
   bool channel_at(uint64_t found, Event event) {
     if (fault_ != BlockFault::kNone || found > slg::kMaxTick || out_ == nullptr || held_ ||
-        placing_ == Placing::kMetersOnly || !waiting_.empty()) {
+        placing_ == Placing::kMetersOnly || !waiting_.empty() || !runs_.empty()) {
       return line_at(found, event, nullptr, false, nullptr, 0);
     }
     event.tick = static_cast<uint32_t>(found);
@@ -638,10 +639,16 @@ class MergedBlock {
       ending.size = 0;
     }
     if (held_) {
-      if (song_.empty()) song_from_ = arena_.size();
-      event.offset = static_cast<uint32_t>(arena_.size());
-      arena_.insert(arena_.end(), data, data + event.size);
-      song_.push_back(event);
+      if (song_.empty()) {
+        if (HeldRuns::holds(event) && runs_.song_runs() < kMostRunsOfASong) {
+          runs_.add(event, data, off != nullptr ? &ending : nullptr);
+          return true;
+        }
+        // Held as it comes, in an Event each: the song's events so far go there too.
+        song_from_ = arena_.size();
+        runs_.give_back_song([&](const Event& e, const uint8_t* bytes) { hold(e, bytes); });
+      }
+      hold(event, data);
       if (off != nullptr) song_.push_back(ending);
       return true;
     }
@@ -653,6 +660,13 @@ class MergedBlock {
   // The lines of a song are all there.
   bool end_song() {
     if (fault_ != BlockFault::kNone) return false;
+    if (!runs_.song_empty()) {
+      // What waits from before this song and comes before all of it goes out first (as below).
+      const uint64_t first = runs_.song_first();
+      if (!overlaps_ && first != UINT64_MAX && !put_waiting_before(first)) return false;
+      runs_.end_song();
+      return true;
+    }
     if (song_.empty()) return true;
     std::sort(song_.begin(), song_.end(), before);
     // What waits from before this song and comes before all of it goes out first: nothing after
@@ -769,12 +783,23 @@ class MergedBlock {
     waiting_[at] = e;
   }
   bool put_waiting_before(uint64_t key) {
-    if (waiting_.empty()) return true;  // most lines: nothing waits
-    while (waiting_head_ < waiting_.size() && key_of(waiting_[waiting_head_]) < key) {
-      const Event& e = waiting_[waiting_head_];
-      if (!emit(e, arena_.data() + e.offset)) return false;
-      ++waiting_head_;
+    if (waiting_.empty() && runs_.empty()) return true;  // most lines: nothing waits
+    // The waiting events and the held runs, each in playing order, merged.
+    for (;;) {
+      const uint64_t listed =
+          waiting_head_ < waiting_.size() ? key_of(waiting_[waiting_head_]) : UINT64_MAX;
+      const uint64_t run = runs_.empty() ? UINT64_MAX : runs_.next_key();
+      if (std::min(listed, run) >= key) break;
+      if (listed < run) {
+        const Event& e = waiting_[waiting_head_];
+        if (!emit(e, arena_.data() + e.offset)) return false;
+        ++waiting_head_;
+      } else {
+        if (!emit(runs_.next(), runs_.next_data())) return false;
+        runs_.pop();
+      }
     }
+    if (waiting_.empty()) return true;
     if (waiting_head_ == waiting_.size()) {
       waiting_.clear();
       waiting_head_ = 0;
@@ -786,6 +811,17 @@ class MergedBlock {
     return true;
   }
 
+  // A held song's event in song_, its data in arena_.
+  void hold(Event e, const uint8_t* data) {
+    e.offset = static_cast<uint32_t>(arena_.size());
+    if (e.size > 0) arena_.insert(arena_.end(), data, data + e.size);
+    song_.push_back(e);
+  }
+
+  // Runs enough for the tracks of any song and what their lines bring back; a song whose lines
+  // go back more often is held in song_.
+  static constexpr size_t kMostRunsOfASong = 1024;
+
   slg::SmfWriter* out_;
   MeterGrid& grid_;
   const Placing placing_;
@@ -796,6 +832,7 @@ class MergedBlock {
   uint32_t last_meter_ = 0;
   uint32_t last_line_tick_ = 0;
   bool in_order_ = true;
+  HeldRuns runs_;               // held songs' events, most of them
   std::vector<Event> song_;     // a held song's events, their data in arena_
   std::vector<Event> waiting_;  // in playing order from waiting_head_ on
   size_t waiting_head_ = 0;

@@ -151,6 +151,49 @@ TEST(MemoryMerge, TimebasesThatRescaleByAFractionMergeAlike) {
   EXPECT_GT(tally.same, 0);
 }
 
+// An SMF of format 1 with `tracks` tracks after its conductor, each a few notes from its start:
+// merged into one track, its tracks follow one another, each going back to the start.
+std::string many_tracks(int tracks) {
+  auto chunk = [](const std::string& events) {
+    const auto n = static_cast<uint32_t>(events.size());
+    return std::string("MTrk") + static_cast<char>(n >> 24) + static_cast<char>(n >> 16 & 0xFF) +
+           static_cast<char>(n >> 8 & 0xFF) + static_cast<char>(n & 0xFF) + events;
+  };
+  const int count = tracks + 1;
+  std::string smf = std::string("MThd\0\0\0\6\0\1", 10) + static_cast<char>(count >> 8) +
+                    static_cast<char>(count & 0xFF) + std::string("\1\xE0", 2);
+  smf += chunk(std::string("\0\xFF\x51\3\7\xA1\x20\0\xFF\x2F\0", 11));
+  for (int t = 0; t < tracks; ++t) {
+    const char on = static_cast<char>(0x90 | (t % 16));
+    const char key = static_cast<char>(36 + t % 60);
+    std::string events;
+    events += std::string(1, static_cast<char>(t % 7)) + on + key + '\x40';
+    events += std::string("\x60", 1) + on + static_cast<char>(key + 1) + '\x41';
+    events += std::string("\x83\x00", 2) + key + '\0';
+    events += std::string("\x10", 1) + static_cast<char>(key + 1) + '\0';
+    events += std::string("\0\xFF\x2F\0", 4);
+    smf += chunk(events);
+  }
+  return smf;
+}
+
+TEST(MemoryMerge, ASongOfMoreTracksThanRunsKeptMergesAlikeIntoOneTrack) {
+  ScratchDirectory scratch;
+  const std::string dir = scratch.path();
+  std::vector<std::string> paths = {dir + "/many.mid", dir + "/other.mid"};
+  write(paths[0], many_tracks(1100));
+  write(paths[1], slg_testing::random_smf(11));
+  const std::vector<MemorySong> songs = {{paths[0], kNames[0]}, {paths[1], kNames[1]}};
+  Tally tally;
+  for (const Medley& medley : every_medley()) {
+    if (medley.options.layout != MergedLayout::kOneTrack) continue;
+    expect_the_same(songs, medley, dir + "/texts", "1100 tracks", tally);
+    expect_the_same({songs[1], songs[0]}, medley, dir + "/texts", "1100 tracks second", tally);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(tally.declined, 0);
+}
+
 // ---- Songs shaped like real ones: the demo's, and what the converters make of their builders'
 // songs.
 
