@@ -151,6 +151,19 @@ size_t conductor_start(const SongPlan& plan) {
   return table_end(plan) + static_cast<size_t>(offset);
 }
 
+// Where each of the parts' blocks lies, after a conductor block of `conductor_size` bytes.
+std::vector<size_t> offsets_of(const SongPlan& plan, size_t conductor_size,
+                               const std::vector<std::string>& blocks) {
+  size_t at = conductor_start(plan) + conductor_size;
+  std::vector<size_t> offsets;
+  for (const std::string& block : blocks) {
+    offsets.push_back(at);
+    // v1: the block is its entry (its data after +145) and 80 bytes; later versions the block.
+    at += plan.version == 1 ? block.size() - 145 + 80 : block.size();
+  }
+  return offsets;
+}
+
 }  // namespace
 
 NoteRecord note(int key, int gate, int step, int velocity) {
@@ -184,15 +197,9 @@ ControlRecord wait(int step) {
 std::vector<size_t> part_offsets(const SongPlan& plan) {
   int grid_length = 0;
   int tempo_length = 0;
-  size_t at = conductor_start(plan);
-  at += conductor_block(plan, at, grid_length, tempo_length).size();
-  std::vector<size_t> offsets;
-  for (const std::string& block : part_blocks(plan)) {
-    offsets.push_back(at);
-    // v1: the block is its entry (its data after +145) and 80 bytes; later versions the block.
-    at += plan.version == 1 ? block.size() - 145 + 80 : block.size();
-  }
-  return offsets;
+  const size_t conductor_size =
+      conductor_block(plan, conductor_start(plan), grid_length, tempo_length).size();
+  return offsets_of(plan, conductor_size, part_blocks(plan));
 }
 
 std::string sng_file(const SongPlan& plan) {
@@ -225,7 +232,8 @@ std::string sng_file(const SongPlan& plan) {
     put16(file, end + 1 + 52, tempo_length);
   }
   const std::vector<std::string> blocks = part_blocks(plan);
-  const std::vector<size_t> offsets = part_offsets(plan);
+  // Made once: the fuzzer builds a song for most of its inputs.
+  const std::vector<size_t> offsets = offsets_of(plan, conductor.size(), blocks);
   for (size_t p = 0; p < blocks.size(); ++p) {
     const size_t entry = plan.version == 1 ? blocks[p].size() - 145 : blocks[p].size() - 81;
     put32(file, kSizeTable + 4 * (p + 1), static_cast<uint32_t>(entry));
