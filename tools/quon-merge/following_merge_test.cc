@@ -47,13 +47,13 @@ TEST(FollowingMerge, GivesTheSmfOfTheWholeTextAsItWasWritten) {
     int threads;
   } cases[] = {
       {"in time order", arrange_form("1|1|000 @BEAT 3/4\r\n1|1|000 @TEMPO 100\r\n", 3000), 1},
-      {"in time order, parsed ahead",
+      {"in time order, blocks side by side",
        arrange_form("1|1|000 @BEAT 3/4\r\n1|1|000 @TEMPO 100\r\n", 3000), 3},
       {"a conductor out of time order",
        arrange_form("1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n", 3000), 1},
-      {"a conductor out of time order, parsed ahead",
+      {"a conductor out of time order, blocks side by side",
        arrange_form("1|1|000 @BEAT 3/4\r\n3|1|000 @BEAT 6/8\r\n2|2|000 @TEXT \"x\"\r\n", 3000), 3},
-      {"a fault far into the text, parsed ahead",
+      {"a fault far into the text, blocks side by side",
        arrange_form("1|1|000 @BEAT 3/4\r\n", 3000) + "1|1|000 01:CC 1 2\r\n", 3},
   };
   for (const Case& c : cases) {

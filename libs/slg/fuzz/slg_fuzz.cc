@@ -1,11 +1,9 @@
 // libFuzzer target: the SLG reader. Any text compiles or gets a message, the same whether it is
-// read by one reader or on threads (its blocks cut apart and compiled side by side, its lines
-// parsed ahead); a compiled SMF reads back into text that gives the same events in the same
-// order, and that text is a fixed point.
-// Its messages hold no control byte of the text.
-// An input whose first byte is odd becomes the lines of a track after a valid header, with bytes
-// E8 to FF standing for the words of the format, so that the fuzzer reaches the event lines from
-// an empty corpus.
+// read by one reader or on threads (its blocks cut apart and compiled side by side); a compiled SMF
+// reads back into text that gives the same events in the same order, and that text is a fixed
+// point. Its messages hold no control byte of the text. An input whose first byte is odd becomes
+// the lines of a track after a valid header, with bytes E8 to FF standing for the words of the
+// format, so that the fuzzer reaches the event lines from an empty corpus.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -63,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (slg::slg_to_smf_side_by_side(again, smf_again, &report_again, slg::TextEncoding::kShiftJis,
                                     3, kEveryBlockToAWorker) != compiled ||
        report_again.error != report.error || (compiled && smf_again.data() != smf.data()))) {
-    fprintf(stderr, "parsed ahead: %s\nalone: %s\n", report_again.error.c_str(),
+    fprintf(stderr, "side by side: %s\nalone: %s\n", report_again.error.c_str(),
             report.error.c_str());
     abort();
   }
