@@ -132,14 +132,9 @@ bool HeldRuns::decode(Cursor& cursor) const {
     p += e.size;
   }
   e.offset = 0;
+  cursor.key = key_of(e);
   cursor.at.offset += static_cast<size_t>(p - start);
   return true;
-}
-
-bool HeldRuns::later(const Cursor& a, const Cursor& b) {
-  const uint64_t ka = key_of(a.event);
-  const uint64_t kb = key_of(b.event);
-  return ka != kb ? ka > kb : a.order > b.order;
 }
 
 void HeldRuns::end_song() {
@@ -158,17 +153,30 @@ void HeldRuns::end_song() {
 }
 
 void HeldRuns::pop() {
-  std::pop_heap(waiting_.begin(), waiting_.end(), later);
-  Cursor& cursor = waiting_.back();
-  const size_t chunk = cursor.at.chunk;
-  const bool more = decode(cursor);
-  const bool moved = !more || cursor.at.chunk != chunk;
-  if (more) {
-    std::push_heap(waiting_.begin(), waiting_.end(), later);
-  } else {
+  // The first run's next event takes its place, and goes down as far as it is later: mostly
+  // not at all, a run's events coming together.
+  Cursor& first = waiting_.front();
+  const size_t chunk = first.at.chunk;
+  const bool more = decode(first);
+  const bool moved = !more || first.at.chunk != chunk;
+  if (!more) {
+    first = waiting_.back();
     waiting_.pop_back();
   }
+  if (!waiting_.empty()) sift_down(0);
   if (moved) free_passed_chunks();
+}
+
+void HeldRuns::sift_down(size_t at) {
+  const size_t size = waiting_.size();
+  for (;;) {
+    size_t child = 2 * at + 1;
+    if (child >= size) return;
+    if (child + 1 < size && later(waiting_[child], waiting_[child + 1])) ++child;
+    if (!later(waiting_[at], waiting_[child])) return;
+    std::swap(waiting_[at], waiting_[child]);
+    at = child;
+  }
 }
 
 void HeldRuns::free_passed_chunks() {

@@ -45,7 +45,7 @@ class HeldRuns {
   // The first waiting event in playing order and its data; they hold until pop().
   const slg::Event& next() const { return waiting_.front().event; }
   const uint8_t* next_data() const { return waiting_.front().data; }
-  uint64_t next_key() const { return key_of(next()); }
+  uint64_t next_key() const { return waiting_.front().key; }
   void pop();
 
  private:
@@ -68,6 +68,7 @@ class HeldRuns {
     Place at;
     Place end;
     size_t order = 0;  // of the run, among all: ties go to the earlier
+    uint64_t key = 0;  // of `event`
     slg::Event event;
     const uint8_t* data = nullptr;
   };
@@ -76,7 +77,11 @@ class HeldRuns {
   void close_run();
   // The next event of `cursor`'s run into it; false at the run's end.
   bool decode(Cursor& cursor) const;
-  static bool later(const Cursor& a, const Cursor& b);
+  static bool later(const Cursor& a, const Cursor& b) {
+    return a.key != b.key ? a.key > b.key : a.order > b.order;
+  }
+  // The cursor at `at` goes down the heap of waiting_ to its place.
+  void sift_down(size_t at);
   void free_passed_chunks();
 
   std::vector<Chunk> chunks_;  // chunks_[i].bytes null once passed
