@@ -133,6 +133,28 @@ uint32_t end_of(const Track& track) {
   return end;
 }
 
+SongLine default_meter_line(const Position& start) {
+  SongLine line;
+  line.kind = SongLine::kDefaultMeter;
+  line.position = start;
+  line.data = kDefaultMeterBytes;
+  line.size = 4;
+  line.beat = true;
+  line.numerator = 4;
+  line.power = 2;
+  return line;
+}
+
+SongLine default_tempo_line(const Position& start) {
+  SongLine line;
+  line.kind = SongLine::kDefaultTempo;
+  line.tempo = true;
+  line.position = start;
+  line.data = kDefaultTempoBytes;
+  line.size = 3;
+  return line;
+}
+
 // The lines of one track of a song in the order of its text, each given to `take`. The
 // conductor (`conductor`, `grid` fresh) makes the grid as its lines come, as slgc's writer makes
 // it; every other track is placed by the conductor's whole grid. `starts_in_4_4`: the merge
@@ -155,26 +177,8 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
       own_tempo = own_tempo || is_tempo_line(track, e);
     }
     const Position start = grid.position_of(0);
-    if (!own_beat || starts_in_4_4) {
-      SongLine line;
-      line.kind = SongLine::kDefaultMeter;
-      line.position = start;
-      line.data = kDefaultMeterBytes;
-      line.size = 4;
-      line.beat = true;
-      line.numerator = 4;
-      line.power = 2;
-      take(line);
-    }
-    if (!own_tempo) {
-      SongLine line;
-      line.kind = SongLine::kDefaultTempo;
-      line.tempo = true;
-      line.position = start;
-      line.data = kDefaultTempoBytes;
-      line.size = 3;
-      take(line);
-    }
+    if (!own_beat || starts_in_4_4) take(default_meter_line(start));
+    if (!own_tempo) take(default_tempo_line(start));
   }
   const uint32_t end = end_of(track);
   if (as_written) {
@@ -200,6 +204,56 @@ void song_track_lines(const Track& track, bool conductor, int timebase, MeterGri
   SongLine last = end_line(track, end);
   if (as_written) last.position = written_position(end, end, grid);
   take(last);
+}
+
+// The lines of a song's first track as song_track_lines gives them for a conductor with
+// `as_written` false, each given to `take` as `read_events(Track&, put)` reads its event: the
+// track is never held whole (a format 0 song's may be millions of events). Only the events of
+// its first tick wait, until it is known whether it opens with a meter and a tempo of its own.
+// `grid` (fresh) takes the track's meters as song_track_lines applies them.
+template <typename ReadEvents, typename Take>
+bool stream_first_track_lines(Track& track, int timebase, MeterGrid& grid,
+                              std::vector<Event>& opening, ReadEvents&& read_events, Take&& take) {
+  opening.clear();
+  bool own_beat = false;
+  bool own_tempo = false;
+  bool opened = false;
+  uint32_t last = 0;
+  const Position start = grid.position_of(0);
+  auto give = [&](const Event& e) {
+    const SongLine line = event_line(track, e);
+    take(line);
+    if (line.beat && MeterGrid::moves_grid(timebase, line.numerator, line.power)) {
+      grid.apply(e.tick, line.numerator, line.power);
+    }
+  };
+  auto open = [&]() {
+    opened = true;
+    if (!own_beat) take(default_meter_line(start));
+    if (!own_tempo) take(default_tempo_line(start));
+    for (const Event& e : opening) give(e);
+    opening.clear();
+  };
+  auto put = [&](const Event& e) {
+    last = e.tick;
+    if (!opened) {
+      if (e.tick == 0) {
+        if (is_beat_line(track, e)) {
+          const uint8_t* p = &track.bytes[e.offset];
+          own_beat = own_beat || MeterGrid::moves_grid(timebase, p[0], p[1]);
+        }
+        own_tempo = own_tempo || is_tempo_line(track, e);
+        opening.push_back(e);
+        return;
+      }
+      open();
+    }
+    give(e);
+  };
+  if (!read_events(track, put)) return false;
+  if (!opened) open();
+  take(end_line(track, std::max(track.end_tick, last)));
+  return true;
 }
 
 // ---- One song as read.
@@ -1234,29 +1288,31 @@ class MemoryMerge {
       const uint32_t end = std::max(track_.end_tick, last);
       return ok && (!wanted(0) || put_line_at(block, merged_tick(end), end_line(track_, end)));
     }
-    if (!read_again(position, number, track_)) return false;
-    MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : grid_of(position);
     const bool by_channel = split(position);
-    // Linking knows the piece of a split song by its channel, the block's track.
-    const int linked_as = one_track_ ? number : track;
     bool ok = true;
     if (keeps_its_ticks(position)) {
-      // Every line lands at the song's start and its tick rescaled, in the order of its events.
+      // Every line of its first track lands at the song's start and its tick rescaled, in the
+      // order of its events.
       const uint64_t start = block.tick_of({songs.offset + 1, 1, 0, 0});
       const SongRescale* rescale = rescale_of(position);
-      song_track_lines(
-          track_, number == 1, read.header.timebase, grid, partner_, false,
-          [&](const SongLine& line) {
-            if (!ok) return;
-            if (by_channel && (line.channel == 0 ? 1 : line.channel) != track) return;
-            const uint64_t tick = rescale == nullptr
-                                      ? line.tick
-                                      : static_cast<uint64_t>(rescale->merged_tick(line.tick));
-            ok = put_line_at(block, start == UINT64_MAX ? start : start + tick, line);
-          },
-          false);
-      return ok;
+      return first_track_lines(
+                 position,
+                 [&](const SongLine& line) {
+                   if (!ok) return;
+                   if (by_channel && (line.channel == 0 ? 1 : line.channel) != track) {
+                     return;
+                   }
+                   const uint64_t tick =
+                       rescale == nullptr ? line.tick
+                                          : static_cast<uint64_t>(rescale->merged_tick(line.tick));
+                   ok = put_line_at(block, start == UINT64_MAX ? start : start + tick, line);
+                 }) &&
+             ok;
     }
+    if (!read_again(position, number, track_)) return false;
+    MeterGrid grid = number == 1 ? MeterGrid(read.header.timebase) : grid_of(position);
+    // Linking knows the piece of a split song by its channel, the block's track.
+    const int linked_as = one_track_ ? number : track;
     song_track_lines(track_, number == 1, read.header.timebase, grid, partner_,
                      number == 1 && starts_in_4_4(position), [&](const SongLine& line) {
                        if (!ok) return;
@@ -1264,6 +1320,23 @@ class MemoryMerge {
                        ok = put_line(block, songs, linked_as, line);
                      });
     return ok;
+  }
+
+  // The lines of a song's first track as song_track_lines gives them without NOTE lines, each
+  // given to `take` as its event is read again: the song's whole track (a format 0 song's, read
+  // again for each of its channels) is never held. Only the events of its first tick wait,
+  // until it is known whether it opens with a meter and a tempo of its own.
+  template <typename Take>
+  bool first_track_lines(int position, Take&& take) {
+    const SongRead& read = read_of(position);
+    MeterGrid grid(read.header.timebase);
+    const size_t at = read.chunks_from;
+    return read_track_again(
+        song(position), chunk_bounds_[at], chunk_bounds_[at + 1], [&](slg::SmfReader& reader) {
+          return stream_first_track_lines(
+              track_, read.header.timebase, grid, opening_,
+              [&](Track& t, auto& put) { return reader.read_track_events(&t, put); }, take);
+        });
   }
 
   // The lines of a block: output track `track` (one_track_: the one block) of every song, song
@@ -1406,6 +1479,7 @@ class MemoryMerge {
   std::vector<FirstTrackMeter> first_track_meters_;
   std::vector<std::pair<uint8_t, uint8_t>> meter_list_;
   Track track_;
+  std::vector<Event> opening_;  // of first_track_lines
   std::vector<uint32_t> partner_;
   std::string path_;
 };
