@@ -196,8 +196,11 @@ bool Dissolving::split_by_channels(DosTextFile& text) {
       start_track(track_header_number(line));
       talk.dissolve_piece(format0_label(position), 0);
       talk.between_steps();
-      // A second track of the file goes on into the pieces that are open.
+      // A second track of the file goes on into the pieces that are open. Channel 1's piece
+      // takes the lines of no channel (tempo, meters, names): it is linked even where the song
+      // plays on no channel.
       if (!had_piece[1] && !open_channel(1)) break;
+      highest_track = std::max(highest_track, 1);
       continue;
     }
     pace();

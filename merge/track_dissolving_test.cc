@@ -68,6 +68,28 @@ TEST(TrackDissolving, Format0ChannelsGetPiecesOfTheirOwn) {
   EXPECT_FALSE(f.exists("Z.SLG"));  // made by this run
 }
 
+TEST(TrackDissolving, AFormat0SongWithoutChannelEventsKeepsItsTrack) {
+  // Only tempo, meter and end: its lines all go to channel 1's piece, which linking must copy.
+  MergeFixture f;
+  const std::vector<std::string> song = {"@FORMAT 0",
+                                         "@TIMEBASE 480",
+                                         "@END",
+                                         "@MTrk 1",
+                                         "   1|1|000 @TEMPO 100",
+                                         "   1|1|000 @BEAT 3/4",
+                                         "   3|1|000 @EOT",
+                                         "@END"};
+  f.text("A.SLG", song);
+  f.text("B.SLG", song);
+  f.select({"A.SLG", "B.SLG"});
+  MergeCheck check = dissolved(f);
+  EXPECT_EQ(f.pieces(), (std::vector<std::string>{"_tmp_001.001", "_tmp_002.001"}));
+  EXPECT_EQ(f.lines_of("work/_tmp_001.001"),
+            (std::vector<std::string>{"1|1|000 @CH 1", "1|1|000 @TEMPO 100", "1|1|000 @BEAT 3/4",
+                                      "3|1|000 @EOT"}));
+  EXPECT_EQ(check.highest_track, 1);
+}
+
 TEST(TrackDissolving, ChannelsBeyondTheBudgetGoThroughTheOverflowPiece) {
   MergeFixture f;
   std::vector<std::string> text = {"@FORMAT 0", "@TIMEBASE 480", "@MTrk 1"};

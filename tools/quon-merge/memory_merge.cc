@@ -1042,7 +1042,8 @@ class MemoryMerge {
       check_.reference.timebase = std::max(check_.reference.timebase, e.timebase);
       const int tracks = read.header.track_count;
       if (split(position)) {
-        int highest = 0;
+        // Channel 1's piece, with the lines of no channel, is there whatever the song plays.
+        int highest = tracks > 0 ? 1 : 0;
         for (int channel = 1; channel <= 16; ++channel) {
           if ((read.channels >> channel & 1) != 0) highest = channel;
         }

@@ -128,6 +128,31 @@ TEST(MemoryMerge, WritesWhatTheMergeOfTextsWritesForEveryMedley) {
   EXPECT_GT(tally.same, 10 * tally.declined) << tally.declined << " refused";
 }
 
+TEST(MemoryMerge, Format0SongsWithoutChannelEventsKeepTheirTrack) {
+  // Tempo, meter and end, nothing on a channel: the merged file has them, both ways alike.
+  ScratchDirectory scratch;
+  const std::string dir = scratch.path();
+  const std::string text = dir + "/still.slg";
+  write(text,
+        "%MIDIFILE\r\n@MThd\r\n@FORMAT 0\r\n@TIMEBASE 480\r\n@END\r\n@MTrk 1\r\n"
+        "   1|1|000 @TEMPO 100\r\n   1|1|000 @BEAT 3/4\r\n   3|1|000 @EOT\r\n@END\r\n");
+  const std::string smf = dir + "/still.mid";
+  slg::Report report;
+  ASSERT_TRUE(slg::convert_file(text, smf, slg::Direction::kToSmf, &report)) << report.error;
+  const std::vector<MemorySong> songs = {{smf, kNames[0]}, {smf, kNames[1]}};
+  Tally tally;
+  for (const Medley& medley : every_medley()) {
+    expect_the_same(songs, medley, dir + "/texts", "two still songs", tally);
+    if (HasFatalFailure()) return;
+    const both_paths::Outcome texts = both_paths::through_texts(songs, medley.options, dir + "/t");
+    ASSERT_TRUE(texts.written) << medley.name;
+    ASSERT_GE(texts.smf.size(), size_t{14});
+    EXPECT_GE((uint8_t(texts.smf[10]) << 8) | uint8_t(texts.smf[11]), 1) << medley.name;
+    EXPECT_NE(texts.smf.find("\xFF\x51\x03"), std::string::npos) << medley.name;  // the tempo
+  }
+  EXPECT_EQ(tally.declined, 0);
+}
+
 TEST(MemoryMerge, TimebasesThatRescaleByAFractionMergeAlike) {
   ScratchDirectory scratch;
   const std::string dir = scratch.path();
