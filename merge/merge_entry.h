@@ -1,6 +1,8 @@
 // What the merge knows about each input while it runs, and the names of its files.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,14 +24,19 @@ enum class BeatState {
 // One per input position. A file whose timebase is above 0 was recorded by the check and takes
 // part in dissolving and linking.
 // A set of track (or channel) numbers from 0: the first 64 in place, so that thousands of songs
-// of a few tracks each hold nothing more.
+// of a few tracks each hold nothing more; then bits up to the most tracks an SMF holds, and the
+// few numbers beyond one by one, so that a text's "@MTrk 999999999" costs no more than its piece.
 class PieceSet {
  public:
   bool has(int track) const {
     if (track < 0) return false;
     if (track < 64) return (low_ >> track & 1) != 0;
-    const size_t at = static_cast<size_t>(track - 64);
-    return rest_ != nullptr && at < rest_->size() && (*rest_)[at];
+    if (rest_ == nullptr) return false;
+    if (track < kBitsUpTo) {
+      const size_t at = static_cast<size_t>(track - 64);
+      return at < rest_->bits.size() && rest_->bits[at];
+    }
+    return std::binary_search(rest_->far.begin(), rest_->far.end(), track);
   }
   void note(int track) {
     if (track < 0) return;
@@ -37,15 +44,36 @@ class PieceSet {
       low_ |= uint64_t{1} << track;
       return;
     }
-    if (rest_ == nullptr) rest_ = std::make_unique<std::vector<bool>>();
-    const size_t at = static_cast<size_t>(track - 64);
-    if (at >= rest_->size()) rest_->resize(at + 1);
-    (*rest_)[at] = true;
+    if (rest_ == nullptr) rest_ = std::make_unique<Rest>();
+    if (track < kBitsUpTo) {
+      const size_t at = static_cast<size_t>(track - 64);
+      if (at >= rest_->bits.size()) rest_->bits.resize(at + 1);
+      rest_->bits[at] = true;
+      return;
+    }
+    std::vector<int>& far = rest_->far;
+    const auto at = std::lower_bound(far.begin(), far.end(), track);
+    if (at == far.end() || *at != track) far.insert(at, track);
+  }
+  // The smallest number in the set above `track`; 0 when there is none.
+  int next_after(int track) const {
+    int from = std::max(track + 1, 0);
+    if (from < 64) {
+      const uint64_t above = low_ >> from << from;
+      if (above != 0) return std::countr_zero(above);
+      from = 64;
+    }
+    if (rest_ == nullptr) return 0;
+    for (size_t at = static_cast<size_t>(from - 64); at < rest_->bits.size(); ++at) {
+      if (rest_->bits[at]) return static_cast<int>(at) + 64;
+    }
+    const auto far = std::upper_bound(rest_->far.begin(), rest_->far.end(), track);
+    return far != rest_->far.end() ? *far : 0;
   }
   bool empty() const { return low_ == 0 && rest_ == nullptr; }
   bool operator==(const PieceSet& other) const {
     if (low_ != other.low_ || (rest_ == nullptr) != (other.rest_ == nullptr)) return false;
-    return rest_ == nullptr || *rest_ == *other.rest_;
+    return rest_ == nullptr || (rest_->bits == other.rest_->bits && rest_->far == other.rest_->far);
   }
   void clear() {
     low_ = 0;
@@ -53,8 +81,13 @@ class PieceSet {
   }
 
  private:
+  static constexpr int kBitsUpTo = 65536;
+  struct Rest {
+    std::vector<bool> bits;  // 64 to kBitsUpTo - 1
+    std::vector<int> far;    // beyond, in increasing order
+  };
   uint64_t low_ = 0;
-  std::unique_ptr<std::vector<bool>> rest_;  // from 64 on
+  std::unique_ptr<Rest> rest_;
 };
 
 struct MergeEntry {

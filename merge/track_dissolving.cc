@@ -25,6 +25,9 @@ namespace {
 constexpr int kChannelPieceBudget = 13;
 // How many lines go by between two chances for the Stop key.
 constexpr int kLinesPerStep = 4096;
+// The largest track number the compiler reads after "@MTrk" (nine digits): a track's number is
+// only its place among the others, but linking and the pieces' names follow it.
+constexpr int kMostTrackNumber = 999'999'999;
 
 std::string channel_line(int channel) {
   return "1|1|000 @CH " + plain_number(channel);
@@ -50,6 +53,13 @@ struct Dissolving {
   std::string failure;  // the first write that failed
   int lines_since_step = 0;
   SongFactGatherer* facts = nullptr;  // when the options need the song's facts
+  int64_t line_number = 0;  // of the last line read, where the text is read from its start
+
+  bool next_line(DosLineReader& reader, std::string_view& raw) {
+    if (!reader.next(raw)) return false;
+    ++line_number;
+    return true;
+  }
 
   std::string piece_path(const std::string& name) const { return state.temp_dir + name; }
 
@@ -129,7 +139,7 @@ bool Dissolving::copy_track(DosLineReader& reader, int track, Piece& piece) {
   std::string_view raw;
   std::string out;
   bool have_line;
-  while ((have_line = reader.next(raw))) {
+  while ((have_line = next_line(reader, raw))) {
     pace();
     std::string_view line = without_leading_blanks(raw);
     if (track == 1 && contains_keyword(line, "@beat")) entry.beat_state = BeatState::kMarked;
@@ -144,24 +154,29 @@ bool Dissolving::split_by_tracks(DosTextFile& text) {
   DosLineReader reader(text);
   std::string_view raw;
   Piece piece;  // one track at a time; its buffer serves them all
-  bool have_line = reader.next(raw);
+  bool have_line = next_line(reader, raw);
   while (have_line) {
     std::string_view line = without_leading_blanks(raw);
     if (!opens_track_block(line)) {
-      have_line = reader.next(raw);
+      have_line = next_line(reader, raw);
       continue;
     }
     int track = track_header_number(line);
+    if (track > kMostTrackNumber) {
+      failure = merge_text_name(state, position) + " : line " + std::to_string(line_number) +
+                ": @MTrk needs a track number from 1 to " + std::to_string(kMostTrackNumber);
+      return false;
+    }
     highest_track = std::max(highest_track, track);
     if (track < 1) {  // track 0 (or a number that is none) is not taken
-      have_line = reader.next(raw);
+      have_line = next_line(reader, raw);
       continue;
     }
     if (!open_track(track, piece)) return false;
     have_line = copy_track(reader, track, piece);
     finish(piece);
     if (!failure.empty()) return false;
-    if (have_line) have_line = reader.next(raw);
+    if (have_line) have_line = next_line(reader, raw);
   }
   return true;
 }
@@ -365,6 +380,8 @@ BlockSplit split_tracks_side_by_side(Dissolving& work, DosTextFile& text,
   std::vector<TrackBlock> blocks;
   for (const TrackBlock& header : headers) {
     if (header.track >= 1) blocks.push_back(header);
+    // Refused by dissolving in turn, which tells the line.
+    if (header.track > kMostTrackNumber) taken_up = false;
   }
   std::vector<int> tracks;
   for (const TrackBlock& block : blocks) tracks.push_back(block.track);

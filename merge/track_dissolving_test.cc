@@ -298,6 +298,51 @@ TEST(TrackDissolving, TracksSideBySideComeOutAsInTurn) {
   }
 }
 
+TEST(TrackDissolving, ATrackNumberBeyondTheCompilersIsRefusedAtOnce) {
+  // Refused at its header, with the line, before anything is held for the tracks below it; the
+  // largest number the compiler reads is taken.
+  const std::string head =
+      "%MIDIFILE\r\n@MThd\r\n@FORMAT 1\r\n@TIMEBASE 480\r\n@END\r\n"
+      "@MTrk 1\r\n   1|1|000 @BEAT 3/4\r\n@END\r\n";
+  const std::string refused = "A.SLG : line 9: @MTrk needs a track number from 1 to 999999999";
+  const struct Case {
+    const char* header;
+    std::string outcome;
+  } cases[] = {
+      {"@MTrk 2000000000", refused},
+      {"@MTrk 99999999999999999999", refused},
+      {"@MTrk 1000000000", refused},
+      {"@MTrk 999999999", "done"},
+  };
+  for (const Case& c : cases) {
+    for (bool side_by_side : {false, true}) {
+      MergeFixture f;
+      f.dir.file("A.SLG", head + c.header + "\r\n   2|1|000 01:CC 7 1\r\n@END\r\n");
+      f.text("B.SLG", format1_text(480, 2));
+      f.select({"B.SLG", "A.SLG"});
+      RecordingTalk talk;
+      MergeCheck check = check_formats(f.state, talk);
+      MergeOptions options;
+      BlockSplitLimits split_limits;
+      if (side_by_side) {
+        options.dissolving_threads = 2;
+        split_limits = {0, 4, 8};
+      }
+      Outcome done = dissolve_tracks(f.state, talk, check, options, split_limits);
+      EXPECT_EQ(done.ok() ? "done" : done.message(), c.outcome)
+          << c.header << (side_by_side ? ", side by side" : "");
+      if (done.ok()) {
+        EXPECT_EQ(check.highest_track, 999999999);
+        EXPECT_TRUE(check.entries[2].has_piece(999999999));
+        EXPECT_FALSE(check.entries[2].has_piece(999999998));
+        EXPECT_EQ(f.lines_of("work/" + piece_name(2, 999999999)),
+                  (std::vector<std::string>{"2|1|000 01:CC 7 1"}));
+      }
+      EXPECT_TRUE(f.exists("A.SLG"));
+    }
+  }
+}
+
 TEST(TrackDissolving, ALastLineWithoutItsEndIsDissolvedAsWithIt) {
   // The last lines begin where the reader's buffer (64 KiB) and the block finder's (1 MiB) end,
   // and in a small text; in turn and side by side.

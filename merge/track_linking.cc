@@ -108,15 +108,9 @@ class Linker {
 
   // Output track T gathers track T of every song, song after song.
   void link_by_tracks() {
-    int first_track = 0;
-    for (int track = 1; track <= check_.highest_track && first_track == 0; ++track) {
-      for (int position = 1; position <= count_; ++position) {
-        const MergeEntry& entry = check_.entries[position];
-        if (entry.recorded() && entry.has_piece(track)) first_track = track;
-      }
-    }
+    const int first_track = next_track(0);
     start_pieces_ahead();
-    for (int track = 1; track <= check_.highest_track && failure.empty(); ++track) {
+    for (int track = first_track; track != 0 && failure.empty(); track = next_track(track)) {
       show_track();
       track_open_ = false;
       Songs songs;
@@ -138,8 +132,10 @@ class Linker {
     for (int position = 1; position <= count_ && failure.empty(); ++position) {
       if (!songs.next(check_, position)) continue;
       write_song_start(songs, 1);
-      for (int track = 1; track <= check_.highest_track && failure.empty(); ++track) {
-        if (check_.entries[position].has_piece(track)) copy_piece(songs, track);
+      const PieceSet& pieces = check_.entries[position].pieces;
+      for (int track = pieces.next_after(0); track != 0 && failure.empty();
+           track = pieces.next_after(track)) {
+        copy_piece(songs, track);
       }
       songs.passed(check_);
     }
@@ -154,7 +150,7 @@ class Linker {
   void start_pieces_ahead() {
     if (options_.linking_threads <= 1 || rewrites_) return;
     std::vector<PieceToCopy> pieces;
-    for (int track = 1; track <= check_.highest_track; ++track) {
+    for (int track = next_track(0); track != 0; track = next_track(track)) {
       Songs songs;
       for (int position = 1; position <= count_; ++position) {
         if (!songs.next(check_, position)) continue;
@@ -172,6 +168,19 @@ class Linker {
   }
 
   using Songs = SongSequence;
+
+  // The next track after `track` that a recorded song has a piece of, 0 when there is none:
+  // a track none has gives the merged file nothing, and its number may be far beyond the last.
+  int next_track(int track) const {
+    int next = 0;
+    for (int position = 1; position <= count_; ++position) {
+      const MergeEntry& entry = check_.entries[position];
+      if (!entry.recorded()) continue;
+      const int after = entry.pieces.next_after(track);
+      if (after != 0 && (next == 0 || after < next)) next = after;
+    }
+    return next;
+  }
 
   void show_track() {
     UserTalk::MergePanel panel;

@@ -39,6 +39,44 @@ TEST(TrackLinking, RetimingOfFilesWithoutATimeSignature) {
   }
 }
 
+// Counts the output tracks linking goes through.
+class TrackCountingTalk : public RecordingTalk {
+ public:
+  int tracks = 0;
+  void link_track(const MergePanel&) override { ++tracks; }
+};
+
+TEST(TrackLinking, ATrackNumberFarBeyondTheOthersCostsOnlyItsTrack) {
+  // The numbers between hold no piece: they are neither gone through nor held.
+  for (MergedLayout layout : {MergedLayout::kTracks, MergedLayout::kOneTrack}) {
+    MergeFixture f;
+    f.text("A.SLG", {"@FORMAT 1", "@TIMEBASE 480", "@END", "@MTrk 1", "   1|1|000 @BEAT 4/4",
+                     "   2|1|000 @EOT", "@END", "@MTrk 999999999", "   1|2|000 01:CC 7 1", "@END"});
+    f.text("B.SLG", format1_text(480, 1));
+    f.select({"A.SLG", "B.SLG"});
+    TrackCountingTalk talk;
+    MergeCheck check = check_formats(f.state, talk);
+    MergeOptions options;
+    options.layout = layout;
+    ASSERT_TRUE(dissolve_tracks(f.state, talk, check, options).ok());
+    ASSERT_TRUE(link_tracks(f.state, talk, check, options).ok());
+    const std::vector<std::string> lines = f.lines_of("SMFmerge.SLG");
+    const std::vector<std::string> tail(lines.begin() + 5, lines.end());
+    if (layout == MergedLayout::kTracks) {
+      EXPECT_EQ(talk.tracks, 3);
+      EXPECT_EQ(tail,
+                (std::vector<std::string>{"@MTrk 1", "1|1|000 @BEAT 4/4", "2|1|000 @EOT",
+                                          "3|1|000 @BEAT 4/4", "3|1|000 @TEMPO 120", "3|4|000 @EOT",
+                                          "@END", "", "@MTrk 2", "3|1|000 01:NOTE C4 100   1|000",
+                                          "3|2|010 01:NOTE E4 100   0|240", "3|1|000 @EOT", "@END",
+                                          "", "@MTrk 999999999", "1|2|000 01:CC 7 1", "@END", ""}));
+    } else {
+      EXPECT_EQ(talk.tracks, 1);
+      EXPECT_EQ(std::count(tail.begin(), tail.end(), "1|2|000 01:CC 7 1"), 1);
+    }
+  }
+}
+
 TEST(TrackLinking, AFileWithoutTimeSignatureGetsOneAndIsRetimed) {
   MergeFixture f;
   f.text("A.SLG", format1_text(96, 8));
