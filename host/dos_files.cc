@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "host/dos_listing.h"
 #include "host/dos_machine.h"
 #include "host/dos_paths.h"
 
@@ -31,17 +32,24 @@ DosError dos_delete_matching(const DosMachine& machine, std::string_view pattern
   std::string_view mask;
   split_last_component(pattern, directory, mask);
   if (mask.empty()) return kDosFileNotFound;
+  // The directory as the DOS directory search finds it; only the entries that match are looked
+  // at, so that clearing a few files from a large directory costs no more than they do.
+  const ResolvedPath place = resolve_path(machine, directory);
+  struct stat st;
+  if (place.status != kDosOk || stat(place.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return kDosPathNotFound;
+  }
   std::vector<DosEntry> entries;
-  if (DosError status = list_dos_directory(machine, directory, entries)) return status;
-  std::string host_dir;
-  resolve_dos_path(machine, directory, host_dir);
+  if (int error = list_host_files_matching(machine, place.host_path, mask, entries)) {
+    return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
+  }
+  const std::string& host_dir = place.host_path;
 
   // As the DOS wildcard delete: plain files only; hidden, system and read-only ones stay.
   bool matched = false;
   DosError result = kDosOk;
   for (const DosEntry& entry : entries) {
     if (entry.attributes & (kDirectory | kHidden | kSystem)) continue;
-    if (!dos_mask_matches(mask, entry.dos_name)) continue;
     matched = true;
     if (entry.attributes & kReadOnly) {
       result = kDosAccessDenied;

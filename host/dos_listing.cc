@@ -71,8 +71,10 @@ int read_host_names(const std::string& host_dir, std::vector<std::string>& names
 
 namespace {
 
-// `machine` null: the names numbered afresh.
-int list_with_names(const DosMachine* machine, const std::string& host_dir,
+// `machine` null: the names numbered afresh. A mask keeps only the entries whose 8.3 name it
+// matches; the others are not looked at, so that a search of a large directory for a few files
+// asks the host only about those.
+int list_with_names(const DosMachine* machine, const std::string& host_dir, std::string_view mask,
                     std::vector<DosEntry>& entries) {
   entries.clear();
   std::vector<std::string> names;
@@ -81,13 +83,19 @@ int list_with_names(const DosMachine* machine, const std::string& host_dir,
                                            ? remembered_dos_names(*machine, host_dir, names)
                                            : dos_names_of_directory(names);
 
-  int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return errno;
+  // The directory itself is asked about once, at the first entry kept.
+  int dir_fd = -1;
   struct stat dir_stat;
-  bool dir_known = fstat(dir_fd, &dir_stat) == 0;
-  bool dir_is_pseudo = is_pseudo_file_system(host_dir);
-
+  bool dir_known = false;
+  bool dir_is_pseudo = false;
   for (size_t i = 0; i < names.size(); ++i) {
+    if (!mask.empty() && !dos_mask_matches(mask, dos_names[i])) continue;
+    if (dir_fd < 0) {
+      dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir_fd < 0) return errno;
+      dir_known = fstat(dir_fd, &dir_stat) == 0;
+      dir_is_pseudo = is_pseudo_file_system(host_dir);
+    }
     const std::string& name = names[i];
     struct stat st;
     if (fstatat(dir_fd, name.c_str(), &st, 0) != 0 &&
@@ -115,7 +123,7 @@ int list_with_names(const DosMachine* machine, const std::string& host_dir,
     localtime_r(&modified, &entry.modified);
     entries.push_back(std::move(entry));
   }
-  close(dir_fd);
+  if (dir_fd >= 0) close(dir_fd);
   return 0;
 }
 
@@ -123,11 +131,16 @@ int list_with_names(const DosMachine* machine, const std::string& host_dir,
 
 int list_host_directory(const DosMachine& machine, const std::string& host_dir,
                         std::vector<DosEntry>& entries) {
-  return list_with_names(&machine, host_dir, entries);
+  return list_with_names(&machine, host_dir, {}, entries);
 }
 
 int list_host_directory(const std::string& host_dir, std::vector<DosEntry>& entries) {
-  return list_with_names(nullptr, host_dir, entries);
+  return list_with_names(nullptr, host_dir, {}, entries);
+}
+
+int list_host_files_matching(const DosMachine& machine, const std::string& host_dir,
+                             std::string_view mask, std::vector<DosEntry>& entries) {
+  return list_with_names(&machine, host_dir, mask, entries);
 }
 
 DosEntry dos_parent_entry(const std::string& host_dir) {

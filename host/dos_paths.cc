@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/sjis.h"
@@ -53,6 +55,11 @@ bool exists(const std::string& host_path) {
 // The host name a DOS name is created under: its UTF-8 form, or the bytes as they are when they
 // are no Shift-JIS text, so nothing the caller wrote is lost.
 std::string host_name_as_written(std::string_view dos_name) {
+  // ASCII is the same in both, and most names and paths are ASCII alone.
+  if (std::all_of(dos_name.begin(), dos_name.end(),
+                  [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    return std::string(dos_name);
+  }
   std::string utf8;
   return utf8_from_sjis(dos_name, utf8) ? utf8 : std::string(dos_name);
 }
