@@ -7,7 +7,8 @@
 #include <string>
 
 #include "libs/mm2/song_conversion.h"
-#include "libs/slg/tests/smf_listing.h"
+#include "libs/slg/byte_stream.h"
+#include "libs/slg/smf_reader.h"
 
 namespace mm2_fuzz {
 
@@ -24,10 +25,18 @@ inline void check_song(const std::string& file, uint8_t choices) {
     if (report.error.empty()) abort();  // every refusal says why
     return;
   }
-  slg_testing::SmfListing listing;
-  std::string error;
-  if (!slg_testing::list_smf(smf, &listing, &error)) {
-    fprintf(stderr, "the SMF made does not read: %s\n", error.c_str());
+  // Read back as every reader of SMFs reads it, each event looked at and let go: no listing is
+  // made, which cost a quarter of every input.
+  slg::MemorySource in(smf);
+  slg::SmfReader reader(in);
+  slg::SmfHeader header;
+  bool reads = reader.read_header(&header);
+  slg::Track track;
+  for (int i = 0; reads && i < header.track_count; ++i) {
+    reads = reader.read_track_events(&track, [](const slg::Event&) {});
+  }
+  if (!reads) {
+    fprintf(stderr, "the SMF made does not read: %s\n", reader.error().c_str());
     abort();
   }
 }
