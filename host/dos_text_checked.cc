@@ -1,5 +1,6 @@
 #include "host/dos_text_checked.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,9 +91,24 @@ void DosLineWriter::put_formed(std::string_view lines) {
 }
 
 void DosLineWriter::put_slowly(std::string_view head, std::string_view rest) {
+  const size_t size = head.size() + rest.size() + 2;
+  if (capacity_ < kBlock && used_ + size <= kBlock) {
+    // Grown rather than handed over: the file gets the same blocks as from a full block at once.
+    size_t capacity = std::max(kFirstRoom, capacity_ * 2);
+    while (capacity < used_ + size) capacity *= 2;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+    put(head, rest);
+    return;
+  }
   flush();
-  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBlock);
-  if (head.size() + rest.size() + 2 <= kBlock) {
+  if (capacity_ < kBlock) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBlock);
+    capacity_ = kBlock;
+  }
+  if (size <= kBlock) {
     put(head, rest);
   } else if (file_.file != nullptr) {  // longer than a block: straight to the file
     for (std::string_view part : {head, rest}) {

@@ -52,7 +52,7 @@ class DosLineWriter {
   // One line given in two parts: `head` and then `rest`.
   void put(std::string_view head, std::string_view rest) {
     const size_t size = head.size() + rest.size() + 2;
-    if (used_ + size > kBlock || buffer_ == nullptr) {
+    if (used_ + size > capacity_) {
       put_slowly(head, rest);
       return;
     }
@@ -73,11 +73,15 @@ class DosLineWriter {
 
  private:
   static constexpr size_t kBlock = size_t{1} << 16;
-  // A line that does not fit behind what is gathered: the block goes first.
+  // The room first taken: most pieces are short, and a block each would be mostly untouched.
+  static constexpr size_t kFirstRoom = size_t{1} << 12;
+  // A line that does not fit behind what is gathered: the room grows up to a block, and a full
+  // block goes first.
   void put_slowly(std::string_view head, std::string_view rest);
 
   DosTextFile& file_;
-  std::unique_ptr<char[]> buffer_;  // kBlock bytes once the first line comes
+  std::unique_ptr<char[]> buffer_;  // `capacity_` bytes, up to kBlock, once the first line comes
+  size_t capacity_ = 0;
   size_t used_ = 0;
 };
 

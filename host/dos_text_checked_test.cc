@@ -99,15 +99,15 @@ TEST_F(DosTextChecked, OneReaderReadsOneFileAfterAnother) {
 // The writer's file is the plain writer's, for lines short and long, in one part or two.
 TEST_F(DosTextChecked, TheBlockWriterWritesWhatThePlainWriterWrites) {
   const size_t block = size_t{1} << 16;
-  const std::vector<std::string> lines = {"",
-                                          "@MTrk 1",
-                                          std::string(block - 2, 'a'),
-                                          std::string(block - 3, 'b'),
-                                          std::string(block + 5, 'c'),
-                                          "",
-                                          std::string(100, 'd'),
-                                          std::string(3 * block, 'e'),
-                                          "end"};
+  // Short lines first, so that they pass through every size the gathering room grows by, one
+  // of them longer than its first room; then lines about a block long and longer.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back(std::string(i == 50 ? 5000 : i % 97, static_cast<char>('f' + i % 7)));
+  }
+  lines.insert(lines.end(), {"", "@MTrk 1", std::string(block - 2, 'a'),
+                             std::string(block - 3, 'b'), std::string(block + 5, 'c'), "",
+                             std::string(100, 'd'), std::string(3 * block, 'e'), "end"});
   DosTextFile plain;
   ASSERT_EQ(dos_create_text(machine, "PLAIN.SLG", plain), kDosOk);
   for (const std::string& line : lines) dos_write_line(plain, line);
