@@ -6,6 +6,8 @@
 // headers, so that an empty corpus soon reaches the tracks.
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -90,11 +92,14 @@ const AppState& starting_state() {
   return state;
 }
 
+// Written over what the input before left rather than truncated first: the file system keeps
+// its pages, and only a longer text before is cut back.
 void write(const std::string& path, std::string_view contents) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  check(out != nullptr);
-  check(std::fwrite(contents.data(), 1, contents.size(), out) == contents.size());
-  check(std::fclose(out) == 0);
+  const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  check(out >= 0);
+  check(::write(out, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size()));
+  check(ftruncate(out, static_cast<off_t>(contents.size())) == 0);
+  check(close(out) == 0);
 }
 
 // The names in a directory, "." and ".." left out.
