@@ -7,21 +7,12 @@
 #include <string>
 
 #include "libs/slg/tests/random_smf.h"
+#include "libs/slg/tests/trickle_source.h"
 
 namespace slg {
 namespace {
 
-// A text as a file still being written gives it: a few bytes at a time.
-class TrickleSource : public MemorySource {
- public:
-  TrickleSource(std::string_view text, size_t step) : MemorySource(text), step_(step) {}
-  size_t read(void* destination, size_t n) override {
-    return MemorySource::read(destination, std::min(n, step_));
-  }
-
- private:
-  size_t step_;
-};
+using slg_testing::TrickleSource;
 
 // A source whose reads fail after its first `good` bytes.
 class BrokenSource : public ByteSource {

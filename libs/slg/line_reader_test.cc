@@ -8,22 +8,12 @@
 
 #include "libs/slg/blocks_side_by_side.h"
 #include "libs/slg/convert.h"
+#include "libs/slg/tests/trickle_source.h"
 
 namespace slg {
 namespace {
 
-// A text as a pipe or a file still being written gives it: at most `step` bytes a read, so that
-// every line somewhere meets the end of what is read.
-class TrickleSource : public MemorySource {
- public:
-  TrickleSource(std::string_view text, size_t step) : MemorySource(text), step_(step) {}
-  size_t read(void* destination, size_t n) override {
-    return MemorySource::read(destination, std::min(n, step_));
-  }
-
- private:
-  size_t step_;
-};
+using slg_testing::TrickleSource;
 
 // A comment line of `length` bytes with its CR LF.
 std::string comment(size_t length) {
